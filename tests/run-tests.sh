@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the tree and runs every test against a fresh PostgreSQL server on loopback.
+# Usage: tests/run-tests.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+jobs=$(nproc)
+
+cmake -S "$top" -B "$build" -G Ninja -DJOVIK_WERROR=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+
+state=$(mktemp /tmp/jovik-pgstate.XXXXXX)
+trap '"$top/tests/pgserver.sh" stop "$state"' EXIT
+"$top/tests/pgserver.sh" start "$state"
+set -a
+# shellcheck disable=SC1090
+. "$state"
+set +a
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 600
