@@ -15,6 +15,8 @@ trap '"$top/tests/pgserver.sh" stop "$state"' EXIT
 set -a
 # shellcheck disable=SC1090
 . "$state"
+# PostgreSQL suites fail rather than skip when the server is missing in this run.
+JOVIK_TEST_REQUIRE_PG=1
 set +a
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600

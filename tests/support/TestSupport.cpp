@@ -10,6 +10,7 @@ PgServer TestPgServer()
     s.Host = qEnvironmentVariable("JOVIK_TEST_PGHOST");
     s.Port = qEnvironmentVariableIntValue("JOVIK_TEST_PGPORT");
     s.User = qEnvironmentVariable("JOVIK_TEST_PGUSER", "postgres");
+    s.Required = qEnvironmentVariable("JOVIK_TEST_REQUIRE_PG") == "1";
     return s;
 }
 

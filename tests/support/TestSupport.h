@@ -13,6 +13,8 @@ struct PgServer {
     int Port = 0;
     QString User;
     bool Available() const { return !Host.isEmpty() && Port > 0; }
+    // Set by tests/run-tests.sh: a missing server is then a failure, not a skip.
+    bool Required = false;
 };
 PgServer TestPgServer();
 

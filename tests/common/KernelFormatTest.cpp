@@ -1,0 +1,142 @@
+// The kernel's number and text formatting rules.
+#include "common/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+TEST(KernelFormat, FixedRoundsHalfAwayFromZeroOnTheBinaryValue)
+{
+    struct Case {
+        double Value;
+        int Decimals;
+        const char* Expected;
+    } cases[] = {
+        {0.125, 2, "0.13"},
+        {-0.125, 2, "-0.13"},
+        {0.375, 2, "0.38"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {1.005, 2, "1.00"}, // 1.005 is stored just below the half
+        {0.5, 0, "1"},
+        {1.5, 0, "2"},
+        {12.5, 0, "13"},
+        {0.0, 2, "0.00"},
+        {-0.001, 2, "0.00"},
+        {999.995, 2, "1000.00"},
+        {1e20, 1, "100000000000000000000.0"},
+        {3.14159, 3, "3.142"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatToFixed(c.Value, c.Decimals), c.Expected) << c.Value << " / " << c.Decimals;
+}
+
+TEST(KernelFormat, FormatDirectives)
+{
+    EXPECT_EQ(Format("%d-%s", 42, QString("x")), "42-x");
+    EXPECT_EQ(Format("%5d|%-5d|%.3d", 7, 7, 7), "    7|7    |007");
+    EXPECT_EQ(Format("%8.2f", 3.14159), "    3.14");
+    EXPECT_EQ(Format("%*.*f", 12, 2, 0.125), "        0.13");
+    EXPECT_EQ(Format("%x %.4x", 255, 10), "FF 000A");
+    EXPECT_EQ(Format("%u", -1), "4294967295");
+    EXPECT_EQ(Format("%.2s|%%", QString("abcdef")), "ab|%");
+    EXPECT_EQ(Format("%1:s %0:s", QString("a"), QString("b")), "b a");
+    EXPECT_EQ(Format("%n", 1234567.891), "1,234,567.89");
+    EXPECT_EQ(Format("%e", 1234.5), "1.23450000000000E+003");
+    EXPECT_EQ(Format("%g", 0.1 + 0.2), "0.3");
+    EXPECT_EQ(Format("%d", qint64(1) << 40), "1099511627776");
+    TFormatSettings comma;
+    comma.DecimalSeparator = ',';
+    EXPECT_EQ(Format(comma, "%.1f", 2.25), "2,3");
+}
+
+TEST(KernelFormat, BadDirectiveRaisesConvertError)
+{
+    EXPECT_THROW(Format("%d", QString("x")), EConvertError);
+    EXPECT_THROW(Format("%s", 1), EConvertError);
+    EXPECT_THROW(Format("%d %d", 1), EConvertError);
+    EXPECT_THROW(Format("%", 1), EConvertError);
+    try {
+        Format("%d", 1.5);
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "Format '%d' invalid or incompatible with argument");
+    }
+}
+
+TEST(KernelFormat, FloatToStrIsTheShortGeneralText)
+{
+    struct Case {
+        double Value;
+        const char* Expected;
+    } cases[] = {
+        {0, "0"},
+        {1.5, "1.5"},
+        {-2, "-2"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {1e15, "1E15"},
+        {1e14, "100000000000000"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {1.5e-7, "1.5E-7"},
+        {123456.789, "123456.789"},
+        {2.0 / 3, "0.666666666666667"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatToStr(c.Value), c.Expected) << c.Value;
+}
+
+TEST(KernelFormat, FormatFloatPictures)
+{
+    EXPECT_EQ(FormatFloat("0.00", 3.14159), "3.14");
+    EXPECT_EQ(FormatFloat("#,##0.00", 1234567.5), "1,234,567.50");
+    EXPECT_EQ(FormatFloat("#.##", 0.5), ".5");
+    EXPECT_EQ(FormatFloat("000", 7), "007");
+    EXPECT_EQ(FormatFloat("0.00;(0.00)", -2.5), "(2.50)");
+    EXPECT_EQ(FormatFloat("0.0;-0.0;'nul'", 0), "nul");
+    EXPECT_EQ(FormatFloat("0.00", 0.125), "0.13");
+    EXPECT_EQ(FormatFloat("'EUR '0.00", 5), "EUR 5.00");
+    EXPECT_EQ(FormatFloat("0.00E+00", 1234.5), "1.23E+03");
+}
+
+TEST(KernelFormat, IntegerAndFloatReaders)
+{
+    int i = 0;
+    EXPECT_TRUE(TryStrToInt(" 42", i));
+    EXPECT_EQ(i, 42);
+    EXPECT_TRUE(TryStrToInt("$1F", i));
+    EXPECT_EQ(i, 31);
+    EXPECT_TRUE(TryStrToInt("-2147483648", i));
+    EXPECT_FALSE(TryStrToInt("2147483648", i));
+    EXPECT_FALSE(TryStrToInt("42 ", i));
+    EXPECT_FALSE(TryStrToInt("", i));
+    EXPECT_FALSE(TryStrToInt("-", i));
+    EXPECT_FALSE(TryStrToInt("4x", i));
+
+    double d = 0;
+    EXPECT_TRUE(TryStrToFloat(" 1.5 ", d));
+    EXPECT_DOUBLE_EQ(d, 1.5);
+    EXPECT_TRUE(TryStrToFloat("-1e3", d));
+    EXPECT_DOUBLE_EQ(d, -1000);
+    EXPECT_TRUE(TryStrToFloat(".5", d));
+    EXPECT_FALSE(TryStrToFloat("1,5", d));
+    EXPECT_FALSE(TryStrToFloat("1.5.2", d));
+    EXPECT_FALSE(TryStrToFloat("e5", d));
+    EXPECT_FALSE(TryStrToFloat("", d));
+    TFormatSettings comma;
+    comma.DecimalSeparator = ',';
+    EXPECT_TRUE(TryStrToFloat("1,5", d, comma));
+    EXPECT_DOUBLE_EQ(d, 1.5);
+    EXPECT_THROW(StrToFloat("x"), EConvertError);
+}
+
+TEST(KernelFormat, TextHelpers)
+{
+    EXPECT_EQ(Trim(QString("\t a b \r\n")), "a b");
+    EXPECT_EQ(Trim(QString("   ")), "");
+    EXPECT_EQ(UpperCase("abcé"), "ABCé");
+    EXPECT_EQ(AnsiUpperCase("abcé"), "ABCÉ");
+    EXPECT_EQ(Copy("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(Copy("abc", 5, 1), "");
+    EXPECT_EQ(Pos("c", "abc"), 3);
+    EXPECT_EQ(Pos("x", "abc"), 0);
+    EXPECT_EQ(QuotedStr("O'Brien"), "'O''Brien'");
+}
