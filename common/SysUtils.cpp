@@ -208,20 +208,17 @@ QString FloatToFixed(double value, int decimals, const TFormatSettings& settings
     return out;
 }
 
-QString FloatToStr(double value, const TFormatSettings& settings)
+namespace {
+
+// The general layout of significant digits: plain, or scientific ("1.5E-7") where the plain
+// form would have more than 15 integer digits or more than 3 leading fraction zeros.
+QString GeneralFloatText(bool negative, std::string digits, int exp10, const TFormatSettings& settings)
 {
-    if (!std::isfinite(value))
-        return NonFinite(value);
-    if (value == 0)
-        return QStringLiteral("0");
-    std::string digits;
-    int exp10 = 0;
-    SignificantDigits(std::fabs(value), 15, digits, exp10);
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
     const int pointPos = exp10 + 1; // digits before the decimal point
     QString out;
-    if (value < 0)
+    if (negative)
         out += '-';
     if (pointPos > 15 || pointPos < -3) {
         out += QChar(digits[0]);
@@ -250,6 +247,44 @@ QString FloatToStr(double value, const TFormatSettings& settings)
         out += QString::fromLatin1(digits.data() + pointPos, n - pointPos);
     }
     return out;
+}
+
+} // namespace
+
+QString FloatToStr(double value, const TFormatSettings& settings)
+{
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    std::string digits;
+    int exp10 = 0;
+    SignificantDigits(std::fabs(value), 15, digits, exp10);
+    return GeneralFloatText(value < 0, std::move(digits), exp10, settings);
+}
+
+QString FloatToStrShortest(double value, const TFormatSettings& settings)
+{
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    // The shortest scientific text that reads back to the same double.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    std::string digits;
+    const char* e = buf;
+    for (; e < r.ptr && *e != 'e'; ++e)
+        if (*e != '.')
+            digits.push_back(*e);
+    int exp10 = 0;
+    if (e < r.ptr) {
+        const char* from = e + 1;
+        if (from < r.ptr && *from == '+')
+            ++from;
+        std::from_chars(from, r.ptr, exp10);
+    }
+    return GeneralFloatText(value < 0, std::move(digits), exp10, settings);
 }
 
 // --- FormatFloat ---------------------------------------------------------------

@@ -92,6 +92,9 @@ QString FloatToFixed(double value, int decimals, const TFormatSettings& settings
 // The general float text: at most 15 significant digits, trailing zeros dropped,
 // scientific form ("1E15", "1.5E-5") only where the plain form would be longer.
 QString FloatToStr(double value, const TFormatSettings& settings = FormatSettings());
+// The same layout with the fewest significant digits that read back to the same value
+// (0.1 + 0.2 gives "0.30000000000000004", 1E22 gives "1E22").
+QString FloatToStrShortest(double value, const TFormatSettings& settings = FormatSettings());
 // Picture formatting: "0" digit, "#" optional digit, "." decimal point, "," thousands,
 // "E+"/"E-" exponent, quoted literals, up to three sections separated by ";".
 QString FormatFloat(const QString& format, double value, const TFormatSettings& settings = FormatSettings());

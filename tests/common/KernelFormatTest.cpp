@@ -84,6 +84,35 @@ TEST(KernelFormat, FloatToStrIsTheShortGeneralText)
         EXPECT_EQ(FloatToStr(c.Value), c.Expected) << c.Value;
 }
 
+TEST(KernelFormat, FloatToStrShortestReadsBackExactly)
+{
+    struct Case {
+        double Value;
+        const char* Expected;
+    } cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {3, "3"},
+        {-2.5, "-2.5"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3, "0.3333333333333333"},
+        {1e15, "1E15"},
+        {123456789012345, "123456789012345"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {1.5e-7, "1.5E-7"},
+        {1e22, "1E22"},
+        {5e-324, "5E-324"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloatToStrShortest(c.Value), c.Expected) << c.Value;
+        EXPECT_EQ(StrToFloat(FloatToStrShortest(c.Value)), c.Value) << c.Value;
+    }
+    TFormatSettings comma;
+    comma.DecimalSeparator = ',';
+    EXPECT_EQ(FloatToStrShortest(0.5, comma), "0,5");
+}
+
 TEST(KernelFormat, FormatFloatPictures)
 {
     EXPECT_EQ(FormatFloat("0.00", 3.14159), "3.14");
