@@ -217,36 +217,48 @@ QString GeneralFloatText(bool negative, std::string digits, int exp10, const TFo
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
     const int pointPos = exp10 + 1; // digits before the decimal point
-    QString out;
-    if (negative)
-        out += '-';
-    if (pointPos > 15 || pointPos < -3) {
-        out += QChar(digits[0]);
-        if (digits.size() > 1) {
-            out += settings.DecimalSeparator;
-            out += QString::fromLatin1(digits.data() + 1, qsizetype(digits.size() - 1));
-        }
-        out += 'E';
-        out += QString::number(exp10);
-        return out;
-    }
-    if (pointPos <= 0) {
-        out += '0';
-        out += settings.DecimalSeparator;
-        out += QString(-pointPos, '0');
-        out += QString::fromLatin1(digits.data(), qsizetype(digits.size()));
-        return out;
-    }
     const int n = int(digits.size());
-    if (n <= pointPos) {
-        out += QString::fromLatin1(digits.data(), n);
-        out += QString(pointPos - n, '0');
+    // At most 17 digits, 15 zeros, a sign, a point and an exponent: one small buffer.
+    char out[64];
+    int len = 0;
+    int point = -1;
+    if (negative)
+        out[len++] = '-';
+    if (pointPos > 15 || pointPos < -3) {
+        out[len++] = digits[0];
+        if (n > 1) {
+            point = len;
+            out[len++] = '.';
+            std::memcpy(out + len, digits.data() + 1, std::size_t(n - 1));
+            len += n - 1;
+        }
+        out[len++] = 'E';
+        len = int(std::to_chars(out + len, out + sizeof out, exp10).ptr - out);
+    } else if (pointPos <= 0) {
+        out[len++] = '0';
+        point = len;
+        out[len++] = '.';
+        for (int i = 0; i < -pointPos; ++i)
+            out[len++] = '0';
+        std::memcpy(out + len, digits.data(), std::size_t(n));
+        len += n;
+    } else if (n <= pointPos) {
+        std::memcpy(out + len, digits.data(), std::size_t(n));
+        len += n;
+        for (int i = n; i < pointPos; ++i)
+            out[len++] = '0';
     } else {
-        out += QString::fromLatin1(digits.data(), pointPos);
-        out += settings.DecimalSeparator;
-        out += QString::fromLatin1(digits.data() + pointPos, n - pointPos);
+        std::memcpy(out + len, digits.data(), std::size_t(pointPos));
+        len += pointPos;
+        point = len;
+        out[len++] = '.';
+        std::memcpy(out + len, digits.data() + pointPos, std::size_t(n - pointPos));
+        len += n - pointPos;
     }
-    return out;
+    QString text = QString::fromLatin1(out, len);
+    if (point >= 0 && settings.DecimalSeparator != u'.')
+        text[point] = settings.DecimalSeparator;
+    return text;
 }
 
 } // namespace
@@ -269,6 +281,38 @@ QString FloatToStrShortest(double value, const TFormatSettings& settings)
         return NonFinite(value);
     if (value == 0)
         return QStringLiteral("0");
+    // A value that is exactly a decimal of at most six fraction digits and fifteen significant
+    // digits has that decimal as its shortest text, since such decimals read back uniquely.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-4 && magnitude < 1e9) {
+        const double scaled = std::nearbyint(value * 1e6);
+        if (scaled / 1e6 == value) {
+            const qint64 units = qint64(std::fabs(scaled));
+            char out[32];
+            int len = 0;
+            if (value < 0)
+                out[len++] = '-';
+            len = int(std::to_chars(out + len, out + sizeof out, units / 1000000).ptr - out);
+            qint64 fraction = units % 1000000;
+            int point = -1;
+            if (fraction != 0) {
+                point = len;
+                out[len++] = '.';
+                int digits = 6;
+                while (fraction % 10 == 0) {
+                    fraction /= 10;
+                    --digits;
+                }
+                for (int i = digits - 1; i >= 0; --i, fraction /= 10)
+                    out[len + i] = char('0' + fraction % 10);
+                len += digits;
+            }
+            QString text = QString::fromLatin1(out, len);
+            if (point >= 0 && settings.DecimalSeparator != u'.')
+                text[point] = settings.DecimalSeparator;
+            return text;
+        }
+    }
     // The shortest scientific text that reads back to the same double.
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);

@@ -1,6 +1,7 @@
 // The kernel's number and text formatting rules.
 #include "common/SysUtils.h"
 
+#include <charconv>
 #include <gtest/gtest.h>
 
 TEST(KernelFormat, FixedRoundsHalfAwayFromZeroOnTheBinaryValue)
@@ -103,6 +104,12 @@ TEST(KernelFormat, FloatToStrShortestReadsBackExactly)
         {1.5e-7, "1.5E-7"},
         {1e22, "1E22"},
         {5e-324, "5E-324"},
+        {0.5, "0.5"},
+        {-12.25, "-12.25"},
+        {1234.000001, "1234.000001"},
+        {0.000123, "0.000123"},
+        {999999999.5, "999999999.5"},
+        {1.1 * 3, "3.3000000000000003"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FloatToStrShortest(c.Value), c.Expected) << c.Value;
@@ -111,6 +118,16 @@ TEST(KernelFormat, FloatToStrShortestReadsBackExactly)
     TFormatSettings comma;
     comma.DecimalSeparator = ',';
     EXPECT_EQ(FloatToStrShortest(0.5, comma), "0,5");
+    EXPECT_EQ(FloatToStrShortest(1e-7, comma), "1E-7");
+    EXPECT_EQ(FloatToStrShortest(1.0 / 3, comma), "0,3333333333333333");
+    // Both ways of writing agree on many values.
+    for (int i = -2000; i < 2000; ++i) {
+        const double v = i * 0.37 + i / 7.0;
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        EXPECT_EQ(StrToFloat(FloatToStrShortest(v)), v) << v;
+        EXPECT_LE(FloatToStrShortest(v).size(), qsizetype(r.ptr - buf) + 1) << v;
+    }
 }
 
 TEST(KernelFormat, FormatFloatPictures)
