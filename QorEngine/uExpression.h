@@ -1,0 +1,147 @@
+// The expression evaluator: computes the text value of an expression subtree of a compiled
+// model against the data case. Numbers, truth values ("1"/"0") and datasets are all texts;
+// built-in functions are called by name through the evaluator's registry.
+#pragma once
+
+#include "QorEngine/uExternalMethod.h"
+#include "QorEngine/uSourceTree.h"
+#include "common/SysUtils.h"
+#include "common/uLog.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TDataCase;
+class TData;
+class TVarModel;
+
+// The operators on texts, under the evaluator's number settings; a number is a text of a
+// sign or digit followed by digits and points.
+namespace QorOperators {
+QString Plus(const QString& Left, const QString& Right, const TFormatSettings& Settings);
+QString Minus(const QString& Left, const QString& Right, const TFormatSettings& Settings);
+QString Multiply(const QString& Left, const QString& Right, const TFormatSettings& Settings);
+// A zero divisor answers the left operand; DivideByZero tells the caller to log it.
+QString Divide(const QString& Left, const QString& Right, const TFormatSettings& Settings,
+               bool& DivideByZero);
+QString IntDiv(const QString& Left, const QString& Right, const TFormatSettings& Settings,
+               bool& DivideByZero);
+QString IntMod(const QString& Left, const QString& Right, const TFormatSettings& Settings,
+               bool& DivideByZero);
+QString Negate(const QString& Value);
+// Order of two texts: as numbers when both are numbers, else as dates when both read as
+// dates, else by character codes. Negative, zero or positive.
+int Compare(const QString& Left, const QString& Right, const TFormatSettings& Settings);
+// The longest text a repetition ("ab" * 3) may give; longer results are cut at whole copies.
+constexpr qsizetype MaxRepeatLength = qsizetype(1) << 24;
+} // namespace QorOperators
+
+class Texpression {
+public:
+    Texpression();
+    ~Texpression();
+    Texpression(const Texpression&) = delete;
+    Texpression& operator=(const Texpression&) = delete;
+
+    // Evaluates the subtree; the result is then Value(). Built-in functions may raise.
+    const QString& DoExpression(const TSourceTreeNode* sourcenode);
+    // The result of the last evaluation (the value popped off the stack).
+    const QString& Value() const { return FValue; }
+
+    void push(const QString& AValue);
+    void push(QString&& AValue);
+    // The value on top; the empty text on an empty stack.
+    QString pop();
+    int StackDepth() const { return static_cast<int>(FStack.size()); }
+
+    // Push the filtered dataset text of select(dataset, condition) and
+    // indexselect(dataset, dataset.node.data = value).
+    void function_select(const TSourceTreeNode* sourcenode);
+    void function_indexselect(const TSourceTreeNode* sourcenode);
+
+    TDataCase* Datacase() const { return datacase; }
+    void SetDatacase(TDataCase* Value) { datacase = Value; }
+    // Forgets the worked-out evaluation of every subtree; for a new or changed tree.
+    void ClearPrograms();
+    TQorExternalMethods& ExternalMethods() { return *FExternalMethods; }
+    const TFormatSettings& FormatSettings() const { return FFormatSettings; }
+    // The dataset model of the last data item read (owned by that item).
+    TVarModel* VarModel() const { return varmodel; }
+    int DatasetIteration() const { return FDatasetiteration; }
+    bool Selecting() const { return Fselecting; }
+
+    // Which log kinds are on; read once per run instead of per line.
+    void SetLogTypes(TLogTypes Value) { FLogTypes = Value; }
+
+private:
+    // One step of a subtree's evaluation, worked out once per subtree.
+    struct TStep {
+        TSourceTreeNodeType Kind = snFile;
+        const TSourceTreeNode* Node = nullptr;
+        // A variable access: the identifier leaf and the item's number.
+        const TSourceTreeNode* Leaf = nullptr;
+        // The item's number, or a function's argument count.
+        int Number = -1;
+        bool FieldAccess = false;
+        bool HasDataName = false;
+        // The access is compared with an empty constant.
+        bool EmptyTest = false;
+        // A select or indexselect call.
+        bool IsFilter = false;
+        // A constant's or reference's text, a function's name, or the cell name of a field access.
+        QString Text;
+        QString NodeName;
+    };
+    struct TProgram {
+        const TSourceTreeNode* Root = nullptr;
+        std::vector<TStep> Steps;
+    };
+
+    // Pushes the subtree's value; reentrant for the conditions of select.
+    void Evaluate(const TSourceTreeNode* Root);
+    const TProgram& Program(const TSourceTreeNode* Root);
+    void Apply(const TStep& Step);
+    // Runs select or indexselect for their function node.
+    bool Filter(const TSourceTreeNode* N);
+    void IndexedAccess(const TSourceTreeNode* N);
+    void CallFunction(const QString& Name, int Arguments);
+    // The value of data item I read for the identifier leaf Leaf; with FieldAccess the cell
+    // of the row named by NodeName and DataName when both are given.
+    QString ReadItem(const TSourceTreeNode* Leaf, int I, bool FieldAccess, const QString* NodeName,
+                     const QString* DataName, bool EmptyTest);
+    // The item a variable access reads: the current node's own one when declared there
+    // before the use, else the data case's at the current graph's iteration.
+    // EmptyTest: the use compares the item with an empty constant.
+    TData* LookupItem(int I, const TSourceTreeNode* Leaf, bool EmptyTest);
+    // The dataset item a select names: the current node first, then by iteration.
+    TData* SelectItem(const TSourceTreeNode* Leaf, bool OwnNodeText);
+    void Log(TLogType Kind, const QString& Line) const;
+    bool Logs(TLogType Kind) const { return FLogTypes.Contains(Kind); }
+    void BinaryOperator(TSourceTreeNodeType Kind);
+
+    const TSourceTreeNode* FSourceNode = nullptr;
+    std::vector<QString> FStack;
+    // By the subtree root's flat position; a slot holds the root it was made for.
+    std::vector<std::unique_ptr<TProgram>> FPrograms;
+    // Programs of nodes that are in no flat list.
+    std::vector<std::unique_ptr<TProgram>> FLoosePrograms;
+    std::vector<QString> FArguments;
+    int FCallDepth = 0;
+    int FEvaluationDepth = 0;
+    QString FValue;
+    TVarModel* varmodel = nullptr;
+    TFormatSettings FFormatSettings;
+    bool Fselecting = false;
+    int FDatasetiteration = -1;
+    TDataCase* datacase = nullptr;
+    std::unique_ptr<TQorExternalMethods> FExternalMethods;
+    TLogTypes FLogTypes;
+};
+
+// The engine's fixed number and date settings: "." decimals, "," thousands, dates "d-m-yyyy".
+TFormatSettings EngineFormatSettings();
+// The number a compiled identifier leaf holds; -1 when the text is no whole number.
+int LeafNumber(const TSourceTreeNode* Leaf);
+// The name under an identifier node (its leaf's text); empty for none.
+QString IdentifierText(const TSourceTreeNode* Identifier);
