@@ -210,9 +210,7 @@ void TQueryHandle::Close()
 TOraBaseDatabase::TOraBaseDatabase()
 {
     static std::atomic<int> counter{0};
-#if __has_include("common/uLog.h")
     FLog = &Log();
-#endif
     FConnectionName = QStringLiteral("jovikdb-%1").arg(++counter);
     qryExecute.reset(new TOraQuery(this, QStringLiteral("qryExecute")));
     std::unique_ptr<TOraQuery>* pool[] = {&qry1, &qry2, &qry3, &qry4, &qry5, &qry6};
@@ -236,23 +234,13 @@ TOraBaseDatabase::~TOraBaseDatabase()
 
 bool TOraBaseDatabase::LogOn(TLogType type) const
 {
-#if __has_include("common/uLog.h")
     return FLog && FLog->LogTypes().Contains(type);
-#else
-    Q_UNUSED(type);
-    return false;
-#endif
 }
 
 void TOraBaseDatabase::AddLog(TLogType type, const QString& line) const
 {
-#if __has_include("common/uLog.h")
     if (FLog)
         FLog->AddLog(type, line);
-#else
-    Q_UNUSED(type);
-    Q_UNUSED(line);
-#endif
 }
 
 TConnectParams TOraBaseDatabase::ConnectParams() const

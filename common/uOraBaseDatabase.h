@@ -6,12 +6,7 @@
 #include "common/SysUtils.h"
 #include "common/uSqlBackend.h"
 
-#if __has_include("common/uLog.h")
 #include "common/uLog.h"
-#else
-enum TLogType { ltStandard, ltXML, ltCompiler, ltError, ltTest, ltDebug, ltEngine, ltInterface, ltImportant };
-class TLog;
-#endif
 #if __has_include("common/qordblib.h")
 #include "common/qordblib.h"
 #else

@@ -384,3 +384,63 @@ TEST(DatabaseConnect, ServerThatIsDown)
 }
 
 } // namespace
+
+namespace {
+
+class TCaptureMemo : public TLogMemo {
+public:
+    int LineCount() const override { return int(Lines.size()); }
+    void Clear() override { Lines.clear(); }
+    void AppendLines(const QStringList& lines) override { Lines << lines; }
+    void ShowEnd() override {}
+    bool Has(const QString& text) const
+    {
+        return std::any_of(Lines.begin(), Lines.end(), [&](const QString& l) { return l.contains(text); });
+    }
+    QStringList Lines;
+};
+
+TEST(DatabaseLog, StatementsAndTheirOutcomeAreLogged)
+{
+    TTestDatabase testdb(dbSQLite);
+    TLog log(false, false);
+    TCaptureMemo memo;
+    log.SetLogToFile(false);
+    log.SetMemo(&memo);
+    log.SetLogTypes({ltStandard, ltError, ltDebug, ltImportant});
+    TYolDatabase db;
+    db.SetLogTo(&log);
+    db.SetDatabaseName("yolDatabase");
+    testdb.Configure(db);
+    db.SetUserName("jan");
+    db.SetPassword("geheim123");
+    db.Connect();
+    db.ExecuteSQLStatement("CREATE SEQUENCE GEN_XID");
+    EXPECT_TRUE(memo.Has("yolDatabase.ExecuteSQLStatement('CREATE SEQUENCE GEN_XID');"));
+    EXPECT_TRUE(memo.Has("yolDatabase.qryExecute executed."));
+    EXPECT_TRUE(memo.Has("Executed: CREATE SEQUENCE GEN_XID"));
+    EXPECT_EQ(db.GetAnyID("gen_xid"), 1);
+    EXPECT_TRUE(memo.Has("yolDatabase.GetAnyID('gen_xid');"));
+    EXPECT_TRUE(memo.Has("yolDatabase.qry1: SELECT GEN_XID.NextVal from Dual"));
+    EXPECT_TRUE(memo.Has("yolDatabase.qry1 opened"));
+    EXPECT_TRUE(memo.Has("yolDatabase.qry1 closed"));
+    EXPECT_TRUE(memo.Has("yolDatabase.GetAnyID('gen_xid'): 1;"));
+    memo.Clear();
+    EXPECT_EQ(db.CountRecord("SELECT 1 FROM DUAL WHERE 1 = 0", ltStandard), 0);
+    EXPECT_FALSE(memo.Has("Count:"));
+    EXPECT_EQ(db.CountRecord("SELECT 3 FROM DUAL", ltStandard), 3);
+    EXPECT_TRUE(memo.Has("Count: 3"));
+    EXPECT_THROW(db.ExecuteSQLStatement("DELETE FROM NOPE"), EDatabaseError);
+    EXPECT_TRUE(memo.Has("yolDatabase.ExecuteSQLStatement error: "));
+    db.Refresh();
+    EXPECT_TRUE(memo.Has("yolDatabase.Refresh;"));
+    EXPECT_TRUE(memo.Has("yolDatabase.Commit;"));
+    db.ExecuteSQLStatement("CREATE TABLE B (INHOUD BLOB)");
+    db.UpdateBlob("UPDATE B SET INHOUD = :B", "B", "persoonlijke tekst");
+    EXPECT_TRUE(memo.Has("BlobValue : 18 tekens"));
+    EXPECT_FALSE(memo.Has("persoonlijke tekst"));
+    EXPECT_FALSE(memo.Has("geheim123"));
+    db.DisConnect();
+}
+
+} // namespace
