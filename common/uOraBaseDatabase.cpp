@@ -18,23 +18,6 @@ bool IsPlainName(const QString& name)
     return re.match(name).hasMatch();
 }
 
-// Every doubled quote of a literal's text made single again.
-QString UndoubleQuotePairs(const QString& text)
-{
-#if __has_include("common/qordblib.h")
-    return UndoubleQuotes(text);
-#else
-    QString out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (text[i] == u'\'' && i + 1 < text.size() && text[i + 1] == u'\'')
-            ++i;
-    }
-    return out;
-#endif
-}
-
 QString BoolText(bool b)
 {
     return b ? QStringLiteral("true") : QStringLiteral("false");
@@ -346,7 +329,7 @@ void TOraBaseDatabase::AssignSQL(TOraQuery& query, const QString& sql, const TSq
     query.FSQL = RewriteLiterals(sql, values);
     query.FParams = params;
     for (int i = 0; i < values.size(); ++i)
-        query.FParams.append({QStringLiteral("paramnaam%1").arg(i + 1), UndoubleQuotePairs(values[i])});
+        query.FParams.append({QStringLiteral("paramnaam%1").arg(i + 1), UndoubleQuotes(values[i])});
 }
 
 TQueryHandle TOraBaseDatabase::OpenQuery(const QString& AQuery, TLogType ALogType)

@@ -6,12 +6,8 @@
 #include "common/SysUtils.h"
 #include "common/uSqlBackend.h"
 
-#include "common/uLog.h"
-#if __has_include("common/qordblib.h")
 #include "common/qordblib.h"
-#else
-enum TDatabaseType { dtInterbase = 0, dtOracle = 1, dtMySql = 2 };
-#endif
+#include "common/uLog.h"
 
 #include <QMap>
 #include <QRecursiveMutex>
