@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -223,4 +224,27 @@ TEST(QorLibOther, ProcessFacts)
     const passwd* pw = getpwuid(geteuid());
     ASSERT_NE(pw, nullptr);
     EXPECT_EQ(GetWindowsUserName(), QString::fromLocal8Bit(pw->pw_name));
+}
+
+TEST(QorLibProcess, ShellOpenHandsTheOpenerAnAbsolutePath)
+{
+    // A stand-in opener first on PATH records what it was asked to open.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath("opened.txt");
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        dir.filePath("xdg-open"),
+        ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out + ".tmp'\nmv '" + out + ".tmp' '" + out + "'\n")
+            .toUtf8()));
+    QFile::setPermissions(dir.filePath("xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", dir.path().toUtf8() + ":" + savedPath);
+    const bool started = ShellOpen(nullptr, "-rapport.pdf");
+    qputenv("PATH", savedPath);
+    ASSERT_TRUE(started);
+    QDeadlineTimer deadline(20000);
+    while (!QFile::exists(out) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(testsupport::ReadFileBytes(out), (QDir::currentPath() + "/-rapport.pdf\n").toUtf8());
+    EXPECT_FALSE(ShellOpen(nullptr, ""));
 }
