@@ -4,10 +4,9 @@
 #include "database/uCreateSchema.h"
 
 #include "common/SysUtils.h"
+#include "common/uPasswordHash.h"
 #include "database/uSchemaRows.h"
 
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
@@ -17,29 +16,6 @@ namespace {
 
 // The login edit takes at most this many characters.
 const int MaxPasswordLength = 20;
-
-// Salted PBKDF2-HMAC-SHA256 in the stored form "pbkdf2-sha256$iterations$salt$digest".
-QString HashPassword(const QString& password)
-{
-    const int iterations = 100000;
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    const QByteArray key = password.toUtf8();
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
-    mac.addData(salt + QByteArray::fromHex("00000001"));
-    QByteArray u = mac.result();
-    QByteArray digest = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (int j = 0; j < digest.size(); ++j)
-            digest[j] = static_cast<char>(digest[j] ^ u[j]);
-    }
-    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(iterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
-}
 
 // Passwords are case-insensitive: the login folds them to lower case before hashing.
 QString StoredPassword(const QString& password)

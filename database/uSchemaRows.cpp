@@ -135,6 +135,63 @@ void InfoRows(std::vector<TSchemaRowSet>& sets)
     sets.push_back(itemSet);
 }
 
+// The dossier pages that carry a right: "bt" + page number for the company dossier, "pt" +
+// page number for the person dossier. No profile is filled in: a profile then shows them
+// as view only until the administrator sets it.
+TSchemaRowSet DossierParts()
+{
+    static const char* const companyPages[] = {"Overzicht - vergunning",
+                                               "Overzicht",
+                                               "Documenten",
+                                               "Bedrijf",
+                                               "Leidinggevenden",
+                                               "Lokaliteiten",
+                                               "Terrassen",
+                                               "Automaten",
+                                               "Beschrijving",
+                                               "Openingstijden",
+                                               "Schenktijden",
+                                               "Politieteam",
+                                               "Vergunningen",
+                                               "Ontheffingen",
+                                               "LOD",
+                                               "Leges",
+                                               "Meldingen",
+                                               "Bijzonderheden",
+                                               "Extra Info",
+                                               "Zaak",
+                                               "Geschiedenis",
+                                               "Bibob",
+                                               "Handhaving",
+                                               "Pandeigenaar",
+                                               "Toezicht",
+                                               "Bezwaar en beroep",
+                                               "Bestuurlijke Maatregelen"};
+    static const char* const personPages[] = {"SubjectPersoon",
+                                              "Vergunningen",
+                                              "Documenten",
+                                              "Leidinggevenden",
+                                              "Bijzonderheden",
+                                              "Geschiedenis",
+                                              "LOD",
+                                              "Ontheffingen",
+                                              "Leges",
+                                              "Extra Info",
+                                              "Zaak",
+                                              "Bezwaar en beroep",
+                                              "Bestuurlijke Maatregelen"};
+    TSchemaRowSet set{QStringLiteral("ONDERDEEL"), {"ONDERDEELID", "BESCHRIJVING"}, {}};
+    int page = 0;
+    for (const char* caption : companyPages)
+        set.Rows << QVariantList{QStringLiteral("bt%1").arg(page++),
+                                 QStringLiteral("Bedrijf tonen - ") + caption};
+    page = 0;
+    for (const char* caption : personPages)
+        set.Rows << QVariantList{QStringLiteral("pt%1").arg(page++),
+                                 QStringLiteral("Persoon tonen - ") + caption};
+    return set;
+}
+
 } // namespace
 
 std::vector<TSchemaRowSet> SchemaReferenceRows()
@@ -198,6 +255,7 @@ std::vector<TSchemaRowSet> SchemaReferenceRows()
                          {3, -1, 5, "Nieuwe exp. vergunning met ter en aanw"},
                          {3, -1, 6, "Nieuwe exp. vergunning met aanw"},
                          {28, -1, 0, QStringLiteral("Ontheffing paracommerciële rechtspersoon")}}));
+    sets.push_back(DossierParts());
     InfoRows(sets);
     sets.push_back(Rows("SH_SUBJECT", {"SH_SUBJECTID", "NAAM", "ZICHTBAAR"},
                         {{1, "ESCORTTELEFOONNUMMER", 1},

@@ -1,6 +1,7 @@
 // Creating the schema from nothing on SQLite and on the test PostgreSQL server: every
 // table and sequence of the catalogue, the version record, area 1, the administrator,
 // a second run that changes nothing, and failures that leave the database as it was.
+#include "common/uPasswordHash.h"
 #include "database/uCreateSchema.h"
 #include "database/uSchema.h"
 #include "database/uSchemaSettings.h"
@@ -315,6 +316,9 @@ TEST_P(SchemaCreate, FillsTheRowsTheProgramsNeedToStart)
     EXPECT_FALSE(stored.isEmpty());
     EXPECT_FALSE(stored.contains("Geheim", Qt::CaseInsensitive));
     EXPECT_FALSE(stored.contains("geheim"));
+    // The login folds the typed password to lower case before checking.
+    EXPECT_TRUE(CheckPassword("geheim-test-1", stored));
+    EXPECT_FALSE(CheckPassword("Geheim-Test-1", stored));
     EXPECT_EQ(Db().Value("SELECT GEBRUIKERTYPE FROM GEBRUIKER WHERE INLOGNAAM = 'beheer'").toInt(), 1);
     EXPECT_FALSE(
         Db().Value("SELECT PASWOORD FROM GEBRUIKER WHERE INLOGNAAM = 'frontoffice'").toString().isEmpty());
