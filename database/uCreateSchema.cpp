@@ -18,24 +18,22 @@ namespace {
 // The login edit takes at most this many characters.
 const int MaxPasswordLength = 20;
 
-// Passwords are case-insensitive: the login folds them to lower case before hashing.
-QString StoredPassword(const QString& password)
-{
-    return HashPassword(password.toLower());
-}
-
-// A password nobody knows: service users act for outside systems and never log in.
+// A password nobody can give: service users act for outside systems and never log in.
+// No hash verifies against it, and it is longer than any password the login takes, so the
+// login's comparison with passwords of old rows never matches it either.
 QString LockedPassword()
 {
     QByteArray secret(32, Qt::Uninitialized);
     QRandomGenerator::system()->generate(secret.begin(), secret.end());
-    return HashPassword(QString::fromLatin1(secret.toHex()));
+    return QStringLiteral("!locked!") + QString::fromLatin1(secret.toHex());
 }
 
 void CheckAdministrator(const TSchemaAdministrator& admin)
 {
     if (Trim(admin.InlogNaam).isEmpty() || admin.InlogNaam.size() > 20)
         throw ESchemaError(QStringLiteral("Geef een inlognaam van 1 tot 20 tekens voor de beheerder op."));
+    if (!admin.PasswordHash.isEmpty())
+        return;
     if (admin.Password.isEmpty())
         throw ESchemaError(QStringLiteral("Geef een wachtwoord voor de beheerder op."));
     if (admin.Password.size() > MaxPasswordLength)
@@ -66,6 +64,12 @@ std::map<QString, qint64> SequenceStarts(const std::vector<TSchemaRowSet>& rowSe
 }
 
 } // namespace
+
+QString SchemaStoredPassword(const QString& password)
+{
+    // Passwords are case-insensitive: the login folds them to lower case before hashing.
+    return HashPassword(password.toLower());
+}
 
 QString SchemaVersion()
 {
@@ -132,8 +136,10 @@ TSchemaResult CreateSchema(TYolDatabase& ADatabase, const TSchemaAdministrator& 
                                .arg(present.mid(0, 3).join(QLatin1String(", "))));
     }
 
-    const std::vector<TSchemaStep> steps =
-        SchemaCreationSteps(ADatabase.Backend(), AAdmin, StoredPassword(AAdmin.Password), LockedPassword());
+    const std::vector<TSchemaStep> steps = SchemaCreationSteps(
+        ADatabase.Backend(), AAdmin,
+        AAdmin.PasswordHash.isEmpty() ? SchemaStoredPassword(AAdmin.Password) : AAdmin.PasswordHash,
+        LockedPassword());
     QString current;
     try {
         for (const TSchemaStep& step : steps) {

@@ -25,7 +25,14 @@ struct TSchemaAdministrator {
     QString InlogNaam = QStringLiteral("beheerder");
     QString Naam = QStringLiteral("Beheerder");
     QString Password;
+    // Instead of Password: a stored form made by SchemaStoredPassword, for callers that make
+    // many databases with one administrator (the tests) and need not pay the slow hash each time.
+    QString PasswordHash;
 };
+
+// The stored form of a user's password: the base library's hash of the password folded
+// to lower case, as the login checks it.
+QString SchemaStoredPassword(const QString& password);
 
 enum TSchemaOutcome { soCreated, soAlreadyPresent };
 

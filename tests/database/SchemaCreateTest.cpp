@@ -335,6 +335,7 @@ TEST_P(SchemaCreate, FillsTheRowsTheProgramsNeedToStart)
     const QString service = Text("SELECT PASWOORD FROM GEBRUIKER WHERE INLOGNAAM = 'frontoffice'");
     EXPECT_FALSE(service.isEmpty());
     EXPECT_FALSE(CheckPassword("", service));
+    EXPECT_GT(service.size(), 20); // longer than the login takes, so no typed text matches it
     EXPECT_EQ(Count("GEBRUIKER WHERE GEBRUIKERID >= 1000"), 0);
 
     // Sequences start above the delivered keys; new area values stay above computed keys.
@@ -392,6 +393,15 @@ TEST_P(SchemaCreate, StopsAtTheFirstFailureAndLeavesNothing)
     tables.removeAll("JOVIK_SEQUENCE");
     EXPECT_EQ(tables, QStringList({"IX_BEDRIJF_SUBJECTNR"}));
     EXPECT_EQ(Count("ALL_SEQUENCES"), 0);
+}
+
+TEST_P(SchemaCreate, TakesAStoredFormInsteadOfThePassword)
+{
+    TSchemaAdministrator admin;
+    admin.PasswordHash = SchemaStoredPassword("Elders-Gehasht");
+    CreateSchema(Db(), admin);
+    EXPECT_EQ(Text("SELECT PASWOORD FROM GEBRUIKER WHERE INLOGNAAM = 'beheerder'"), admin.PasswordHash);
+    EXPECT_TRUE(CheckPassword("elders-gehasht", admin.PasswordHash));
 }
 
 TEST_P(SchemaCreate, RefusesAMissingOrTooLongPassword)
