@@ -2,6 +2,8 @@
 // qorxmllib; stylesheets run with every file, folder and network access forbidden.
 #include "common/uQorXml.h"
 
+#include "common/qorlibFiles.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -266,7 +268,7 @@ QString TQorXml::FormattedXML() const
 
 void TQorXml::SaveFormatted(const QString& FileName) const
 {
-    WriteFile(FileName, FormattedXML().toUtf8());
+    SaveStringToFileUtf8NoBom(FileName, FormattedXML());
 }
 
 void TQorXml::Save(const QString& FileName) const
