@@ -7,6 +7,31 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// Case-insensitive equality as QString::compare gives it, with a quick path for ASCII:
+// cell names are looked up on every name-path access.
+bool SameNameIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lx = (x >= u'A' && x <= u'Z') ? char16_t(x + 32) : x;
+        const char16_t ly = (y >= u'A' && y <= u'Z') ? char16_t(y + 32) : y;
+        if (lx != ly)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString TupleStatusWord(TTupleStatus Status)
 {
     switch (Status) {
@@ -328,7 +353,7 @@ int TVarModel::FindData(QStringView Name) const
         return -1;
     const auto& datas = nodes[static_cast<std::size_t>(FCurrentNode)].Datas;
     for (std::size_t i = 0; i < datas.size(); ++i)
-        if (QStringView(datas[i].Name).compare(Name, Qt::CaseInsensitive) == 0)
+        if (SameNameIgnoringCase(datas[i].Name, Name))
             return static_cast<int>(i);
     return -1;
 }
@@ -370,13 +395,13 @@ void TVarModel::SetData(const QString& GraphName, const QString& NodeName, const
                         const QString& AValue)
 {
     for (TGraphRec& g : FGraphs) {
-        if (g.Name.compare(GraphName, Qt::CaseInsensitive) != 0)
+        if (!SameNameIgnoringCase(g.Name, GraphName))
             continue;
         for (TNodeRec& n : g.Nodes) {
-            if (n.Name.compare(NodeName, Qt::CaseInsensitive) != 0)
+            if (!SameNameIgnoringCase(n.Name, NodeName))
                 continue;
             for (TDataRec& d : n.Datas)
-                if (d.Name.compare(DataName, Qt::CaseInsensitive) == 0)
+                if (SameNameIgnoringCase(d.Name, DataName))
                     d.Value = AValue;
         }
     }

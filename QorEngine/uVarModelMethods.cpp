@@ -175,9 +175,30 @@ private:
     bool ReadNode(TVarModel& Model);
     bool ReadCell(TVarModel& Model);
 
+    // Rows repeat the names of the row before: share their text instead of allocating
+    // it again, which also keeps name look-ups in a large dataset within the cache.
+    QString SharedName(QStringView Name);
+
     QStringView T;
     qsizetype Pos = 0;
+    std::vector<QString> FLastNames;
+    std::size_t FNameIndex = 0;
 };
+
+QString TDatasetReader::SharedName(QStringView Name)
+{
+    const std::size_t k = FNameIndex++;
+    if (Name.contains(u'&'))
+        return Unescape(Name); // the cache holds texts that read as they are written
+    if (k < FLastNames.size() && FLastNames[k] == Name)
+        return FLastNames[k];
+    QString name = Name.toString();
+    if (k < FLastNames.size())
+        FLastNames[k] = name;
+    else if (k == FLastNames.size())
+        FLastNames.push_back(name);
+    return name;
+}
 
 bool TDatasetReader::NextValue(QStringView& Value)
 {
@@ -263,7 +284,8 @@ bool TDatasetReader::ReadRow(TVarModel& Model)
     }
     if (!SkipTagEnd())
         return false;
-    Model.AddGraph(Unescape(name), status, visibility, StrToIntDef(Trim(iteration.toString()), 0));
+    FNameIndex = 0;
+    Model.AddGraph(SharedName(name), status, visibility, StrToIntDef(Trim(iteration.toString()), 0));
     for (;;) {
         const qsizetype lt = NextTag();
         if (lt < 0)
@@ -285,7 +307,7 @@ bool TDatasetReader::ReadNode(TVarModel& Model)
     QStringView name;
     if (!NextValue(name) || !SkipTagEnd())
         return false;
-    Model.AddNode(Unescape(name));
+    Model.AddNode(SharedName(name));
     for (;;) {
         const qsizetype lt = NextTag();
         if (lt < 0)
@@ -334,7 +356,7 @@ bool TDatasetReader::ReadCell(TVarModel& Model)
     if (end < 0)
         return false;
     const QStringView value = T.mid(valueStart, end - valueStart);
-    Model.AddData(Unescape(name), nested ? value.toString() : Unescape(value));
+    Model.AddData(SharedName(name), nested ? value.toString() : Unescape(value));
     Pos = end + kDataEnd.size();
     return true;
 }
