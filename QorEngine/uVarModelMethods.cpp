@@ -5,6 +5,8 @@
 // one nested dataset text is written raw.
 #include "QorEngine/uVarModelMethods.h"
 
+#include "QorEngine/uDataCase.h"
+#include "QorEngine/uLogShim.h"
 #include "common/SysUtils.h"
 
 #include <utility>
@@ -487,6 +489,63 @@ std::unique_ptr<TVarModel> CopyVarModel(const TVarModel* Model)
         }
     }
     return copy;
+}
+
+std::unique_ptr<TVarModel> GraphToVarModel(TDataCase* DataCase, const QString& GraphName, int Depth)
+{
+    if (!DataCase)
+        throw Exception(QStringLiteral("Currentdatacase not assigned"));
+    if (!DataCase->HasGraphByName(GraphName, 0))
+        return nullptr;
+    TGraph* graph = DataCase->GetGraphByName(GraphName, 0);
+    auto model = std::make_unique<TVarModel>();
+    model->SetName(GraphName);
+    model->AddGraph(GraphName, tsNew, tvVisible, 0);
+    for (int i = 0; i < graph->NodeCount(); ++i) {
+        const TNode* node = graph->GetNode(i);
+        model->AddNode(node->Name());
+        for (int j = 0; j < node->DataCount(); ++j) {
+            const TData* data = node->GetData(j);
+            const QString& rowGraph = data->DatasetName();
+            QString value;
+            // Datasets of datasets are described a few levels deep, a graph inside itself once.
+            const bool nest = !rowGraph.isEmpty() && DataCase->HasGraphByName(rowGraph, 0) &&
+                              (Depth == 0 || (Depth < 5 && rowGraph != GraphName));
+            if (nest) {
+                std::unique_ptr<TVarModel> nested = GraphToVarModel(DataCase, rowGraph, Depth + 1);
+                if (nested)
+                    value = VarModelToString(nested.get(), false);
+            }
+            model->AddData(data->Name(), value);
+        }
+    }
+    return model;
+}
+
+std::unique_ptr<TVarModel> GraphIterationsToVarModel(TDataCase* DataCase, const QString& GraphName,
+                                                     const QString& RowName)
+{
+    if (!DataCase)
+        throw Exception(QStringLiteral("Currentdatacase not assigned"));
+    if (!DataCase->HasGraphByName(GraphName, 0)) {
+        Log().AddLog(ltError, Format("GraphToDataset warning : graph '%s' not found", GraphName));
+        return nullptr;
+    }
+    auto model = std::make_unique<TVarModel>();
+    model->SetName(GraphName);
+    for (int i = 0; i < DataCase->GraphCount(); ++i) {
+        const TGraph* graph = DataCase->GetGraph(i);
+        if (graph->Name() != GraphName || graph->Status() != gsInPath)
+            continue;
+        model->AddGraph(RowName, tsNormal, tvVisible, -1);
+        for (int j = 0; j < graph->NodeCount(); ++j) {
+            const TNode* node = graph->GetNode(j);
+            model->AddNode(node->Name());
+            for (int k = 0; k < node->DataCount(); ++k)
+                model->AddData(node->GetData(k)->Name(), node->GetData(k)->Value());
+        }
+    }
+    return model;
 }
 
 int ExternalToInternalIndex(const TVarModel* Model, int ExternalIndex)

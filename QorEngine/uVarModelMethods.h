@@ -18,6 +18,14 @@ QString VarModelToString(TVarModel* Model, bool Escape = false);
 // A copy with the same rows, nodes and cells; iterations renumbered to the positions.
 std::unique_ptr<TVarModel> CopyVarModel(const TVarModel* Model);
 
+// An empty dataset shaped like a graph of the data case (iteration 0): one row, its nodes and
+// empty cells; a dataset variable gets the empty dataset of its row graph, nested to a
+// bounded depth. None when there is no such graph. Callers pass Depth 0.
+std::unique_ptr<TVarModel> GraphToVarModel(TDataCase* DataCase, const QString& GraphName, int Depth = 0);
+// One row per in-path iteration of the graph, with the current values.
+std::unique_ptr<TVarModel> GraphIterationsToVarModel(TDataCase* DataCase, const QString& GraphName,
+                                                     const QString& RowName);
+
 // The internal position of a visible row, or of the last visible row when ExternalIndex lies
 // past the end; Beyond tells how far past it lies. For no model 0 and Beyond unchanged.
 int ExternalToInternalIndex(const TVarModel* Model, int ExternalIndex);
