@@ -1,0 +1,327 @@
+#include "QorEngine/uQorLexer.h"
+
+#include "QorEngine/QorGrammar.h"
+
+#include <cstring>
+
+namespace {
+
+struct TKeyword {
+    const char* Text;
+    int Length;
+    int Code;
+    const char* Name;
+};
+
+// In rule order; an identifier that equals one of these (ignoring case) is the keyword.
+const TKeyword Keywords[] = {
+    {"and", 3, tkAND, "_AND"},
+    {"node", 4, tkNODE, "_NODE"},
+    {"div", 3, tkDIV, ""},
+    {"else", 4, tkELSE, ""},
+    {"end", 3, tkEND, "_END"},
+    {"goto", 4, tkJUMP, "_JUMP"},
+    {"runto", 5, tkPROCEED, "_PROCEED"},
+    {"lock", 4, tkLOCK, "_LOCK"},
+    {"call", 4, tkCALL, "_CALL"},
+    {"callnext", 8, tkCALLNEXT, "_CALLNEXT"},
+    {"ask", 3, tkINPUT, "_INPUT"},
+    {"say", 3, tkOUTPUT, "_OUTPUT"},
+    {"interface", 9, tkINTERFACE, "_INTERFACE"},
+    {"dataset", 7, tkDATASET, "_DATASET"},
+    {"if", 2, tkIF, "_IF"},
+    {"mod", 3, tkMOD, ""},
+    {"nil", 3, tkNIL, ""},
+    {"not", 3, tkNOT, ""},
+    {"or", 2, tkOR, ""},
+    {"begin", 5, tkPBEGIN, "_PBEGIN"},
+    {"graph", 5, tkGRAPH, "_GRAPH"},
+    {"model", 5, tkMODEL, "_MODEL"},
+    {"then", 4, tkTHEN, "_THEN"},
+    {"exit", 4, tkEXIT, "_EXIT"},
+    {"var", 3, tkVAR, "_VAR"},
+    {"while", 5, tkWHILE, "_WHILE"},
+    {"until", 5, tkUNTIL, "_UNTIL"},
+    {"repeat", 6, tkREPEAT, "_REPEAT"},
+    {"with", 4, tkWITH, ""},
+};
+constexpr int LongestKeyword = 9;
+
+inline bool IsLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+
+inline bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+struct TTokenName {
+    int Code;
+    const char* Name;
+};
+const TTokenName OtherTokenNames[] = {{258, "_ASSIGNMENT"}, {260, "_CHARACTER_STRING"},
+                                      {262, "_COMMA"},      {263, "_DIGSEQ"},
+                                      {266, "_DOT"},        {269, "_EQUAL"},
+                                      {273, "_GE"},         {279, "_GT"},
+                                      {280, "_IDENTIFIER"}, {283, "_LBRAC"},
+                                      {284, "_LE"},         {285, "_LPAREN"},
+                                      {286, "_LT"},         {296, "_PLUS"},
+                                      {300, "_REALNUMBER"}, {301, "_RPAREN"},
+                                      {302, "_SEMICOLON"},  {305, "_STAR"},
+                                      {306, "_STARSTAR"},   {308, "_POINTER"}};
+
+// The name added to Tokens per token code (empty for the unnamed ones); built once and
+// shared, so a Tokens entry costs no allocation.
+const QString& TokenName(int code)
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> result(64);
+        for (const TKeyword& keyword : Keywords)
+            result[static_cast<size_t>(keyword.Code - 256)] = QString::fromLatin1(keyword.Name);
+        for (const auto& entry : OtherTokenNames)
+            result[static_cast<size_t>(entry.Code - 256)] = QString::fromLatin1(entry.Name);
+        return result;
+    }();
+    return names[static_cast<size_t>(code - 256)];
+}
+
+} // namespace
+
+void TLexer::Reset(const QStringList* input, QStringList* output, QStringList* tokens)
+{
+    FInput = input;
+    FOutput = output;
+    FTokens = tokens;
+    FNextLine = 0;
+    FLineNo = 0;
+    FColumn = 0;
+    FBuffer = nullptr;
+    FBufferLength = -1;
+    FPos = 0;
+    FAtEnd = false;
+    FTokenText = {};
+    FStringValue.clear();
+}
+
+void TLexer::Fail(const QString& message) const
+{
+    throw EQorParserError(message);
+}
+
+bool TLexer::NextLine()
+{
+    if (!FInput || FNextLine >= FInput->size())
+        return false;
+    const QString& line = (*FInput)[FNextLine++];
+    ++FLineNo;
+    // The line and its line end must fit the character buffer; a longer line is refused
+    // rather than read past the buffer.
+    if (line.size() + 1 > BufferSize)
+        Fail(QStringLiteral("Error Line %1: line too long (more than %2 characters)")
+                 .arg(FLineNo)
+                 .arg(BufferSize - 1));
+    FBuffer = line.constData();
+    FBufferLength = static_cast<int>(line.size());
+    FPos = 0;
+    FColumn = 1;
+    return true;
+}
+
+QChar TLexer::GetChar()
+{
+    if (FPos > FBufferLength && !NextLine()) {
+        FAtEnd = true;
+        return QChar(0);
+    }
+    const QChar c = FPos < FBufferLength ? FBuffer[FPos] : QChar(u'\n');
+    ++FPos;
+    ++FColumn;
+    return c;
+}
+
+void TLexer::UngetChar()
+{
+    if (FAtEnd)
+        return;
+    if (FPos <= 0)
+        Fail(QStringLiteral("sourcecode: input buffer overflow"));
+    --FPos;
+    --FColumn;
+}
+
+int TLexer::Keyword(const QChar* text, int length) const
+{
+    if (length > LongestKeyword)
+        return 0;
+    char lower[LongestKeyword];
+    for (int i = 0; i < length; ++i) {
+        const char16_t c = text[i].unicode();
+        lower[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+    }
+    for (const TKeyword& keyword : Keywords)
+        if (keyword.Length == length && std::memcmp(keyword.Text, lower, static_cast<size_t>(length)) == 0)
+            return static_cast<int>(&keyword - Keywords) + 1;
+    return 0;
+}
+
+int TLexer::Token(int code, int start, int length)
+{
+    FTokenText = QStringView(FBuffer + start, length);
+    if (FTokens)
+        FTokens->append(TokenName(code));
+    return code;
+}
+
+// identifier: letter or "_", then letters, digits and "_"; a keyword wins over an identifier.
+int TLexer::ReadIdentifier(int start)
+{
+    while (FPos < FBufferLength && (IsLetter(FBuffer[FPos].unicode()) || IsDigit(FBuffer[FPos].unicode()))) {
+        ++FPos;
+        ++FColumn;
+    }
+    const int length = FPos - start;
+    // The scanner looks at one character past the token; the token text holds at most 254.
+    if (length >= TokenTextLimit)
+        Fail(QStringLiteral("sourcecode: quote not properly ended"));
+    if (const int keyword = Keyword(FBuffer + start, length))
+        return Token(Keywords[keyword - 1].Code, start, length);
+    return Token(tkIDENTIFIER, start, length);
+}
+
+// number: digits, or digits "." digits; "12." followed by anything else is "12" and ".".
+int TLexer::ReadNumber(int start)
+{
+    auto skipDigits = [this] {
+        while (FPos < FBufferLength && IsDigit(FBuffer[FPos].unicode())) {
+            ++FPos;
+            ++FColumn;
+        }
+    };
+    skipDigits();
+    int code = tkDIGSEQ;
+    if (FPos + 1 < FBufferLength && FBuffer[FPos] == u'.' && IsDigit(FBuffer[FPos + 1].unicode())) {
+        FPos += 2;
+        FColumn += 2;
+        skipDigits();
+        code = tkREALNUMBER;
+    }
+    const int length = FPos - start;
+    if (length >= TokenTextLimit)
+        Fail(QStringLiteral("sourcecode: quote not properly ended"));
+    return Token(code, start, length);
+}
+
+// string: an even run of quotes followed by another character is a complete string
+// (two quotes the empty string, four a single quote); a lone quote starts a string that
+// runs to the next single quote, doubled quotes standing for one.
+int TLexer::ReadQuote(int start)
+{
+    int quotes = 1;
+    while (FPos < FBufferLength && FBuffer[FPos] == u'\'') {
+        ++quotes;
+        ++FPos;
+        ++FColumn;
+    }
+    if (quotes % 2 == 0) {
+        if (quotes + 1 >= TokenTextLimit)
+            Fail(QStringLiteral("sourcecode: quote not properly ended"));
+        FStringValue = QString(quotes / 2 - 1, u'\'');
+        return Token(tkCHARACTER_STRING, start, quotes);
+    }
+    // Only the first quote is the token; the rest is read as the string's content.
+    FColumn -= FPos - (start + 1);
+    FPos = start + 1;
+    const int code = Token(tkCHARACTER_STRING, start, 1);
+    FStringValue.clear();
+    while (FStringValue.size() < StringLimit) {
+        const QChar c = GetChar();
+        if (FAtEnd)
+            break;
+        if (c == u'\'') {
+            const QChar next = GetChar();
+            if (next == u'\'' && !FAtEnd) {
+                FStringValue.append(u'\'');
+                continue;
+            }
+            UngetChar();
+            break;
+        }
+        FStringValue.append(c);
+    }
+    return code;
+}
+
+void TLexer::ReadComment()
+{
+    for (;;) {
+        const QChar c = GetChar();
+        if (FAtEnd || c == u'}')
+            return;
+    }
+}
+
+int TLexer::parse()
+{
+    for (;;) {
+        const QChar ch = GetChar();
+        if (FAtEnd) {
+            FTokenText = {};
+            return 0;
+        }
+        const int start = FPos - 1;
+        const char16_t c = ch.unicode();
+        if (IsLetter(c))
+            return ReadIdentifier(start);
+        if (IsDigit(c))
+            return ReadNumber(start);
+        auto followedBy = [this](char16_t next) {
+            if (FPos < FBufferLength && FBuffer[FPos] == next) {
+                ++FPos;
+                ++FColumn;
+                return true;
+            }
+            return false;
+        };
+        switch (c) {
+        case u':':
+            if (followedBy(u'='))
+                return Token(tkASSIGNMENT, start, 2);
+            return Token(tkCOLON, start, 1);
+        case u'\'': return ReadQuote(start);
+        case u',': return Token(tkCOMMA, start, 1);
+        case u'.': return Token(tkDOT, start, 1);
+        case u'=': return Token(tkEQUAL, start, 1);
+        case u'>':
+            if (followedBy(u'='))
+                return Token(tkGE, start, 2);
+            return Token(tkGT, start, 1);
+        case u'<':
+            if (followedBy(u'='))
+                return Token(tkLE, start, 2);
+            if (followedBy(u'>'))
+                return Token(tkNOTEQUAL, start, 2);
+            return Token(tkLT, start, 1);
+        case u'[': return Token(tkLBRAC, start, 1);
+        case u']': return Token(tkRBRAC, start, 1);
+        case u'(': return Token(tkLPAREN, start, 1);
+        case u')': return Token(tkRPAREN, start, 1);
+        case u'-': return Token(tkMINUS, start, 1);
+        case u'+': return Token(tkPLUS, start, 1);
+        case u'^': return Token(tkPOINTER, start, 1);
+        case u';': return Token(tkSEMICOLON, start, 1);
+        case u'/': return Token(tkSLASH, start, 1);
+        case u'*':
+            if (followedBy(u'*'))
+                return Token(tkSTARSTAR, start, 2);
+            return Token(tkSTAR, start, 1);
+        case u'{': ReadComment(); continue;
+        case u'\n':
+            if (FOutput)
+                FOutput->append(QString());
+            continue;
+        default: continue; // a character that starts no token is skipped
+        }
+    }
+}

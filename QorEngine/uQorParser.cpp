@@ -1,0 +1,257 @@
+#include "QorEngine/uQorParser.h"
+
+#include <QSet>
+
+// ---------------------------------------------------------------------------------------------
+// TParser: the building blocks of the grammar's actions
+
+void TParser::Reset(TSourceTreeNodes* tree, QStringList* graph, QStringList* errors)
+{
+    FTree = tree;
+    FGraph = graph;
+    FErrors = errors;
+}
+
+TSourceTreeNode* TParser::Make(const QString& text, TSourceTreeNodeType kind,
+                               std::initializer_list<TSourceTreeNode*> children)
+{
+    TSourceTreeNode* node = FTree->NewNode(nullptr, text, kind);
+    node->SetLine(static_cast<quint32>(FLexer->Line()));
+    for (TSourceTreeNode* child : children) {
+        if (!child) {
+            child = FTree->NewNode(nullptr, FLexer->TokenText().toString(), kind);
+            child->SetLine(node->Line());
+        }
+        node->AttachLast(child);
+    }
+    return node;
+}
+
+TSourceTreeNode* TParser::Append(TSourceTreeNode* list, std::initializer_list<TSourceTreeNode*> nodes)
+{
+    for (TSourceTreeNode* node : nodes)
+        if (node)
+            list->AttachLast(node);
+    list->SetLine(static_cast<quint32>(FLexer->Line()));
+    return list;
+}
+
+TSourceTreeNode* TParser::Identifier()
+{
+    // Identifiers are ASCII, so lower-casing them is a plain character shift.
+    const QStringView token = FLexer->TokenText();
+    QString name(token.size(), Qt::Uninitialized);
+    QChar* out = name.data();
+    for (qsizetype i = 0; i < token.size(); ++i) {
+        const char16_t c = token[i].unicode();
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+    }
+    TSourceTreeNode* node = Make(QStringLiteral("identifier"), snIdentifier);
+    TSourceTreeNode* leaf = FTree->NewNode(node, name, snIdentifier);
+    leaf->SetLine(node->Line());
+    return node;
+}
+
+TSourceTreeNode* TParser::Value(const QString& text)
+{
+    TSourceTreeNode* node = FTree->NewNode(nullptr, text, snValue);
+    node->SetLine(static_cast<quint32>(FLexer->Line()));
+    return node;
+}
+
+TSourceTreeNode* TParser::ValueOfToken()
+{
+    return Value(FLexer->TokenText().toString());
+}
+
+TSourceTreeNode* TParser::ValueOfString()
+{
+    return Value(FLexer->StringValue());
+}
+
+void TParser::AddGraphName(TSourceTreeNode* header)
+{
+    const TSourceTreeNode* identifier = header->GetItem(0);
+    if (identifier && identifier->GetItem(0))
+        FGraph->append(identifier->GetItem(0)->Text());
+}
+
+void TParser::Error(const QString& text)
+{
+    FErrors->append(QStringLiteral("Error Line %1: %2").arg(FLexer->Line()).arg(text));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQorParser
+
+TQorParser::TQorParser()
+    : FParsenodelist(std::make_unique<TSourceTreeNodes>()), FLexer(std::make_unique<TLexer>()),
+      FParser(std::make_unique<TParser>(FLexer.get()))
+{}
+
+TQorParser::~TQorParser() = default;
+
+QStringList TQorParser::SplitLines(const QString& text)
+{
+    QStringList lines;
+    const QChar* data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] != u'\r' && data[i] != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+void TQorParser::SetSourceText(const QString& text)
+{
+    FYYinput = SplitLines(text);
+}
+
+void TQorParser::SetParseNodeList(std::unique_ptr<TSourceTreeNodes> Value)
+{
+    FParsenodelist = Value ? std::move(Value) : std::make_unique<TSourceTreeNodes>();
+}
+
+std::unique_ptr<TSourceTreeNodes> TQorParser::TakeParseNodeList()
+{
+    std::unique_ptr<TSourceTreeNodes> tree = std::move(FParsenodelist);
+    FParsenodelist = std::make_unique<TSourceTreeNodes>();
+    return tree;
+}
+
+bool TQorParser::Parse()
+{
+    FTokens.clear();
+    FVariables.clear();
+    FGraph.clear();
+    FNodes.clear();
+    FErrors.clear();
+    FYYoutput.clear();
+    FParsenodelist = std::make_unique<TSourceTreeNodes>();
+    FLexer->Reset(&FYYinput, &FYYoutput, &FTokens);
+    FParser->Reset(FParsenodelist.get(), &FGraph, &FErrors);
+    try {
+        FParser->parse();
+    } catch (const Exception& e) {
+        FErrors.append(e.Message());
+    } catch (const std::bad_alloc&) {
+        FErrors.append(QStringLiteral("sourcecode: out of memory"));
+    }
+    if (FErrors.isEmpty() && FParsenodelist->Count() > 0) {
+        CheckDuplicates();
+        if (FErrors.isEmpty())
+            FParsenodelist->Sort();
+    }
+    FLexer->SetLine(0);
+    return FErrors.isEmpty();
+}
+
+TSourceTreeNode* FindNodeBySequence(TSourceTreeNode* ANode,
+                                    std::initializer_list<TSourceTreeNodeType> sequence)
+{
+    if (!ANode || sequence.size() == 0)
+        return nullptr;
+    // Depth first without recursion: trees can be far deeper than the C stack allows.
+    std::vector<TSourceTreeNode*> stack{ANode};
+    while (!stack.empty()) {
+        TSourceTreeNode* node = stack.back();
+        stack.pop_back();
+        TSourceTreeNode* step = node;
+        size_t matched = 0;
+        for (TSourceTreeNodeType kind : sequence) {
+            if (!step || step->NodeType() != kind)
+                break;
+            if (++matched < sequence.size())
+                step = step->GetItem(0);
+        }
+        if (matched == sequence.size())
+            return step;
+        for (int i = node->Count() - 1; i >= 0; --i)
+            stack.push_back(node->GetItem(i));
+    }
+    return nullptr;
+}
+
+namespace {
+
+QString LeafText(TSourceTreeNode* identifier)
+{
+    if (!identifier)
+        return {};
+    TSourceTreeNode* leaf = identifier->GetItem(0);
+    return leaf ? leaf->Text() : identifier->Text();
+}
+
+} // namespace
+
+// Graph names first, then node names per graph, then variable names per node; the first
+// duplicate found is the only one reported.
+void TQorParser::CheckDuplicates()
+{
+    TSourceTreeNode* graphList = FindNodeBySequence(FParsenodelist->RootNode(), {snGraphlist});
+    if (!graphList)
+        return;
+    auto firstRepeat = [](const QStringList& names) -> QString {
+        QSet<QString> seen;
+        for (const QString& name : names) {
+            if (seen.contains(name.toLower()))
+                return name;
+            seen.insert(name.toLower());
+        }
+        return {};
+    };
+    auto report = [this](const char* what, const QString& name) {
+        FErrors.append(QStringLiteral("duplicate %1 (%2)").arg(QLatin1String(what), name));
+    };
+
+    QStringList graphNames;
+    std::vector<TSourceTreeNode*> nodeLists;
+    for (int g = 0; g < graphList->Count(); ++g) {
+        TSourceTreeNode* graph = graphList->GetItem(g);
+        graphNames.append(LeafText(FindNodeBySequence(graph, {snGraph_header, snIdentifier})));
+        if (TSourceTreeNode* nodeList = FindNodeBySequence(graph, {snNodelist}))
+            nodeLists.push_back(nodeList);
+    }
+    if (const QString name = firstRepeat(graphNames); !name.isNull()) {
+        report("graph", name);
+        return;
+    }
+    for (TSourceTreeNode* nodeList : nodeLists) {
+        QStringList nodeNames;
+        for (int n = 0; n < nodeList->Count(); ++n)
+            nodeNames.append(
+                LeafText(FindNodeBySequence(nodeList->GetItem(n), {snNode_header, snIdentifier})));
+        if (const QString name = firstRepeat(nodeNames); !name.isNull()) {
+            report("node", name);
+            return;
+        }
+    }
+    for (TSourceTreeNode* nodeList : nodeLists) {
+        for (int n = 0; n < nodeList->Count(); ++n) {
+            // Only the declaration part is searched: a node without one has no snVar child,
+            // and no snVar can stand among the statements.
+            TSourceTreeNode* var = nodeList->GetItem(n)->GetItem(1);
+            if (!var || var->NodeType() != snVar)
+                continue;
+            QStringList names;
+            if (TSourceTreeNode* list = FindNodeBySequence(var, {snList}))
+                for (int i = 0; i < list->Count(); ++i)
+                    names.append(LeafText(list->GetItem(i)));
+            if (TSourceTreeNode* typed = FindNodeBySequence(var, {snTyped_var_list}))
+                for (int i = 0; i < typed->Count(); ++i)
+                    names.append(LeafText(typed->GetItem(i)->GetItem(0)));
+            if (const QString name = firstRepeat(names); !name.isNull()) {
+                report("variable", name);
+                return;
+            }
+        }
+    }
+}

@@ -1,0 +1,157 @@
+#include "QorEngine/uSourceTree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// root(a(a1, a2), b)
+struct Fixture {
+    TSourceTreeNodes tree;
+    TSourceTreeNode* root = tree.Add(nullptr, "root", snFile);
+    TSourceTreeNode* a = tree.Add(root, "a", snList);
+    TSourceTreeNode* a1 = tree.Add(a, "a1", snIdentifier);
+    TSourceTreeNode* a2 = tree.Add(a, "a2", snIdentifier);
+    TSourceTreeNode* b = tree.Add(root, "b", snList);
+};
+
+QString Children(const TSourceTreeNode* node)
+{
+    QStringList texts;
+    for (int i = 0; i < node->Count(); ++i) {
+        texts << node->GetItem(i)->Text();
+        EXPECT_EQ(node->GetItem(i)->ParentIndex(), i);
+        EXPECT_EQ(node->GetItem(i)->Parent(), node);
+    }
+    return texts.join(u' ');
+}
+
+void ExpectFlatIndexes(const TSourceTreeNodes& tree)
+{
+    for (int i = 0; i < tree.Count(); ++i)
+        EXPECT_EQ(tree.GetItem(i)->Index(), i);
+}
+
+template <typename F> QString FailureOf(F&& action)
+{
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no failure>");
+}
+
+} // namespace
+
+TEST(SourceTree, RootNode)
+{
+    TSourceTreeNodes empty;
+    EXPECT_EQ(empty.RootNode(), nullptr);
+    // the first flat node is a leaf deep inside: the root is its topmost ancestor
+    TSourceTreeNodes tree;
+    TSourceTreeNode* leaf = tree.Add(nullptr, "leaf", snValue);
+    TSourceTreeNode* middle = tree.Add(nullptr, "middle", snList);
+    TSourceTreeNode* top = tree.Add(nullptr, "top", snFile);
+    leaf->SetParent(middle);
+    middle->SetParent(top);
+    EXPECT_EQ(tree.RootNode(), top);
+    tree.Sort();
+    EXPECT_EQ(tree.GetItem(0), top);
+    EXPECT_EQ(tree.GetItem(2), leaf);
+    ExpectFlatIndexes(tree);
+}
+
+TEST(SourceTree, ChildAccessAndItsErrors)
+{
+    Fixture f;
+    EXPECT_EQ(f.a->GetItem(1), f.a2);
+    EXPECT_EQ(f.a->GetItem(2), nullptr);
+    EXPECT_EQ(f.a->GetItem(-1), nullptr);
+    EXPECT_EQ(FailureOf([&] { f.a->SetItem(2, f.b); }),
+              "Error 1026; De gevraagde index 2 van de lijst childlist valt buiten de grenzen");
+    EXPECT_EQ(FailureOf([&] { f.tree.GetItem(5); }), "Argument out of range");
+    EXPECT_EQ(f.a1->NextSibling(), f.a2);
+    EXPECT_EQ(f.a2->NextSibling(), nullptr);
+    EXPECT_EQ(f.a2->PriorSibling(), f.a1);
+    EXPECT_EQ(f.a1->PriorSibling(), nullptr);
+    EXPECT_EQ(f.root->NextSibling(), nullptr);
+    EXPECT_EQ(FailureOf([&] { f.root->PriorSibling(); }), "Error 1025; Er is geen ouder-node");
+    // replacing a child moves the new one in and leaves the old one without parent
+    f.a->SetItem(0, f.b);
+    EXPECT_EQ(Children(f.a), "b a2");
+    EXPECT_EQ(Children(f.root), "a");
+    EXPECT_EQ(f.a1->Parent(), nullptr);
+    EXPECT_EQ(f.a1->ParentIndex(), -1);
+}
+
+TEST(SourceTree, DeleteRenumbersFlatAndSiblingIndexes)
+{
+    Fixture f;
+    TSourceTreeNode* b1 = f.tree.Add(f.b, "b1", snIdentifier);
+    f.tree.Delete(f.a); // takes a1 and a2 along
+    EXPECT_EQ(f.tree.Count(), 3);
+    ExpectFlatIndexes(f.tree);
+    EXPECT_EQ(Children(f.root), "b");
+    EXPECT_EQ(f.tree.GetItem(2), b1);
+    f.tree.Clear();
+    EXPECT_EQ(f.tree.Count(), 0);
+}
+
+TEST(SourceTree, MoveToModesAndErrors)
+{
+    Fixture f;
+    f.tree.MoveTo(f.a2, f.b, naAddChild);
+    EXPECT_EQ(Children(f.a), "a1");
+    EXPECT_EQ(Children(f.b), "a2");
+    f.tree.MoveTo(f.a1, f.a2, naAddFirst);
+    EXPECT_EQ(Children(f.b), "a1 a2");
+    f.tree.MoveTo(f.b, f.a, naAddChildFirst);
+    EXPECT_EQ(Children(f.a), "b");
+    f.tree.MoveTo(f.a1, f.b, naAdd);
+    EXPECT_EQ(Children(f.a), "b a1");
+    // first child of a missing parent: the node only loses its parent
+    f.tree.MoveTo(f.a1, f.root, naAddFirst);
+    EXPECT_EQ(f.a1->Parent(), nullptr);
+    EXPECT_EQ(FailureOf([&] { f.tree.MoveTo(nullptr, f.a, naAdd); }),
+              "Error 1027; verplaatsen van een niet bestaande node is niet mogelijk");
+    EXPECT_EQ(FailureOf([&] { f.tree.MoveTo(f.a, nullptr, naAdd); }),
+              "Error 1029; verplaatsen naar een niet bestaande node is niet mogelijk");
+    EXPECT_EQ(FailureOf([&] { f.tree.MoveTo(f.a, f.b, naInsert); }),
+              "Error 1028; naInsert is niet geimplementeerd");
+    // a node cannot go below itself; nothing changes
+    EXPECT_EQ(FailureOf([&] { f.tree.MoveTo(f.a, f.b, naAddChild); }), "a node cannot be moved below itself");
+    EXPECT_EQ(FailureOf([&] { f.b->SetParent(f.a2); }), "a node cannot be moved below itself");
+    EXPECT_EQ(Children(f.a), "b");
+    f.tree.MoveToParent(f.a1, f.b, 1);
+    EXPECT_EQ(Children(f.b), "a2 a1");
+    f.tree.MoveToParent(f.a1, f.b, 0);
+    EXPECT_EQ(Children(f.b), "a1 a2");
+}
+
+TEST(SourceTree, InsertRemoveAndQueries)
+{
+    Fixture f;
+    TSourceTreeNode* inserted = f.tree.Insert(1, f.a, snGoto_statement, "goto");
+    EXPECT_EQ(Children(f.a), "a1 goto a2");
+    EXPECT_EQ(f.tree.GetItem(f.tree.Count() - 1), inserted);
+    EXPECT_EQ(FailureOf([&] { f.tree.Insert(0, nullptr, snList, "x"); }), "AParent is not assigned");
+    EXPECT_EQ(FailureOf([&] { f.tree.Insert(0, f.a, nullptr); }), "SourceNode is not assigned");
+    EXPECT_EQ(FailureOf([&] { f.tree.RemoveFromTree(nullptr); }), "ANode is nil");
+
+    f.tree.RemoveFromTree(f.a);
+    EXPECT_EQ(f.tree.Count(), 2);
+    ExpectFlatIndexes(f.tree);
+    EXPECT_EQ(Children(f.root), "b");
+    // a removed subtree can come back, whole, at another place
+    f.tree.Insert(0, f.b, f.a);
+    EXPECT_EQ(f.tree.Count(), 6);
+    ExpectFlatIndexes(f.tree);
+    EXPECT_EQ(Children(f.b), "a");
+    EXPECT_TRUE(f.tree.NodeExists(f.root, {0, 0, 2}));
+    EXPECT_FALSE(f.tree.NodeExists(f.root, {0, 0, 3}));
+    EXPECT_FALSE(f.tree.NodeExists(nullptr, {}));
+    EXPECT_EQ(f.tree.ActionCount(), 1);
+    f.tree.Sort();
+    ExpectFlatIndexes(f.tree);
+    EXPECT_EQ(f.tree.GetItem(3)->Text(), "a1");
+}

@@ -1,0 +1,114 @@
+// qormodelc: compiles a model source file into the compiled source tree that model files
+// carry and prints it as a listing (or, with --format, the model in the printer's layout).
+// A developer tool: the programs themselves only load model files.
+#include "QorEngine/uGenerateSource.h"
+#include "QorEngine/uModelCompiler.h"
+#include "QorEngine/uQorParser.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringDecoder>
+#include <cstdio>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: qormodelc [--format] [-o OUTPUT] MODEL\n");
+    return 2;
+}
+
+// Model sources are UTF-8; older ones are single-byte text.
+QString DecodeSource(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    return text;
+}
+
+QString SymbolTable(const TCompiledModel& model)
+{
+    QString text = QStringLiteral("model %1\n").arg(model.Name);
+    for (const TCompiledGraph& graph : model.Graphs) {
+        text += QStringLiteral("graph %1 %2\n").arg(graph.Name).arg(graph.SourceTreeIndex);
+        for (const TCompiledNode& node : graph.Nodes) {
+            text += QStringLiteral("  node %1 %2 start %3\n")
+                        .arg(node.Name)
+                        .arg(node.SourceTreeIndex)
+                        .arg(node.StartStatementIndex);
+            for (const TCompiledData& data : node.Data)
+                text += data.DatasetName.isEmpty()
+                            ? QStringLiteral("    data %1 %2\n").arg(data.Name).arg(data.Index)
+                            : QStringLiteral("    dataset %1 %2 %3\n")
+                                  .arg(data.Name)
+                                  .arg(data.Index)
+                                  .arg(data.DatasetName);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    bool format = false;
+    QString output;
+    QString input;
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--format"))
+            format = true;
+        else if (arguments[i] == QLatin1String("-o") && i + 1 < arguments.size())
+            output = arguments[++i];
+        else if (input.isEmpty() && !arguments[i].startsWith(u'-'))
+            input = arguments[i];
+        else
+            return Usage();
+    }
+    if (input.isEmpty())
+        return Usage();
+
+    QFile file(input);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "qormodelc: cannot read %s\n", qPrintable(input));
+        return 1;
+    }
+    TCompiledModel model;
+    const QString source = DecodeSource(file.readAll());
+    QString result;
+    if (format) {
+        // Formatting needs the names, so it works on the parsed, uncompiled tree.
+        TQorParser parser;
+        parser.SetSourceText(source);
+        if (!parser.Parse()) {
+            for (const QString& error : parser.Errors())
+                std::fprintf(stderr, "%s: %s\n", qPrintable(input), qPrintable(error));
+            return 1;
+        }
+        TPrettyprinter printer;
+        printer.SetSourceTree(parser.ParseNodeList());
+        printer.Execute();
+        result = printer.Source().join(u'\n') + u'\n';
+    } else {
+        if (!CompileModelSource(source, model)) {
+            for (const QString& error : model.Errors)
+                std::fprintf(stderr, "%s: %s\n", qPrintable(input), qPrintable(error));
+            return 1;
+        }
+        result = SymbolTable(model) + QStringLiteral("tree\n") + CompiledTreeListing(*model.Tree);
+    }
+    if (output.isEmpty()) {
+        std::fputs(result.toUtf8().constData(), stdout);
+        return 0;
+    }
+    QFile out(output);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(result.toUtf8()) < 0) {
+        std::fprintf(stderr, "qormodelc: cannot write %s\n", qPrintable(output));
+        return 1;
+    }
+    return 0;
+}
