@@ -4,8 +4,8 @@
 #include "QorEngine/uDataCase.h"
 
 #include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uLogShim.h"
 #include "QorEngine/uVarModelMethods.h"
+#include "common/uLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "QorEngine/uDataCase.h"
 #include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uLogShim.h"
 #include "common/SysUtils.h"
+#include "common/uLog.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

@@ -2,9 +2,10 @@
 // and translating the references inside texts.
 #include "QorEngine/uNamePaths.h"
 
-#include "QorEngine/uLogShim.h"
+#include "QorEngine/uSourceTree.h"
 #include "QorEngine/uVarModelMethods.h"
 #include "common/SysUtils.h"
+#include "common/uLog.h"
 
 namespace {
 
@@ -34,11 +35,16 @@ int NumberOfValue(const QString& Value)
     return 0;
 }
 
-// Whether the declaration of a data item is a dataset (typed variable) declaration.
+// Whether the declaration of a data item (at Index - 1 in the compiled tree) is a dataset
+// declaration; without a source tree, whether the item names the graph of its rows.
 bool IsTypedVarList(const TDataCase* DataCase, const TData* Data)
 {
-    Q_UNUSED(DataCase);
-    return !Data->DatasetName().isEmpty();
+    const TSourceTreeNodes* tree = DataCase->SourceTree();
+    const int position = Data->Index() - 1;
+    if (!tree || position < 0 || position >= tree->Count())
+        return !Data->DatasetName().isEmpty();
+    const TSourceTreeNodeType kind = tree->GetItem(position)->NodeType();
+    return kind == snGraph_typed_var || kind == snTyped_var_list;
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include "QorEngine/uVarModelMethods.h"
 
 #include "QorEngine/uDataCase.h"
-#include "QorEngine/uLogShim.h"
 #include "common/SysUtils.h"
+#include "common/uLog.h"
 
 #include <utility>
 
@@ -378,11 +378,11 @@ qsizetype EstimatedTextSize(const TVarModel& Model)
     qsizetype size = 32 + Model.Name().size();
     for (int i = 0; i < Model.GraphCount(); ++i) {
         const TGraphRec& g = Model.GraphRef(i);
-        size += 80 + g.Name.size();
+        size += 96 + g.Name.size();
         for (const TNodeRec& n : g.Nodes) {
-            size += 20 + n.Name.size();
+            size += 24 + n.Name.size();
             for (const TDataRec& d : n.Datas)
-                size += 22 + d.Name.size() + d.Value.size();
+                size += 24 + d.Name.size() + d.Value.size();
         }
     }
     return size;

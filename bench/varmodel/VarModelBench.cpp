@@ -1,5 +1,6 @@
 // Benchmark of the dataset text and of name-path lookups: a dataset of 10,000 rows of
 // 20 cells is written, read back and searched; each figure is printed per second.
+#include "QorEngine/uNamePaths.h"
 #include "QorEngine/uVarModelMethods.h"
 
 #include <QElapsedTimer>
@@ -77,5 +78,37 @@ int main()
     Report("model lookup node.cell", kLookups, lookupNs, "ops");
     std::printf("  average %.1f ns per lookup, %llu found\n", double(lookupNs) / kLookups,
                 static_cast<unsigned long long>(found));
-    return found == kLookups ? 0 : 1;
+
+    // The same through the data case: "ds.fields[row].cellN" from the node the engine is at.
+    TDataCase dc;
+    TGraph* graph = dc.AddGraph();
+    graph->SetName(QStringLiteral("main"));
+    graph->SetIndex(0);
+    TNode* node = graph->AddNode();
+    node->SetName(QStringLiteral("start"));
+    node->SetIndex(1);
+    graph->SetCurrentNode(node);
+    dc.SetCurrentGraph(graph);
+    TData* ds = node->AddData();
+    ds->SetName(QStringLiteral("ds"));
+    ds->SetIndex(2);
+    ds->SetDatasetName(QStringLiteral("row"));
+    ds->SetStatus(dsInferred);
+    ds->SetValue(text);
+    ds->VarModel(); // parsed once, as the engine caches it
+    QStringList dataPaths;
+    for (int i = 0; i < kLookups; ++i)
+        dataPaths << QStringLiteral("ds.fields[%1].cell%2").arg((i * 7919) % kRows).arg(i % kCells);
+    QString value;
+    quint64 matched = 0;
+    timer.restart();
+    for (int i = 0; i < kLookups; ++i) {
+        GetValueByPath(dataPaths[i], &dc, false, value);
+        matched += value.isEmpty() ? 0 : 1;
+    }
+    const qint64 pathNs = timer.nsecsElapsed();
+    Report("data case GetValueByPath", kLookups, pathNs, "ops");
+    std::printf("  average %.1f ns per lookup, %llu found\n", double(pathNs) / kLookups,
+                static_cast<unsigned long long>(matched));
+    return found == kLookups && matched == kLookups ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // classes and limits, and the interface order of a group.
 #include "QorEngine/uDataCase.h"
 #include "QorEngine/uEngineErrors.h"
+#include "common/uLog.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,15 @@ TEST(Interfaces, ClassesKindWordsAndLimits)
     EXPECT_EQ(TUIInterface().RWType(), rwRead);
 
     TUIInterface ui;
+    ui.SetName(QStringLiteral("q"));
+    const TLogTypes logTypes = Log().LogTypes();
+    const bool toFile = Log().LogToFile();
+    Log().SetLogToFile(false);
+    Log().SetLogTypes({ltDebug});
     ui.SetHeight(3000);
+    EXPECT_EQ(Log().LastLogLine(), "Height exceeds 2500! (interface 'q', the height is 3000 -1)");
+    Log().SetLogTypes(logTypes);
+    Log().SetLogToFile(toFile);
     EXPECT_EQ(ui.Height(), 125);
     ui.SetHeight(2500);
     EXPECT_EQ(ui.Height(), 2500);

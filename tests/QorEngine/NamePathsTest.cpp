@@ -3,6 +3,7 @@
 #include "CaseFixture.h"
 
 #include "QorEngine/uNamePaths.h"
+#include "QorEngine/uSourceTree.h"
 #include "QorEngine/uVarModelMethods.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,29 @@ TEST(NamePaths, AVariableNamedLikeAGraphGivesWayToThePath)
     QString rest;
     EXPECT_EQ(FindDataByPath(&f.Case, QStringLiteral("sub"), false, nullptr, rest), sub);
     EXPECT_EQ(FindDataByPath(&f.Case, QStringLiteral("sub.n.v"), false, nullptr, rest), f.V);
+}
+
+TEST(NamePaths, ADatasetNamedLikeAGraphIsReadThroughItsDeclaration)
+{
+    // The compiled tree tells a dataset declaration (a typed variable) from a simple one.
+    TCaseFixture f;
+    TSourceTreeNodes tree;
+    for (int i = 0; i < 20; ++i)
+        tree.Add(nullptr, QString(), snList);
+    tree.GetItem(14)->SetNodeType(snGraph_typed_var);
+    f.Case.SetSourceTree(&tree);
+    TData* sub = f.Var(f.Start, 15, "sub"); // declared at 14: a dataset of rows "row"
+    auto m = GraphToVarModel(&f.Case, QStringLiteral("row"));
+    m->SetCurrentData(0);
+    m->SetData(QStringLiteral("cell"));
+    sub->SetValue(VarModelToString(m.get()));
+    QString rest;
+    EXPECT_EQ(FindDataByPath(&f.Case, QStringLiteral("sub.fields.x"), false, nullptr, rest), sub);
+    EXPECT_EQ(ValueOf(f.Case, QStringLiteral("sub.fields.x")), "cell");
+
+    TData* plain = f.Var(f.Second, 17, "sub"); // declared at 16: a simple variable
+    EXPECT_EQ(FindDataByPath(&f.Case, QStringLiteral("sub.n.v"), false, f.Second, rest), f.V);
+    EXPECT_EQ(FindDataByPath(&f.Case, QStringLiteral("sub"), false, f.Second, rest), plain);
 }
 
 TEST(NamePaths, DataCaseGetDataByName)
