@@ -465,24 +465,24 @@ QString TOraBaseDatabase::GetTextFmt(const QString& AQuery, const std::vector<TV
     return GetText(FormatV(AQuery, Args, FormatSettings()));
 }
 
-void TOraBaseDatabase::GetIntegerList(const QString& AQuery, QList<int>& AIntList, int Default, bool OmitNull,
-                                      bool DoAdd)
+void TOraBaseDatabase::GetIntegerList(const QString& AQuery, TIntegerList& AIntList, int Default,
+                                      bool OmitNull, bool DoAdd)
 {
     if (!DoAdd)
-        AIntList.clear();
+        AIntList.Clear();
     TQueryHandle q = OpenQuery(AQuery);
     for (; !q->Eof(); q->Next()) {
         const QVariant v = q->Value(0);
         if (v.isNull() && OmitNull)
             continue;
         const int n = v.isNull() ? Default : v.toInt();
-        if (!AIntList.contains(n))
-            AIntList.append(n);
+        if (AIntList.IndexOf(n) < 0)
+            AIntList.Add(n);
     }
 }
 
 void TOraBaseDatabase::GetIntegerListFmt(const QString& AQuery, const std::vector<TVarRec>& Args,
-                                         QList<int>& AIntList, int Default, bool OmitNull, bool DoAdd)
+                                         TIntegerList& AIntList, int Default, bool OmitNull, bool DoAdd)
 {
     GetIntegerList(FormatV(AQuery, Args, FormatSettings()), AIntList, Default, OmitNull, DoAdd);
 }

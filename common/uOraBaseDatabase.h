@@ -3,6 +3,7 @@
 // all under one lock; every statement is logged. SQLite or PostgreSQL stand behind it.
 #pragma once
 
+#include "common/QorIntlist.h"
 #include "common/SysUtils.h"
 #include "common/uSqlBackend.h"
 
@@ -164,8 +165,9 @@ public:
     QString GetText(const QString& AQuery);
     QString GetText(const QString& AQuery, const TSqlParams& AParams);
     QString GetTextFmt(const QString& AQuery, const std::vector<TVarRec>& Args);
-    void GetIntegerList(const QString& AQuery, QList<int>& AIntList, int Default, bool OmitNull, bool DoAdd);
-    void GetIntegerListFmt(const QString& AQuery, const std::vector<TVarRec>& Args, QList<int>& AIntList,
+    void GetIntegerList(const QString& AQuery, TIntegerList& AIntList, int Default, bool OmitNull,
+                        bool DoAdd);
+    void GetIntegerListFmt(const QString& AQuery, const std::vector<TVarRec>& Args, TIntegerList& AIntList,
                            int Default, bool OmitNull, bool DoAdd);
     int GetAnyID(const QString& GeneratorName);
 

@@ -4,6 +4,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <set>
 #include <thread>
@@ -94,9 +95,9 @@ TEST_P(DatabaseTest, ResultIsFetchedWholeWithItsCount)
     EXPECT_EQ(db->CountRecord("SELECT ID FROM T WHERE ID > 5"), 0);
     EXPECT_EQ(db->GetInteger("SELECT ID FROM T WHERE ID > 5", -4), -4);
     EXPECT_EQ(db->GetText("SELECT A FROM T WHERE ID = 2"), "r2");
-    QList<int> ids{9};
+    TIntegerList ids{9, 2};
     db->GetIntegerList("SELECT ID FROM T ORDER BY ID", ids, 0, true, true);
-    EXPECT_EQ(ids, QList<int>({9, 1, 2, 3}));
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.end()), std::vector<int>({9, 2, 1, 3}));
 }
 
 TEST_P(DatabaseTest, NonAsciiLiteralsTravelAsParameters)
@@ -381,6 +382,39 @@ TEST(DatabaseConnect, ServerThatIsDown)
     }
     EXPECT_FALSE(db.Connected());
     EXPECT_THROW(db.OpenQuery("SELECT 1 FROM DUAL"), EDatabaseError);
+}
+
+TEST(DatabaseConnect, WrongPasswordIsRefused)
+{
+    TTestDatabase testdb(dbPostgreSQL);
+    JOVIK_REQUIRE_DATABASE(testdb);
+    const QString role = "jovik_pw_" + testdb.Location().section('_', 2);
+    const QString password = "pw-" + QString::number(QRandomGenerator::global()->generate());
+    const QString made = testsupport::PgAdminExec(
+        QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE jovik_password_users")
+            .arg(role, password));
+    if (!made.isEmpty())
+        GTEST_SKIP() << "the server has no password users: " << made.toStdString();
+    auto attempt = [&](const QString& pw) {
+        TYolDatabase db;
+        db.SetDatabaseName("yolDatabase");
+        testdb.Configure(db);
+        db.SetUserName(role);
+        db.SetPassword(pw);
+        db.Connect();
+        return db.GetInteger("SELECT 1 FROM DUAL", 0);
+    };
+    try {
+        attempt("wrong");
+        ADD_FAILURE() << "connected with a wrong password";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().startsWith("yolDatabase: geen verbinding met de database "))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("password authentication failed")) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains("wrong"));
+    }
+    EXPECT_EQ(attempt(password), 1);
+    testsupport::PgAdminExec("DROP ROLE " + role);
 }
 
 } // namespace

@@ -38,6 +38,14 @@ QString AdminExec(const PgServer& server, const QString& sql)
 
 } // namespace
 
+QString PgAdminExec(const QString& sql)
+{
+    const PgServer server = TestPgServer();
+    if (!server.Available())
+        return QStringLiteral("no PostgreSQL test server");
+    return AdminExec(server, sql);
+}
+
 TTestDatabase::TTestDatabase(TDbBackend backend) : FBackend(backend), FServer(TestPgServer())
 {
     if (backend == dbSQLite) {

@@ -47,6 +47,9 @@ private:
     PgServer FServer;
 };
 
+// Runs one statement on the test server's maintenance database; the error text, or empty.
+QString PgAdminExec(const QString& sql);
+
 // "SQLite" or "PostgreSQL", for parameterised test names.
 std::string BackendName(TDbBackend backend);
 
