@@ -4,6 +4,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <set>
@@ -384,6 +385,35 @@ TEST(DatabaseConnect, ServerThatIsDown)
     }
     EXPECT_FALSE(db.Connected());
     EXPECT_THROW(db.OpenQuery("SELECT 1 FROM DUAL"), EDatabaseError);
+}
+
+TEST(DatabaseConnect, ClientModeReachesTheServerThroughAServiceName)
+{
+    TTestDatabase testdb(dbPostgreSQL);
+    JOVIK_REQUIRE_DATABASE(testdb);
+    const testsupport::PgServer server = testsupport::TestPgServer();
+    const QString services = testdb.TempPath() + "/pg_service.conf";
+    ASSERT_TRUE(
+        testsupport::WriteFileBytes(services, QStringLiteral("[jovik_test]\nhost=%1\nport=%2\ndbname=%3\n")
+                                                  .arg(server.Host)
+                                                  .arg(server.Port)
+                                                  .arg(testdb.Location())
+                                                  .toUtf8()));
+    const QByteArray old = qgetenv("PGSERVICEFILE");
+    qputenv("PGSERVICEFILE", QFile::encodeName(services));
+    TYolDatabase db;
+    db.SetDatabaseName("yolDatabase");
+    db.SetBackend(dbPostgreSQL);
+    db.SetUseDirect(false);
+    db.SetClientType("OraHome");
+    db.SetDatabaseString("jovik_test");
+    db.SetUserName(server.User);
+    db.Connect();
+    EXPECT_EQ(db.GetText("SELECT current_database() FROM DUAL"), testdb.Location());
+    db.DisConnect();
+    db.SetDatabaseString("no_such_service");
+    EXPECT_THROW(db.Connect(), EDatabaseError);
+    qputenv("PGSERVICEFILE", old);
 }
 
 TEST(DatabaseConnect, WrongPasswordIsRefused)
