@@ -380,6 +380,7 @@ TQueryHandle TOraBaseDatabase::OpenQuery(const QString& AQuery, const TSqlParams
     } catch (const Exception& e) {
         query.Reset();
         QueryClosed(query);
+        KeepTransaction();
         const QString message = QStringLiteral("%1.OpenQuery error: %2").arg(FDatabaseName, e.Message());
         AddLog(ltError, message);
         throw EDatabaseError(message, e);
@@ -531,6 +532,7 @@ void TOraBaseDatabase::ExecuteSQLStatement(const QString& SQLStatement, const TS
             RequireConnection();
             FBackend->Execute(qryExecute->FSQL, qryExecute->FParams, &data);
         } catch (const Exception& e) {
+            KeepTransaction();
             const QString message =
                 QStringLiteral("%1.ExecuteSQLStatement error: %2").arg(FDatabaseName, e.Message());
             AddLog(ltDebug, message);
@@ -572,6 +574,16 @@ void TOraBaseDatabase::UpdateBlob(const QString& SQLStatement, const QString& Bl
 void TOraBaseDatabase::StartTransaction()
 {
     FBackend->StartTransaction();
+}
+
+void TOraBaseDatabase::KeepTransaction()
+{
+    // A failure the database answered by ending the transaction: the program goes on in a new one.
+    try {
+        if (Connected() && !FBackend->InTransaction())
+            StartTransaction();
+    } catch (const Exception&) {
+    }
 }
 
 void TOraBaseDatabase::CommitRetaining()

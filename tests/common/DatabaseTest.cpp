@@ -185,6 +185,17 @@ TEST_P(DatabaseTest, FailedStatementLeavesTheTransactionAndEarlierWork)
     EXPECT_EQ(Count(*other), 2);
 }
 
+TEST_P(DatabaseTest, WriteAfterAnotherConnectionCommittedSinceOurRead)
+{
+    auto other = testdb->Connect("other");
+    EXPECT_EQ(Count(*db), 0);
+    other->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
+    other->CommitRetaining();
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (2)");
+    db->CommitRetaining();
+    EXPECT_EQ(Count(*db), 2);
+}
+
 TEST_P(DatabaseTest, RollbackRetainingLosesWorkAndGoesOn)
 {
     db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
