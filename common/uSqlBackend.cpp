@@ -195,10 +195,11 @@ public:
             Run(sql, params, result);
         } catch (const EDatabaseError&) {
             // A transaction that has only read cannot write once another connection has
-            // committed since its first read. It holds nothing to lose: start it again.
+            // committed since its first read. It holds nothing to lose (the rows of the
+            // session's GTT tables are kept by the commit): start it again.
             if (FLastError != SQLITE_BUSY_SNAPSHOT || sqlite3_txn_state(FHandle, "main") != SQLITE_TXN_READ)
                 throw;
-            Exec(QStringLiteral("ROLLBACK"), {}, nullptr);
+            Exec(QStringLiteral("COMMIT"), {}, nullptr);
             Exec(QStringLiteral("BEGIN"), {}, nullptr);
             Run(sql, params, result);
         }

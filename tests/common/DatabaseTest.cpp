@@ -189,9 +189,11 @@ TEST_P(DatabaseTest, WriteAfterAnotherConnectionCommittedSinceOurRead)
 {
     auto other = testdb->Connect("other");
     EXPECT_EQ(Count(*db), 0);
+    db->ExecuteSQLStatement("INSERT INTO GTT_NR1 (NR) VALUES (1)");
     other->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
     other->CommitRetaining();
     db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (2)");
+    EXPECT_EQ(db->CountRecord("SELECT count(*) FROM GTT_NR1"), 1);
     db->CommitRetaining();
     EXPECT_EQ(Count(*db), 2);
 }
