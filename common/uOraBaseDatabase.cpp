@@ -527,10 +527,9 @@ void TOraBaseDatabase::ExecuteSQLStatement(const QString& SQLStatement, const TS
     {
         QMutexLocker lock(&FCriticalSection);
         AssignSQL(*qryExecute, SQLStatement, AParams);
-        TSqlResultData data;
         try {
             RequireConnection();
-            FBackend->Execute(qryExecute->FSQL, qryExecute->FParams, &data);
+            FBackend->Execute(qryExecute->FSQL, qryExecute->FParams, nullptr);
         } catch (const Exception& e) {
             KeepTransaction();
             const QString message =
@@ -538,7 +537,7 @@ void TOraBaseDatabase::ExecuteSQLStatement(const QString& SQLStatement, const TS
             AddLog(ltDebug, message);
             throw EDatabaseError(message, e);
         }
-        FRowsAffected = data.RowsAffected;
+        FRowsAffected = FBackend->LastRowsAffected();
         if (debug)
             AddLog(ltDebug, FDatabaseName + QStringLiteral(".qryExecute executed."));
     }

@@ -263,8 +263,10 @@ private:
                 ++rows;
             }
             result->RowCount = rows;
-            result->RowsAffected = q.numRowsAffected();
         }
+        FLastRowsAffected = q.numRowsAffected();
+        if (result)
+            result->RowsAffected = FLastRowsAffected;
         q.finish();
     }
 
@@ -565,6 +567,8 @@ private:
             PQclear(res);
             RaiseDb(err);
         }
+        const char* affected = PQcmdTuples(res);
+        FLastRowsAffected = affected && *affected ? std::atoi(affected) : -1;
         if (result)
             Fetch(res, *result);
         PQclear(res);

@@ -99,6 +99,8 @@ TEST_P(DatabaseTest, ResultIsFetchedWholeWithItsCount)
     TIntegerList ids{9, 2};
     db->GetIntegerList("SELECT ID FROM T ORDER BY ID", ids, 0, true, true);
     EXPECT_EQ(std::vector<int>(ids.begin(), ids.end()), std::vector<int>({9, 2, 1, 3}));
+    db->ExecuteSQLStatement("UPDATE T SET A = 'x' WHERE ID > 1");
+    EXPECT_EQ(db->RowsAffected(), 2);
 }
 
 TEST_P(DatabaseTest, NonAsciiLiteralsTravelAsParameters)
