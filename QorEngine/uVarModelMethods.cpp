@@ -7,6 +7,7 @@
 
 #include "QorEngine/uDataCase.h"
 #include "common/SysUtils.h"
+#include "common/qorxmllib.h"
 #include "common/uLog.h"
 
 #include <utility>
@@ -22,7 +23,6 @@ constexpr QStringView kDataEnd = u"</data>";
 enum class TEscapeSet {
     Value, // '&' and '<': enough for the reader to find the end of the cell
     Name,  // '&', '<' and '"': attribute values end at the next double quote
-    Full,  // the XML text escape: & < > " ' and CR LF
 };
 
 bool NeedsEscape(QStringView s, TEscapeSet set)
@@ -32,8 +32,6 @@ bool NeedsEscape(QStringView s, TEscapeSet set)
         if (u == u'&' || u == u'<')
             return true;
         if (set == TEscapeSet::Name && u == u'"')
-            return true;
-        if (set == TEscapeSet::Full && (u == u'>' || u == u'"' || u == u'\'' || u == u'\r'))
             return true;
     }
     return false;
@@ -57,68 +55,16 @@ void AppendEscaped(QString& out, QStringView s, TEscapeSet set)
             out.append(u"&quot;");
             continue;
         }
-        if (set == TEscapeSet::Full) {
-            if (u == u'>') {
-                out.append(u"&gt;");
-                continue;
-            }
-            if (u == u'"') {
-                out.append(u"&quot;");
-                continue;
-            }
-            if (u == u'\'') {
-                out.append(u"&apos;");
-                continue;
-            }
-            if (u == u'\r' && i + 1 < n && s[i + 1] == u'\n') {
-                out.append(u"&#xa;");
-                ++i;
-                continue;
-            }
-        }
         out.append(QChar(u));
     }
 }
 
-// The entities the writers produce, in one pass; anything else stays as written.
+// The entities the writers produce; anything else stays as written.
 QString Unescape(QStringView s)
 {
     if (!s.contains(u'&'))
         return s.toString();
-    struct TEntity {
-        QStringView Text;
-        QStringView Replacement;
-    };
-    static constexpr TEntity kEntities[] = {
-        {u"&amp;", u"&"},   {u"&lt;", u"<"},   {u"&gt;", u">"},
-        {u"&quot;", u"\""}, {u"&apos;", u"'"}, {u"&#xa;", u"\r\n"},
-    };
-    QString out;
-    out.reserve(s.size());
-    qsizetype i = 0;
-    while (i < s.size()) {
-        const qsizetype amp = s.indexOf(u'&', i);
-        if (amp < 0) {
-            out.append(s.mid(i));
-            break;
-        }
-        out.append(s.mid(i, amp - i));
-        i = amp;
-        bool matched = false;
-        for (const TEntity& e : kEntities) {
-            if (s.mid(i).startsWith(e.Text)) {
-                out.append(e.Replacement);
-                i += e.Text.size();
-                matched = true;
-                break;
-            }
-        }
-        if (!matched) {
-            out.append(u'&');
-            ++i;
-        }
-    }
-    return out;
+    return XMLUnescape(s.toString());
 }
 
 // --- scanning ----------------------------------------------------------------
@@ -366,7 +312,7 @@ bool TDatasetReader::ReadCell(TVarModel& Model)
 void AppendValue(QString& out, const QString& value, bool Escape)
 {
     if (Escape)
-        AppendEscaped(out, value, TEscapeSet::Full);
+        out.append(XMLEscapeText(value));
     else if (value.startsWith(kDatasetStart) && IsNestedDatasetText(value))
         out.append(value);
     else
