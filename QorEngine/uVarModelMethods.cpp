@@ -27,36 +27,35 @@ enum class TEscapeSet {
 
 bool NeedsEscape(QStringView s, TEscapeSet set)
 {
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u == u'&' || u == u'<')
-            return true;
-        if (set == TEscapeSet::Name && u == u'"')
-            return true;
-    }
-    return false;
+    return s.contains(u'&') || s.contains(u'<') || (set == TEscapeSet::Name && s.contains(u'"'));
 }
 
+// Appends s with the markup characters of the set as entities, copying the runs between them whole.
 void AppendEscaped(QString& out, QStringView s, TEscapeSet set)
 {
     if (!NeedsEscape(s, set)) {
         out.append(s);
         return;
     }
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = s[i].unicode();
-        switch (u) {
-        case u'&': out.append(u"&amp;"); continue;
-        case u'<': out.append(u"&lt;"); continue;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        QStringView entity;
+        switch (s[i].unicode()) {
+        case u'&': entity = u"&amp;"; break;
+        case u'<': entity = u"&lt;"; break;
+        case u'"':
+            if (set == TEscapeSet::Name)
+                entity = u"&quot;";
+            break;
         default: break;
         }
-        if (set == TEscapeSet::Name && u == u'"') {
-            out.append(u"&quot;");
+        if (entity.isEmpty())
             continue;
-        }
-        out.append(QChar(u));
+        out.append(s.mid(run, i - run));
+        out.append(entity);
+        run = i + 1;
     }
+    out.append(s.mid(run));
 }
 
 // The entities the writers produce; anything else stays as written.
@@ -131,6 +130,7 @@ private:
     qsizetype Pos = 0;
     std::vector<QString> FLastNames;
     std::size_t FNameIndex = 0;
+    std::size_t FLastCellCount = 0;
 };
 
 QString TDatasetReader::SharedName(QStringView Name)
@@ -256,12 +256,16 @@ bool TDatasetReader::ReadNode(TVarModel& Model)
     if (!NextValue(name) || !SkipTagEnd())
         return false;
     Model.AddNode(SharedName(name));
+    // Rows of a dataset have the same shape: size the cells like the node before.
+    Model.GraphRef(Model.CurrentGraph()).Nodes.back().Datas.reserve(FLastCellCount);
+    std::size_t cells = 0;
     for (;;) {
         const qsizetype lt = NextTag();
         if (lt < 0)
             return false;
         if (At(lt, u"</node>")) {
             Pos = lt + 7;
+            FLastCellCount = cells;
             return true;
         }
         if (!AtElement(lt, u"<data"))
@@ -269,6 +273,7 @@ bool TDatasetReader::ReadNode(TVarModel& Model)
         Pos = lt + 5;
         if (!ReadCell(Model))
             return false;
+        ++cells;
     }
 }
 
