@@ -250,6 +250,13 @@ int TLexer::ReadQuote(int start)
         }
         FStringValue.append(c);
     }
+    // A string of exactly the longest length still ends at its closing quote; only the text
+    // of a longer one is scanned on as ordinary text.
+    if (FStringValue.size() == StringLimit && FPos < FBufferLength && FBuffer[FPos] == u'\'' &&
+        !(FPos + 1 < FBufferLength && FBuffer[FPos + 1] == u'\'')) {
+        ++FPos;
+        ++FColumn;
+    }
     return code;
 }
 

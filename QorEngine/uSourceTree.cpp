@@ -98,9 +98,10 @@ void TSourceTreeNode::SetText(const QString& Value)
 void TSourceTreeNode::SetItem(int Index, TSourceTreeNode* Value)
 {
     if (Index < 0 || Index >= Count())
-        throw ESourceTreeError(QStringLiteral("Error 1026; De gevraagde index %1 van de lijst %2 valt buiten de grenzen")
-                                   .arg(Index)
-                                   .arg(QStringLiteral("childlist")));
+        throw ESourceTreeError(
+            QStringLiteral("Error 1026; De gevraagde index %1 van de lijst %2 valt buiten de grenzen")
+                .arg(Index)
+                .arg(QStringLiteral("childlist")));
     QorAssert(Value != nullptr, QStringLiteral("ANode is nil"));
     TSourceTreeNode* old = FChildList[Index];
     if (old == Value)
@@ -297,7 +298,8 @@ void TSourceTreeNodes::GrowChildren(TSourceTreeNode* ANode, int Capacity)
     // at most as much again.
     TSourceTreeNode** children = AllocateChildren(Capacity);
     if (ANode->FCount > 0)
-        std::memcpy(children, ANode->FChildList, sizeof(TSourceTreeNode*) * static_cast<size_t>(ANode->FCount));
+        std::memcpy(children, ANode->FChildList,
+                    sizeof(TSourceTreeNode*) * static_cast<size_t>(ANode->FCount));
     ANode->FChildList = children;
     ANode->FCapacity = Capacity;
 }
@@ -410,12 +412,15 @@ void TSourceTreeNodes::Delete(TSourceTreeNode* ANode)
 void TSourceTreeNodes::MoveTo(TSourceTreeNode* ANode, TSourceTreeNode* TargetNode, TNodeAddMode AMode)
 {
     if (!ANode)
-        throw ESourceTreeError(QStringLiteral("Error 1027; verplaatsen van een niet bestaande node is niet mogelijk"));
+        throw ESourceTreeError(
+            QStringLiteral("Error 1027; verplaatsen van een niet bestaande node is niet mogelijk"));
     if (!TargetNode)
-        throw ESourceTreeError(QStringLiteral("Error 1029; verplaatsen naar een niet bestaande node is niet mogelijk"));
+        throw ESourceTreeError(
+            QStringLiteral("Error 1029; verplaatsen naar een niet bestaande node is niet mogelijk"));
     if (AMode == naInsert)
         throw ESourceTreeError(QStringLiteral("Error 1028; naInsert is niet geimplementeerd"));
-    TSourceTreeNode* newParent = (AMode == naAddChild || AMode == naAddChildFirst) ? TargetNode : TargetNode->FParent;
+    TSourceTreeNode* newParent =
+        (AMode == naAddChild || AMode == naAddChildFirst) ? TargetNode : TargetNode->FParent;
     if (newParent)
         ANode->CheckNewParent(newParent);
     switch (AMode) {
@@ -438,9 +443,11 @@ void TSourceTreeNodes::MoveTo(TSourceTreeNode* ANode, TSourceTreeNode* TargetNod
 void TSourceTreeNodes::MoveToParent(TSourceTreeNode* ANode, TSourceTreeNode* TargetNode, int AIndex)
 {
     if (!ANode)
-        throw ESourceTreeError(QStringLiteral("Error 1027; verplaatsen van een niet bestaande node is niet mogelijk"));
+        throw ESourceTreeError(
+            QStringLiteral("Error 1027; verplaatsen van een niet bestaande node is niet mogelijk"));
     if (!TargetNode)
-        throw ESourceTreeError(QStringLiteral("Error 1029; verplaatsen naar een niet bestaande node is niet mogelijk"));
+        throw ESourceTreeError(
+            QStringLiteral("Error 1029; verplaatsen naar een niet bestaande node is niet mogelijk"));
     ANode->CheckNewParent(TargetNode);
     ANode->DetachFromParent();
     TargetNode->InsertChild(std::clamp(AIndex, 0, TargetNode->Count()), ANode);
@@ -606,8 +613,9 @@ bool TSourceTreeNodes::NodeExists(TSourceTreeNode* ANode, const QList<int>& path
 
 int TSourceTreeNodes::ActionCount() const
 {
-    return static_cast<int>(std::count_if(FNodeList.begin(), FNodeList.end(), [](const TSourceTreeNode* node) {
-        return node->FNodeType == snGoto_statement || node->FNodeType == snIO_statement ||
-               node->FNodeType == snAssignment_statement;
-    }));
+    return static_cast<int>(
+        std::count_if(FNodeList.begin(), FNodeList.end(), [](const TSourceTreeNode* node) {
+            return node->FNodeType == snGoto_statement || node->FNodeType == snIO_statement ||
+                   node->FNodeType == snAssignment_statement;
+        }));
 }

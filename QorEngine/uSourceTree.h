@@ -92,20 +92,13 @@ enum TNodeAddMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
 void* AllocateLargeStorage(size_t bytes);
 void FreeLargeStorage(void* data, size_t bytes);
 
-template <typename T>
-struct TLargeStorageAllocator {
+template <typename T> struct TLargeStorageAllocator {
     using value_type = T;
     TLargeStorageAllocator() = default;
-    template <typename U>
-    TLargeStorageAllocator(const TLargeStorageAllocator<U>&)
-    {}
+    template <typename U> TLargeStorageAllocator(const TLargeStorageAllocator<U>&) {}
     T* allocate(size_t n) { return static_cast<T*>(AllocateLargeStorage(n * sizeof(T))); }
     void deallocate(T* p, size_t n) { FreeLargeStorage(p, n * sizeof(T)); }
-    template <typename U>
-    bool operator==(const TLargeStorageAllocator<U>&) const
-    {
-        return true;
-    }
+    template <typename U> bool operator==(const TLargeStorageAllocator<U>&) const { return true; }
 };
 
 class TSourceTreeNodes;
@@ -120,7 +113,10 @@ public:
 
     int Count() const { return FCount; }
     // None when Index is not a child position.
-    TSourceTreeNode* GetItem(int Index) const { return Index >= 0 && Index < FCount ? FChildList[Index] : nullptr; }
+    TSourceTreeNode* GetItem(int Index) const
+    {
+        return Index >= 0 && Index < FCount ? FChildList[Index] : nullptr;
+    }
     TSourceTreeNode* Item(int Index) const { return GetItem(Index); }
     void SetItem(int Index, TSourceTreeNode* Value);
     TSourceTreeNode* NextSibling() const;

@@ -20,11 +20,14 @@ QString GenerateModel(int statements)
     for (int g = 0; written < statements; ++g) {
         text += QStringLiteral("graph g%1;\nbegin\n").arg(g);
         for (int n = 0; n < 20 && written < statements; ++n) {
-            text += QStringLiteral("  node n%1;\n  var a, b, c;\n  dataset rows: g%2;\n  begin\n").arg(n).arg(g);
+            text +=
+                QStringLiteral("  node n%1;\n  var a, b, c;\n  dataset rows: g%2;\n  begin\n").arg(n).arg(g);
             for (int s = 0; s < 50 && written < statements; ++s, ++written) {
                 switch (written % 10) {
                 case 0: text += QStringLiteral("    a := b + c * 2 - (a div 3);\n"); break;
-                case 1: text += QStringLiteral("    if a >= 10 then b := 'groot' else b := 'klein';\n"); break;
+                case 1:
+                    text += QStringLiteral("    if a >= 10 then b := 'groot' else b := 'klein';\n");
+                    break;
                 case 2: text += QStringLiteral("    ask a;\n"); break;
                 case 3: text += QStringLiteral("    c := concat(a, ', ', upper(b), ^c);\n"); break;
                 case 4: text += QStringLiteral("    rows[1].n0.a := not (a = b) and (c <> 1.5);\n"); break;
@@ -93,8 +96,8 @@ int main()
     const long textKb = PeakMemoryKb();
     int nodes = 0;
     const TTiming timing = ParseSeconds(model, nodes);
-    std::printf("model of 100000 statements: %lld characters, %d tree nodes\n", static_cast<long long>(model.size()),
-                nodes);
+    std::printf("model of 100000 statements: %lld characters, %d tree nodes\n",
+                static_cast<long long>(model.size()), nodes);
     std::printf("parse: %.1f ms wall, %.1f ms processor time\n", timing.Wall * 1e3, timing.Cpu * 1e3);
     std::printf("statements per second: %.0f (wall), %.0f (processor time); goal: at least 1000000\n",
                 100000 / timing.Wall, 100000 / timing.Cpu);

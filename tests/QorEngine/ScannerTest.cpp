@@ -145,3 +145,10 @@ TEST(Scanner, LineLongerThanTheBufferIsRefusedWithItsLine)
         EXPECT_EQ(e.Message(), QStringLiteral("Error Line 3: line too long (more than 2047 characters)"));
     }
 }
+
+TEST(Scanner, StringOfExactly255EndsAtItsQuote)
+{
+    const QString content(254, u'a');
+    EXPECT_EQ(Codes(u'\'' + content + QStringLiteral("''' x")),
+              QStringLiteral("260:\"%1'\" 280:x").arg(content));
+}
