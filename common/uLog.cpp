@@ -1,0 +1,1313 @@
+// The application log and its worker threads: the queue thread that takes lines from
+// the callers, the file writer that appends them in batches, and the memo and error
+// threads that hand lines to the main thread without ever waiting for it.
+#include "common/uLog.h"
+
+#include "common/Clock.h"
+#include "common/UserInteraction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QStandardPaths>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr int kMaxMemoLines = 2000;
+constexpr int kMemoBlockChars = 32768;
+constexpr qint64 kRotateBlocks = 40000; // of 128 bytes: rotate from 5,120,128 bytes on
+const QString kRotateStamp = QStringLiteral(" yyyy.mm.dd hh-nn-ss");
+const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+qint64 LineBytes(const QString& s)
+{
+    return qint64(s.size()) * qint64(sizeof(QChar));
+}
+
+QString ExceptionMessage(std::exception_ptr e)
+{
+    try {
+        if (e)
+            std::rethrow_exception(e);
+    } catch (const Exception& ex) {
+        return ex.Message();
+    } catch (const std::exception& ex) {
+        return QString::fromLocal8Bit(ex.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+    return QString();
+}
+
+QString ProgramFolder(const QString& programFile)
+{
+    return QFileInfo(programFile).absolutePath();
+}
+
+QString WithoutTrailingSlash(const QString& path)
+{
+    return path.endsWith('/') && path.size() > 1 ? path.left(path.size() - 1) : path;
+}
+
+// --- Reaching the main thread ----------------------------------------------------
+// Lines for the memo and the error event travel as queued calls to the application
+// object. While it is being destroyed nothing more is posted; a program that never
+// made one gets the calls in the worker's own thread.
+
+enum TPostResult { prPosted, prNoApplication, prApplicationGone };
+
+std::mutex gAppMutex;
+QCoreApplication* gWatchedApp = nullptr;
+QCoreApplication* gDyingApp = nullptr;
+bool gAppSeen = false;
+
+void ApplicationGoing()
+{
+    std::lock_guard<std::mutex> lock(gAppMutex);
+    gDyingApp = gWatchedApp;
+    gWatchedApp = nullptr;
+}
+
+TPostResult PostToMainThread(std::function<void()> call)
+{
+    std::lock_guard<std::mutex> lock(gAppMutex);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return gAppSeen ? prApplicationGone : prNoApplication;
+    if (app == gDyingApp)
+        return prApplicationGone;
+    if (app != gWatchedApp) {
+        gWatchedApp = app;
+        gAppSeen = true;
+        qAddPostRoutine(ApplicationGoing);
+    }
+    QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    return prPosted;
+}
+
+// --- The unhandled-exception hook ------------------------------------------------
+
+std::atomic<TLog*> gHookedLog{nullptr};
+std::terminate_handler gPreviousTerminate = nullptr;
+std::once_flag gTerminateOnce;
+
+[[noreturn]] void LogTerminate()
+{
+    if (TLog* log = gHookedLog.load()) {
+        try {
+            log->HandleException(std::current_exception());
+            log->Flush(2000);
+        } catch (...) {
+        }
+    }
+    if (gPreviousTerminate)
+        gPreviousTerminate();
+    std::abort();
+}
+
+void HookTerminate()
+{
+    std::call_once(gTerminateOnce, [] { gPreviousTerminate = std::set_terminate(LogTerminate); });
+}
+
+} // namespace
+
+QString LogTypeLabel(TLogType ALogType)
+{
+    static const char* const kLabels[] = {"Standard ", "XML      ", "Compiler ", "Error    ", "Test     ",
+                                          "Debug    ", "Engine   ", "Interface", "Important"};
+    return QLatin1String(kLabels[ALogType]);
+}
+
+// Shared by the log and its threads: how many lines were accepted and settled
+// (written or dropped), for Flush, and the bytes waiting, for the queue's peak.
+struct TLogCounters {
+    std::mutex Mutex;
+    std::condition_variable Settled;
+    qint64 AcceptedLines = 0;
+    qint64 SettledLines = 0;
+    std::atomic<qint64> PendingBytes{0};
+    std::atomic<qint64> PeakBytes{0};
+
+    void Accept(qint64 bytes)
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            ++AcceptedLines;
+        }
+        const qint64 now = PendingBytes.fetch_add(bytes) + bytes;
+        qint64 peak = PeakBytes.load();
+        while (now > peak && !PeakBytes.compare_exchange_weak(peak, now)) {
+        }
+    }
+    void Settle(qint64 lines, qint64 bytes)
+    {
+        PendingBytes.fetch_sub(bytes);
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            SettledLines += lines;
+        }
+        Settled.notify_all();
+    }
+};
+
+// A worker thread that runs Execute until it is told to stop.
+class TLogWorker {
+public:
+    virtual ~TLogWorker() = default;
+    void Terminate()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FTerminated = true;
+        }
+        FWake.notify_all();
+    }
+    void WaitFor()
+    {
+        if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id())
+            FThread.join();
+    }
+
+protected:
+    void Start()
+    {
+        FThread = std::thread([this] { Execute(); });
+    }
+    virtual void Execute() = 0;
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FTerminated = false;
+
+private:
+    std::thread FThread;
+};
+
+// --- File writer -------------------------------------------------------------------
+
+class TFileLogThread final : public TLogWorker {
+public:
+    TFileLogThread(const TLogFileTarget& target, std::shared_ptr<TLogCounters> counters)
+        : FTarget(target), FCounters(std::move(counters))
+    {
+        Start();
+    }
+    ~TFileLogThread() override
+    {
+        Terminate();
+        WaitFor();
+    }
+
+    void SetLines(QStringList&& lines, qint64 bytes)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (FLines.isEmpty())
+            FLines.swap(lines);
+        else
+            FLines.append(lines);
+        FBytes += bytes;
+    }
+    void RequestFlush()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FFlush = true;
+        }
+        FWake.notify_all();
+    }
+    void SetTarget(const TLogFileTarget& target)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FTarget = target;
+        ++FTargetVersion;
+    }
+    // The file itself is written by one thread at a time.
+    std::mutex& FileMutex() { return FFileMutex; }
+
+protected:
+    void Execute() override
+    {
+        for (;;) {
+            QStringList batch;
+            qint64 bytes = 0;
+            TLogFileTarget target;
+            quint64 version = 0;
+            bool stop = false;
+            {
+                std::unique_lock<std::mutex> lock(FMutex);
+                FWake.wait_for(lock, std::chrono::milliseconds(100),
+                               [this] { return FTerminated || FFlush; });
+                FFlush = false;
+                batch.swap(FLines);
+                bytes = std::exchange(FBytes, 0);
+                target = FTarget;
+                version = FTargetVersion;
+                stop = FTerminated;
+            }
+            if (!batch.isEmpty()) {
+                {
+                    std::lock_guard<std::mutex> fileLock(FFileMutex);
+                    WriteLogLines(batch, target);
+                }
+                {
+                    // Keep a fallback folder unless a setter named a new place meanwhile.
+                    std::lock_guard<std::mutex> lock(FMutex);
+                    if (version == FTargetVersion) {
+                        FTarget.Path = target.Path;
+                        FTarget.LogFile = target.LogFile;
+                    }
+                }
+                FCounters->Settle(batch.size(), bytes);
+            }
+            if (stop)
+                return;
+        }
+    }
+
+private:
+    QStringList FLines;
+    qint64 FBytes = 0;
+    TLogFileTarget FTarget;
+    quint64 FTargetVersion = 0;
+    bool FFlush = false;
+    std::mutex FFileMutex;
+    std::shared_ptr<TLogCounters> FCounters;
+};
+
+// --- Memo thread ---------------------------------------------------------------------
+
+// What the queued calls to the main thread share with the memo thread; it outlives
+// the thread, so a late call finds no memo and does nothing.
+struct TMemoState {
+    std::mutex Mutex;
+    TLogMemo* Memo = nullptr;
+    QStringList Buffer;
+    bool Posted = false;
+};
+
+void ShowInMemo(TLogMemo& memo, const QStringList& lines)
+{
+    if (memo.LineCount() > kMaxMemoLines)
+        memo.Clear();
+    memo.AppendLines(lines);
+    memo.ShowEnd();
+}
+
+class TMemoLogThread final : public TLogWorker {
+public:
+    TMemoLogThread(TLogMemo* memo, bool cutLogBlocks) : FCutLogBlocks(cutLogBlocks)
+    {
+        FState->Memo = memo;
+        Start();
+    }
+    ~TMemoLogThread() override
+    {
+        Terminate();
+        WaitFor();
+        std::lock_guard<std::mutex> lock(FState->Mutex);
+        FState->Memo = nullptr;
+        FState->Buffer.clear();
+    }
+
+    void SetToMemo(const QStringList& lines)
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FToMemo.append(lines);
+        }
+        FWake.notify_all();
+    }
+    // Called in the main thread: after it returns no queued call touches the old memo.
+    void SetMemo(TLogMemo* memo)
+    {
+        std::lock_guard<std::mutex> lock(FState->Mutex);
+        FState->Memo = memo;
+        if (!memo)
+            FState->Buffer.clear();
+    }
+    void SetCutLogBlocks(bool value)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FCutLogBlocks = value;
+    }
+
+protected:
+    void Execute() override
+    {
+        for (;;) {
+            QStringList pending;
+            bool cut = false;
+            bool stop = false;
+            {
+                std::unique_lock<std::mutex> lock(FMutex);
+                FWake.wait(lock, [this] { return FTerminated || !FToMemo.isEmpty(); });
+                pending.swap(FToMemo);
+                cut = FCutLogBlocks;
+                stop = FTerminated;
+            }
+            if (!pending.isEmpty())
+                Deliver(pending, cut);
+            if (stop)
+                return;
+        }
+    }
+
+private:
+    void Deliver(QStringList& pending, bool cut)
+    {
+        if (cut) {
+            const QString text = pending.join(QStringLiteral("\r\n"));
+            if (text.size() > kMemoBlockChars)
+                pending = QStringList{text.left(kMemoBlockChars) + QStringLiteral("**cut**")};
+        }
+        std::shared_ptr<TMemoState> state = FState;
+        {
+            std::lock_guard<std::mutex> lock(state->Mutex);
+            if (!state->Memo)
+                return;
+            state->Buffer.append(pending);
+            if (state->Posted)
+                return;
+            state->Posted = true;
+        }
+        auto show = [state] {
+            QStringList lines;
+            TLogMemo* memo = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(state->Mutex);
+                lines.swap(state->Buffer);
+                state->Posted = false;
+                memo = state->Memo;
+            }
+            if (memo && !lines.isEmpty())
+                ShowInMemo(*memo, lines);
+        };
+        // A memo is a widget: without a live application object it is dropped.
+        if (PostToMainThread(show) != prPosted) {
+            std::lock_guard<std::mutex> lock(state->Mutex);
+            state->Buffer.clear();
+            state->Posted = false;
+        }
+    }
+
+    QStringList FToMemo;
+    bool FCutLogBlocks;
+    std::shared_ptr<TMemoState> FState = std::make_shared<TMemoState>();
+};
+
+// --- Error thread --------------------------------------------------------------------
+
+struct TErrorState {
+    std::mutex Mutex;
+    TNotifyTextEvent OnError;
+    QStringList Output;
+    bool Posted = false;
+};
+
+class TErrorThreadLog final : public TLogWorker, public TObject {
+public:
+    TErrorThreadLog() { Start(); }
+    ~TErrorThreadLog() override
+    {
+        Terminate();
+        WaitFor();
+    }
+
+    void AddLog(const QString& message)
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FMyLog.append(message);
+        }
+        FWake.notify_all();
+    }
+    void SetOnError(TNotifyTextEvent handler)
+    {
+        std::lock_guard<std::mutex> lock(FState->Mutex);
+        FState->OnError = std::move(handler);
+    }
+
+protected:
+    void Execute() override
+    {
+        for (;;) {
+            QStringList lines;
+            bool stop = false;
+            {
+                std::unique_lock<std::mutex> lock(FMutex);
+                FWake.wait(lock, [this] { return FTerminated || !FMyLog.isEmpty(); });
+                lines.swap(FMyLog);
+                stop = FTerminated;
+            }
+            if (!lines.isEmpty())
+                Deliver(lines);
+            if (stop)
+                return;
+        }
+    }
+
+private:
+    void Deliver(const QStringList& lines)
+    {
+        std::shared_ptr<TErrorState> state = FState;
+        TObject* sender = this;
+        {
+            std::lock_guard<std::mutex> lock(state->Mutex);
+            state->Output.append(lines);
+            if (state->Posted)
+                return;
+            state->Posted = true;
+        }
+        // The thread's own object may be gone when the call runs, so the sender is
+        // only handed on while the state still holds a handler (cleared on stopping).
+        auto raise = [state, sender] {
+            QStringList out;
+            TNotifyTextEvent handler;
+            {
+                std::lock_guard<std::mutex> lock(state->Mutex);
+                out.swap(state->Output);
+                state->Posted = false;
+                handler = state->OnError;
+            }
+            if (handler)
+                for (const QString& line : out)
+                    handler(sender, line);
+        };
+        const TPostResult posted = PostToMainThread(raise);
+        if (posted == prNoApplication) {
+            raise();
+        } else if (posted == prApplicationGone) {
+            std::lock_guard<std::mutex> lock(state->Mutex);
+            state->Output.clear();
+            state->Posted = false;
+        }
+    }
+
+    QStringList FMyLog;
+    std::shared_ptr<TErrorState> FState = std::make_shared<TErrorState>();
+};
+
+// --- Queue thread --------------------------------------------------------------------
+
+class TThreadLog final : public TLogWorker {
+public:
+    TThreadLog(const TLogFileTarget& target, std::shared_ptr<TLogCounters> counters)
+        : FTarget(target), FCounters(std::move(counters))
+    {
+        Start();
+    }
+    ~TThreadLog() override { Stop(); }
+
+    void AddLog(const QString& message)
+    {
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            if (FStopped)
+                return; // after the last pass nothing more is written
+            wake = FMyLog.isEmpty();
+            FMyLog.append(message);
+            FMyBytes += LineBytes(message);
+            FCounters->Accept(LineBytes(message));
+        }
+        if (wake)
+            FWake.notify_all();
+    }
+    void RequestFlush()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FFlush = true;
+        }
+        FWake.notify_all();
+    }
+    void Stop()
+    {
+        Terminate();
+        WaitFor();
+    }
+
+    void ClearLog()
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (!FLogToFile)
+            return;
+        if (FFileLogThread) {
+            std::lock_guard<std::mutex> fileLock(FFileLogThread->FileMutex());
+            RewriteWithBom(FTarget.LogFile);
+        } else {
+            RewriteWithBom(FTarget.LogFile);
+        }
+    }
+    static void RewriteWithBom(const QString& file)
+    {
+        if (!QFileInfo::exists(file))
+            return;
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(kBom);
+    }
+
+    void SetTarget(const TLogFileTarget& target)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FTarget = target;
+        if (FFileLogThread)
+            FFileLogThread->SetTarget(target);
+    }
+    void SetLogToFile(bool value)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FLogToFile = value;
+    }
+    void SetCutLogBlocks(bool value)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FCutLogBlocks = value;
+        if (FMemoThread)
+            FMemoThread->SetCutLogBlocks(value);
+    }
+    void SetMemo(TLogMemo* memo)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FMemo = memo;
+        if (FMemoThread)
+            FMemoThread->SetMemo(memo);
+    }
+
+protected:
+    void Execute() override
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        for (;;) {
+            FWake.wait(lock, [this] { return FTerminated || FFlush || !FMyLog.isEmpty(); });
+            HandOn();
+            if (FFlush) {
+                FFlush = false;
+                if (FFileLogThread)
+                    FFileLogThread->RequestFlush();
+            }
+            if (FTerminated)
+                break;
+        }
+        FStopped = true;
+        std::unique_ptr<TMemoLogThread> memoThread = std::move(FMemoThread);
+        std::unique_ptr<TFileLogThread> fileThread = std::move(FFileLogThread);
+        lock.unlock();
+        memoThread.reset();
+        fileThread.reset(); // writes what it still holds
+    }
+
+private:
+    // Under the queue lock; every failure is swallowed and the queue emptied.
+    void HandOn()
+    {
+        if (FMyLog.isEmpty())
+            return;
+        QStringList lines;
+        lines.swap(FMyLog);
+        const qint64 bytes = std::exchange(FMyBytes, 0);
+        const qint64 count = lines.size();
+        bool handedToFile = false;
+        try {
+            if (FMemo) {
+                if (!FMemoThread)
+                    FMemoThread = std::make_unique<TMemoLogThread>(FMemo, FCutLogBlocks);
+                FMemoThread->SetToMemo(lines);
+            }
+            if (!FTarget.LogFile.isEmpty() && FLogToFile) {
+                if (!FFileLogThread)
+                    FFileLogThread = std::make_unique<TFileLogThread>(FTarget, FCounters);
+                handedToFile = true;
+                FFileLogThread->SetLines(std::move(lines), bytes);
+            }
+        } catch (...) {
+        }
+        if (!handedToFile)
+            FCounters->Settle(count, bytes);
+    }
+
+    QStringList FMyLog;
+    qint64 FMyBytes = 0;
+    TLogFileTarget FTarget;
+    TLogMemo* FMemo = nullptr;
+    std::unique_ptr<TMemoLogThread> FMemoThread;
+    std::unique_ptr<TFileLogThread> FFileLogThread;
+    bool FLogToFile = true;
+    bool FCutLogBlocks = true;
+    bool FFlush = false;
+    bool FStopped = false;
+    std::shared_ptr<TLogCounters> FCounters;
+};
+
+// --- Files -----------------------------------------------------------------------------
+
+QString RunningProgramFile()
+{
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return exe.isEmpty() ? QDir::currentPath() + QStringLiteral("/jovik") : exe;
+}
+
+void DefaultLogLocation(const QString& ProgramFile, QString& Path, QString& LogName)
+{
+    // The folder keeps its case: on this file system a lower-cased folder is another folder.
+    const QFileInfo info(ProgramFile);
+    const QString name = AnsiLowerCase(info.fileName());
+    const int dot = name.lastIndexOf('.');
+    LogName = (dot > 0 ? name.left(dot) : name) + QStringLiteral(".log");
+    Path = info.absolutePath() + '/' + LogName + '/';
+}
+
+QString LogStateFolder(const QString& ProgramFile)
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base =
+            QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QStringLiteral("/.local/state");
+    return base + '/' + AnsiLowerCase(QFileInfo(ProgramFile).completeBaseName()) + '/';
+}
+
+namespace {
+
+bool CreateWithBom(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    return f.write(kBom) == kBom.size();
+}
+
+void UseFolder(TLogFileTarget& t, const QString& folder)
+{
+    t.Path = folder.endsWith('/') ? folder : folder + '/';
+    t.LogFile = t.Path + t.LogName;
+}
+
+// Makes the file when it does not exist yet; false when no folder would take it.
+bool PrepareLogFile(TLogFileTarget& t)
+{
+    if (QFileInfo::exists(t.LogFile))
+        return true;
+    try {
+        QString folder = WithoutTrailingSlash(t.Path);
+        if (QFileInfo(folder).isFile()) {
+            UseFolder(t, folder + QStringLiteral("ging"));
+            folder = WithoutTrailingSlash(t.Path);
+        }
+        if (!QFileInfo(folder).isDir()) {
+            QDir().mkdir(folder);
+            if (!QFileInfo(folder).isDir())
+                throw EOSError(QStringLiteral("No rights."));
+        }
+    } catch (...) {
+        UseFolder(t, ProgramFolder(t.ProgramFile));
+    }
+    if (QFileInfo::exists(t.LogFile) || CreateWithBom(t.LogFile))
+        return true;
+    // A folder that takes no files: the program's own folder, then the user's state folder.
+    const QString programFolder = ProgramFolder(t.ProgramFile) + '/';
+    if (t.Path != programFolder) {
+        UseFolder(t, programFolder);
+        if (QFileInfo::exists(t.LogFile) || CreateWithBom(t.LogFile))
+            return true;
+    }
+    const QString state = LogStateFolder(t.ProgramFile);
+    QDir().mkpath(state);
+    UseFolder(t, state);
+    return QFileInfo::exists(t.LogFile) || CreateWithBom(t.LogFile);
+}
+
+} // namespace
+
+bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
+{
+    try {
+        if (!PrepareLogFile(Target))
+            return false;
+        QFile f(Target.LogFile);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+                return false;
+        }
+        QByteArray data;
+        for (const QString& line : Lines) {
+            data += line.toUtf8();
+            data += "\r\n";
+        }
+        const bool written = f.write(data) == data.size() && f.flush();
+        const bool rotate = f.size() / 128 > kRotateBlocks;
+        f.close();
+        if (rotate) {
+            RotateLogFile(Target.LogFile);
+            DeleteExpiredLogFiles(Target.LogFile, Target.ExpirationDays);
+        }
+        return written;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString RotatedLogFileName(const QString& LogFile, TDateTime When)
+{
+    const QFileInfo info(LogFile);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf('.');
+    const QString base = dot >= 0 ? name.left(dot) : name;
+    const QString ext = dot >= 0 ? name.mid(dot) : QString();
+    return info.path() + '/' + base + FormatDateTime(kRotateStamp, When) + ext;
+}
+
+void RotateLogFile(const QString& LogFile)
+{
+    QFile::rename(LogFile, RotatedLogFileName(LogFile, Now()));
+}
+
+void DeleteExpiredLogFiles(const QString& LogFile, int Days)
+{
+    if (Days <= 0)
+        return;
+    const QFileInfo info(LogFile);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf('.');
+    const QString base = dot >= 0 ? name.left(dot) : name;
+    const QString ext = dot >= 0 ? name.mid(dot) : QString();
+    const QString reference = base + FormatDateTime(kRotateStamp, Now() - Days) + ext;
+    QDir dir(info.path());
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.startsWith('.') || !entry.startsWith(base) || !entry.endsWith(ext) ||
+            entry.size() < base.size() + ext.size())
+            continue;
+        // Rotated names differ only in digits, blanks and "-": code-point order is time order.
+        if (QString::compare(entry, reference, Qt::CaseSensitive) < 0)
+            dir.remove(entry);
+    }
+}
+
+// --- TLog -----------------------------------------------------------------------------
+
+TLog::TLog(bool MultiThreaded, bool WithErrorThread) : FCounters(std::make_shared<TLogCounters>())
+{
+    // Made before the log, so that they outlive it when the program ends.
+    (void)Clock();
+    (void)FormatSettings();
+    (void)UserInteraction();
+    FTarget.ProgramFile = RunningProgramFile();
+    DefaultLogLocation(FTarget.ProgramFile, FTarget.Path, FTarget.LogName);
+    FTarget.LogFile = FTarget.Path + FTarget.LogName;
+    if (MultiThreaded) {
+        FThreadLog = std::make_unique<TThreadLog>(FTarget, FCounters);
+        if (WithErrorThread)
+            FErrorThreadLog = std::make_unique<TErrorThreadLog>();
+    }
+    TLog* none = nullptr;
+    gHookedLog.compare_exchange_strong(none, this);
+    HookTerminate();
+}
+
+TLog::~TLog()
+{
+    TLog* self = this;
+    gHookedLog.compare_exchange_strong(self, nullptr);
+    std::unique_ptr<TThreadLog> threadLog;
+    std::unique_ptr<TErrorThreadLog> errorThread;
+    {
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        FStopped = true;
+        threadLog = std::move(FThreadLog);
+        errorThread = std::move(FErrorThreadLog);
+    }
+    if (threadLog) {
+        threadLog->SetMemo(nullptr);
+        threadLog->Stop(); // its last pass hands on what is queued; the file writer writes it
+    }
+    if (errorThread) {
+        errorThread->Terminate();
+        errorThread->WaitFor(); // its last pass posts what it holds; never waits for the main thread
+        errorThread->SetOnError(nullptr);
+    }
+}
+
+QString TLog::FormatLogLine(TLogType ALogType, const QString& AMessage, const QString& AIdentifier) const
+{
+    std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+    QString line;
+    if (!FLogIdentifier)
+        line = AMessage;
+    else if (FIdentifyWithThreadID && AIdentifier.isEmpty())
+        line = QString::number(gettid()) + QStringLiteral(" | ") + AMessage;
+    else
+        line = AIdentifier + QStringLiteral(" | ") + AMessage;
+    if (FLogTheType)
+        line = LogTypeLabel(ALogType) + QStringLiteral(" | ") + line;
+    if (FLogDate)
+        line = FormatDateTime(FDateFormat, Now()) + QStringLiteral(" | ") + line;
+    return line;
+}
+
+void TLog::AddLog(TLogType ALogType, const QString& AMessage, const QString& AIdentifier)
+{
+    std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+    AddLogLocked(ALogType, AMessage, AIdentifier);
+}
+
+void TLog::AddLogLocked(TLogType ALogType, const QString& AMessage, const QString& AIdentifier)
+{
+    if (!FLogTypes.Contains(ALogType) || FStopped)
+        return;
+    try {
+        const QString line = FormatLogLine(ALogType, AMessage, AIdentifier);
+        FLastLogLine = line;
+        if (ALogType == ltError && FOnError) {
+            if (FErrorThreadLog)
+                FErrorThreadLog->AddLog(line);
+            else
+                FOnError(this, line);
+        }
+        if (FThreadLog)
+            FThreadLog->AddLog(line);
+        else
+            WriteDirect(line);
+    } catch (...) {
+        // The log never raises to its callers.
+    }
+}
+
+void TLog::WriteDirect(const QString& Line)
+{
+    if (!FTarget.LogFile.isEmpty() && FLogToFile)
+        WriteLogLines(QStringList{Line}, FTarget);
+    if (FMemo)
+        ShowInMemo(*FMemo, QStringList{Line});
+}
+
+void TLog::AddLog(TLogType ALogType, const QStringList& AMessages, const QString& AIdentifier)
+{
+    std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+    if (!FLogTypes.Contains(ALogType) || FStopped)
+        return;
+    if (!FThreadLog) {
+        for (const QString& m : AMessages)
+            AddLogLocked(ALogType, m, AIdentifier);
+        return;
+    }
+    try {
+        for (const QString& m : AMessages) {
+            const QString line = FormatLogLine(ALogType, m, AIdentifier);
+            if (ALogType == ltError && FOnError && FErrorThreadLog)
+                FErrorThreadLog->AddLog(line);
+            FThreadLog->AddLog(line);
+        }
+    } catch (...) {
+    }
+}
+
+void TLog::AddLog(TLogType ALogType, const TStringList& AMessages, const QString& AIdentifier)
+{
+    AddLog(ALogType, AMessages.ToQStringList(), AIdentifier);
+}
+
+void TLog::AddLogFmt(TLogType ALogType, const QString& AMessage, const std::vector<TVarRec>& Args,
+                     const QString& AIdentifier)
+{
+    AddLog(ALogType, FormatV(AMessage, Args, FormatSettings()), AIdentifier);
+}
+
+void TLog::CleanUpLogFiles()
+{
+    QString file;
+    int days = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        file = FTarget.LogFile;
+        days = FTarget.ExpirationDays;
+    }
+    DeleteExpiredLogFiles(file, days);
+}
+
+void TLog::ClearLog()
+{
+    std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+    FLastLogLine.clear();
+    if (!FLogToFile)
+        return;
+    try {
+        if (FThreadLog)
+            FThreadLog->ClearLog();
+        else
+            TThreadLog::RewriteWithBom(FTarget.LogFile);
+    } catch (...) {
+    }
+}
+
+void TLog::ResetPath()
+{
+    QString path;
+    QString name;
+    DefaultLogLocation(ProgramFile(), path, name);
+    {
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        FTarget.LogName = name;
+    }
+    SetPath(path);
+}
+
+void TLog::GetLog(TLogTypes RequestedLogTypes, const QString& AIdentifier, TStringList& LogResult)
+{
+    AddLog(ltDebug, QStringLiteral("Getting log"));
+    const QString logFile = LogFile();
+    const QFileInfo info(logFile);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf('.');
+    const QString base = dot >= 0 ? name.left(dot) : name;
+    const QString ext = dot >= 0 ? name.mid(dot) : QString();
+    QStringList files;
+    for (const QString& entry : QDir(info.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (!entry.startsWith('.') && entry.startsWith(base) && entry.endsWith(ext))
+            files << entry;
+    std::sort(files.begin(), files.end());
+
+    QStringList lines;
+    auto load = [&](const QString& file) {
+        AddLogFmt(ltDebug, QStringLiteral("Loading file %s"), {file});
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            AddLogFmt(ltError, QStringLiteral("Error on opening file %s: %s"), {file, f.errorString()});
+            return;
+        }
+        TStringList part;
+        QByteArray data = f.readAll();
+        if (data.startsWith(kBom))
+            data.remove(0, kBom.size());
+        part.SetText(QString::fromUtf8(data));
+        lines << part.ToQStringList();
+    };
+    if (files.size() < 2) {
+        load(logFile);
+    } else {
+        load(info.path() + '/' + files.at(files.size() - 2));
+        load(logFile);
+    }
+    AddLogFmt(ltDebug, QStringLiteral("Loglines before filter %d"), {int(lines.size())});
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        const QString& line = lines.at(i);
+        bool drop = !AIdentifier.isEmpty() &&
+                    !line.contains(QStringLiteral("| ") + AIdentifier + QStringLiteral(" |"));
+        if (!drop && !RequestedLogTypes.IsEmpty()) {
+            bool any = false;
+            for (int t = ltStandard; t <= ltImportant && !any; ++t)
+                if (RequestedLogTypes.Contains(TLogType(t)))
+                    any = line.contains(QStringLiteral("| ") + LogTypeLabel(TLogType(t)) +
+                                        QStringLiteral(" |"));
+            drop = !any;
+        }
+        if (drop)
+            lines.removeAt(i);
+    }
+    LogResult.Clear();
+    for (const QString& line : lines)
+        LogResult.Add(line);
+    AddLogFmt(ltDebug, QStringLiteral("Loglines after filter %d"), {int(lines.size())});
+}
+
+bool TLog::Flush(int TimeoutMs)
+{
+    qint64 target = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        if (!FThreadLog)
+            return true;
+        {
+            std::lock_guard<std::mutex> counted(FCounters->Mutex);
+            target = FCounters->AcceptedLines;
+        }
+        FThreadLog->RequestFlush();
+    }
+    std::unique_lock<std::mutex> lock(FCounters->Mutex);
+    return FCounters->Settled.wait_for(lock, std::chrono::milliseconds(TimeoutMs),
+                                       [&] { return FCounters->SettledLines >= target; });
+}
+
+void TLog::HandleException(std::exception_ptr E)
+{
+    const QString message = ExceptionMessage(E);
+    AddLogFmt(ltError, QStringLiteral("Exception raised: '%s'"), {message});
+    if (!ShutUp())
+        UserInteraction().ShowError(message);
+    TExceptionEvent handler;
+    {
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        handler = FOnException;
+    }
+    if (handler)
+        handler(this, E);
+}
+
+// --- Properties -------------------------------------------------------------------------
+
+#define QOR_LOG_LOCK std::lock_guard<std::recursive_mutex> lock(FCritSectLog)
+
+bool TLog::CutLogBlocks() const
+{
+    QOR_LOG_LOCK;
+    return FCutLogBlocks;
+}
+
+void TLog::SetCutLogBlocks(bool Value)
+{
+    QOR_LOG_LOCK;
+    FCutLogBlocks = Value;
+    if (FThreadLog)
+        FThreadLog->SetCutLogBlocks(Value);
+}
+
+QString TLog::DateFormat() const
+{
+    QOR_LOG_LOCK;
+    return FDateFormat;
+}
+
+void TLog::SetDateFormat(const QString& Value)
+{
+    QOR_LOG_LOCK;
+    FDateFormat = Value;
+}
+
+int TLog::ExpirationFilesDays() const
+{
+    QOR_LOG_LOCK;
+    return FTarget.ExpirationDays;
+}
+
+void TLog::SetExpirationFilesDays(int Value)
+{
+    QOR_LOG_LOCK;
+    FTarget.ExpirationDays = Value;
+    if (FThreadLog)
+        FThreadLog->SetTarget(FTarget);
+}
+
+bool TLog::IdentifyWithThreadID() const
+{
+    QOR_LOG_LOCK;
+    return FIdentifyWithThreadID;
+}
+
+void TLog::SetIdentifyWithThreadID(bool Value)
+{
+    QOR_LOG_LOCK;
+    FIdentifyWithThreadID = Value;
+}
+
+bool TLog::LogDate() const
+{
+    QOR_LOG_LOCK;
+    return FLogDate;
+}
+
+void TLog::SetLogDate(bool Value)
+{
+    QOR_LOG_LOCK;
+    FLogDate = Value;
+}
+
+bool TLog::LogToFile() const
+{
+    QOR_LOG_LOCK;
+    return FLogToFile;
+}
+
+void TLog::SetLogToFile(bool Value)
+{
+    QOR_LOG_LOCK;
+    FLogToFile = Value;
+    if (FThreadLog)
+        FThreadLog->SetLogToFile(Value);
+}
+
+bool TLog::LogTheType() const
+{
+    QOR_LOG_LOCK;
+    return FLogTheType;
+}
+
+void TLog::SetLogTheType(bool Value)
+{
+    QOR_LOG_LOCK;
+    FLogTheType = Value;
+}
+
+bool TLog::LogIdentifier() const
+{
+    QOR_LOG_LOCK;
+    return FLogIdentifier;
+}
+
+void TLog::SetLogIdentifier(bool Value)
+{
+    QOR_LOG_LOCK;
+    FLogIdentifier = Value;
+}
+
+TLogTypes TLog::LogTypes() const
+{
+    QOR_LOG_LOCK;
+    return FLogTypes;
+}
+
+void TLog::SetLogTypes(TLogTypes Value)
+{
+    QOR_LOG_LOCK;
+    FLogTypes = Value;
+}
+
+TLogMemo* TLog::Memo() const
+{
+    QOR_LOG_LOCK;
+    return FMemo;
+}
+
+void TLog::SetMemo(TLogMemo* Value)
+{
+    QOR_LOG_LOCK;
+    FMemo = Value;
+    if (FThreadLog)
+        FThreadLog->SetMemo(Value);
+}
+
+QString TLog::LastLogLine() const
+{
+    QOR_LOG_LOCK;
+    return FLastLogLine;
+}
+
+QString TLog::LogName() const
+{
+    QOR_LOG_LOCK;
+    return FTarget.LogName;
+}
+
+void TLog::SetLogName(const QString& Value)
+{
+    QOR_LOG_LOCK;
+    if (!Value.isEmpty())
+        FTarget.LogName = Value;
+    FTarget.LogFile = FTarget.Path + FTarget.LogName;
+    if (FThreadLog)
+        FThreadLog->SetTarget(FTarget);
+}
+
+QString TLog::LogFile() const
+{
+    QOR_LOG_LOCK;
+    return FTarget.LogFile;
+}
+
+QString TLog::Path() const
+{
+    QOR_LOG_LOCK;
+    return FTarget.Path;
+}
+
+void TLog::SetPath(const QString& Value)
+{
+    QOR_LOG_LOCK;
+    FTarget.Path = Value;
+    if (!Value.isEmpty() && !Value.endsWith('/'))
+        FTarget.Path += '/';
+    FTarget.LogFile = FTarget.Path + FTarget.LogName;
+    if (FThreadLog)
+        FThreadLog->SetTarget(FTarget);
+}
+
+bool TLog::ShutUp() const
+{
+    QOR_LOG_LOCK;
+    return FShutUp;
+}
+
+void TLog::SetShutUp(bool Value)
+{
+    QOR_LOG_LOCK;
+    FShutUp = Value;
+    if (Value) {
+        gHookedLog.store(this);
+        HookTerminate();
+    }
+}
+
+void TLog::SetOnException(TExceptionEvent Value)
+{
+    QOR_LOG_LOCK;
+    FOnException = std::move(Value);
+}
+
+void TLog::SetOnError(TNotifyTextEvent Value)
+{
+    QOR_LOG_LOCK;
+    FOnError = Value;
+    if (FErrorThreadLog)
+        FErrorThreadLog->SetOnError(std::move(Value));
+}
+
+QString TLog::ProgramFile() const
+{
+    QOR_LOG_LOCK;
+    return FTarget.ProgramFile;
+}
+
+void TLog::SetProgramFile(const QString& Value)
+{
+    QOR_LOG_LOCK;
+    FTarget.ProgramFile = Value;
+    if (FThreadLog)
+        FThreadLog->SetTarget(FTarget);
+}
+
+qint64 TLog::QueuePeakBytes() const
+{
+    return FCounters->PeakBytes.load();
+}
+
+#undef QOR_LOG_LOCK
+
+// --- The global log ---------------------------------------------------------------------
+
+TLog& Log()
+{
+    static TLog log(true, true);
+    return log;
+}
+
+namespace {
+
+// Makes the log before the other global objects of the program, so it is freed after them.
+struct TLogInitialization {
+    TLogInitialization() { Log(); }
+};
+TLogInitialization gLogInitialization __attribute__((init_priority(101)));
+
+} // namespace
+
+void InstallUnhandledExceptionHook()
+{
+    TLog* none = nullptr;
+    gHookedLog.compare_exchange_strong(none, &Log());
+    HookTerminate();
+}
+
+void ApplicationHandleException(std::exception_ptr E)
+{
+    TLog* log = gHookedLog.load();
+    (log ? *log : Log()).HandleException(E);
+}

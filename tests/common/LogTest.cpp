@@ -1,0 +1,423 @@
+// The application log against real files in a temporary folder: line formats, kinds,
+// the byte-order mark, rotation and expiry, fallback folders, the error event in the
+// main thread, the memo and stopping with lines still queued.
+#include "common/Clock.h"
+#include "common/UserInteraction.h"
+#include "common/uLog.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+class FixedClockScope {
+public:
+    explicit FixedClockScope(TDateTime now) : FClock(std::make_shared<TFixedClock>(now)) { SetClock(FClock); }
+    ~FixedClockScope() { SetClock(nullptr); }
+    TFixedClock& Clock() { return *FClock; }
+
+private:
+    std::shared_ptr<TFixedClock> FClock;
+};
+
+class LogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
+    QString Dir() const { return FDir.path(); }
+    std::unique_ptr<TLog> MakeLog(bool multiThreaded = true, bool withErrorThread = true)
+    {
+        auto log = std::make_unique<TLog>(multiThreaded, withErrorThread);
+        log->SetProgramFile(Dir() + "/Apps/Prog");
+        log->SetPath(Dir());
+        log->SetLogName("jovlog.txt");
+        log->SetLogTypes({ltStandard, ltError, ltDebug, ltEngine, ltImportant});
+        return log;
+    }
+    QByteArray Read(const QString& name) const { return ReadFileBytes(Dir() + "/" + name); }
+
+    QTemporaryDir FDir;
+};
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(LogLine, LabelsAreNineCharacters)
+{
+    for (int t = ltStandard; t <= ltImportant; ++t)
+        EXPECT_EQ(LogTypeLabel(TLogType(t)).size(), 9) << t;
+    EXPECT_EQ(LogTypeLabel(ltError), "Error    ");
+    EXPECT_EQ(LogTypeLabel(ltInterface), "Interface");
+}
+
+TEST(LogLine, FormatFollowsTheSwitches)
+{
+    FixedClockScope clock(EncodeDateTime(2026, 12, 14, 18, 48, 22, 123));
+    const QString tid = QString::number(gettid());
+    struct Case {
+        bool date, type, identifier, threadId;
+        QString id, expected;
+    } cases[] = {
+        {false, false, false, false, "abc", "Logging aan."},
+        {true, false, false, false, "", "14-12-2026 18:48:22.123 | Logging aan."},
+        {true, true, false, false, "", "14-12-2026 18:48:22.123 | Standard  | Logging aan."},
+        {false, false, true, false, "", " | Logging aan."},
+        {false, false, true, true, "", tid + " | Logging aan."},
+        {false, false, true, true, "abc", "abc | Logging aan."},
+        {true, true, true, false, "abc", "14-12-2026 18:48:22.123 | Standard  | abc | Logging aan."},
+    };
+    TLog log(false, false);
+    for (const Case& c : cases) {
+        log.SetLogDate(c.date);
+        log.SetLogTheType(c.type);
+        log.SetLogIdentifier(c.identifier);
+        log.SetIdentifyWithThreadID(c.threadId);
+        EXPECT_EQ(log.FormatLogLine(ltStandard, "Logging aan.", c.id), c.expected)
+            << c.expected.toStdString();
+    }
+}
+
+TEST(LogLine, DefaultLocationIsAFolderNamedLikeTheLog)
+{
+    struct Case {
+        QString program, path, name;
+    } cases[] = {
+        {"/opt/Apps/Prog.exe", "/opt/Apps/prog.log/", "prog.log"},
+        {"/opt/Apps/Jovik", "/opt/Apps/jovik.log/", "jovik.log"},
+        {"/opt/x/JovikPrint.bin", "/opt/x/jovikprint.log/", "jovikprint.log"},
+    };
+    for (const Case& c : cases) {
+        QString path, name;
+        DefaultLogLocation(c.program, path, name);
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(name, c.name);
+    }
+    TLog log(false, false);
+    EXPECT_TRUE(log.LogTypes().IsEmpty());
+    EXPECT_EQ(log.LogFile(), log.Path() + log.LogName());
+    EXPECT_EQ(&Log(), &Log());
+}
+
+TEST_F(LogFileTest, KindsSwitchedOffWriteNothingAndBadFormatsStillRaise)
+{
+    auto log = MakeLog();
+    log->SetLogTypes({});
+    log->AddLog(ltStandard, "never");
+    EXPECT_TRUE(log->LastLogLine().isEmpty());
+    EXPECT_THROW(log->AddLogFmt(ltStandard, "%d", {"text"}), EConvertError);
+
+    log->SetLogTypes({ltError});
+    log->AddLog(ltStandard, "standard is off");
+    log->AddLog(ltError, "fout één");
+    log->AddLog(ltDebug, QStringList{"debug", "is off"});
+    log->AddLog(ltError, QStringList{"twee", "drie"});
+    log->AddLogFmt(ltError, "nummer %d", {4});
+    EXPECT_EQ(log->LastLogLine(), "nummer 4");
+    ASSERT_TRUE(log->Flush(10000));
+    EXPECT_EQ(Read("jovlog.txt"), kBom + QString("fout één\r\ntwee\r\ndrie\r\nnummer 4\r\n").toUtf8());
+}
+
+TEST_F(LogFileTest, AnExistingEmptyFileGetsNoByteOrderMark)
+{
+    ASSERT_TRUE(WriteFileBytes(Dir() + "/jovlog.txt", ""));
+    auto log = MakeLog(false);
+    log->AddLog(ltStandard, "eerste");
+    EXPECT_EQ(Read("jovlog.txt"), QByteArray("eerste\r\n"));
+    log->ClearLog();
+    EXPECT_EQ(Read("jovlog.txt"), kBom);
+}
+
+TEST_F(LogFileTest, RotatesFromTheExactSizeUnderTheClock)
+{
+    FixedClockScope clock(EncodeDateTime(2026, 12, 14, 18, 48, 22, 0));
+    const QString rotated = "jovlog 2026.12.14 18-48-22.txt";
+    struct Case {
+        qint64 sizeAfterWrite;
+        bool rotates;
+    } cases[] = {{5120127, false}, {5120128, true}, {5200000, true}};
+    for (const Case& c : cases) {
+        QFile::remove(Dir() + "/" + rotated);
+        // The line "x" with CR LF brings the file to the size under test.
+        ASSERT_TRUE(WriteFileBytes(Dir() + "/jovlog.txt", QByteArray(c.sizeAfterWrite - 3, 'a')));
+        auto log = MakeLog();
+        log->AddLog(ltStandard, "x");
+        ASSERT_TRUE(log->Flush(10000));
+        EXPECT_EQ(QFileInfo::exists(Dir() + "/" + rotated), c.rotates) << c.sizeAfterWrite;
+        if (c.rotates) {
+            EXPECT_EQ(QFileInfo(Dir() + "/" + rotated).size(), c.sizeAfterWrite);
+            EXPECT_FALSE(QFileInfo::exists(Dir() + "/jovlog.txt"));
+            log->AddLog(ltStandard, "nieuw");
+            ASSERT_TRUE(log->Flush(10000));
+            EXPECT_EQ(Read("jovlog.txt"), kBom + "nieuw\r\n");
+        } else {
+            EXPECT_EQ(QFileInfo(Dir() + "/jovlog.txt").size(), c.sizeAfterWrite);
+        }
+    }
+    EXPECT_EQ(RotatedLogFileName("/a/b/jovlog", EncodeDateTime(2026, 1, 2, 3, 4, 5, 0)),
+              "/a/b/jovlog 2026.01.02 03-04-05");
+}
+
+TEST_F(LogFileTest, ExpiryDeletesOnlyOldRotatedFiles)
+{
+    FixedClockScope clock(EncodeDateTime(2026, 12, 14, 12, 0, 0, 0));
+    const QStringList old = {"jovlog 2026.12.01 10-00-00.txt", "jovlog 2026.12.07 11-59-59.txt"};
+    const QStringList keep = {"jovlog 2026.12.07 12-00-01.txt", "jovlog 2026.12.13 09-00-00.txt",
+                              "jovlog.txt", "other 2020.01.01 00-00-00.txt",
+                              "jovlog 2020.01.01 00-00-00.log"};
+    for (const QString& name : old + keep)
+        ASSERT_TRUE(WriteFileBytes(Dir() + "/" + name, "x"));
+    auto log = MakeLog(false);
+    log->SetExpirationFilesDays(0);
+    log->CleanUpLogFiles();
+    for (const QString& name : old + keep)
+        EXPECT_TRUE(QFileInfo::exists(Dir() + "/" + name)) << name.toStdString();
+    log->SetExpirationFilesDays(7);
+    log->CleanUpLogFiles();
+    for (const QString& name : old)
+        EXPECT_FALSE(QFileInfo::exists(Dir() + "/" + name)) << name.toStdString();
+    for (const QString& name : keep)
+        EXPECT_TRUE(QFileInfo::exists(Dir() + "/" + name)) << name.toStdString();
+}
+
+TEST_F(LogFileTest, RotationAlsoExpiresOldFiles)
+{
+    FixedClockScope clock(EncodeDateTime(2026, 12, 14, 12, 0, 0, 0));
+    ASSERT_TRUE(WriteFileBytes(Dir() + "/jovlog 2026.11.01 10-00-00.txt", "x"));
+    ASSERT_TRUE(WriteFileBytes(Dir() + "/jovlog.txt", QByteArray(5120128, 'a')));
+    auto log = MakeLog();
+    log->SetExpirationFilesDays(7);
+    log->AddLog(ltStandard, "x");
+    ASSERT_TRUE(log->Flush(10000));
+    EXPECT_FALSE(QFileInfo::exists(Dir() + "/jovlog 2026.11.01 10-00-00.txt"));
+    EXPECT_TRUE(QFileInfo::exists(Dir() + "/jovlog 2026.12.14 12-00-00.txt"));
+}
+
+TEST_F(LogFileTest, FallbackFolders)
+{
+    ASSERT_TRUE(QDir().mkpath(Dir() + "/Apps"));
+    // The default folder prog.log/ with a file of that name in the way.
+    {
+        ASSERT_TRUE(WriteFileBytes(Dir() + "/Apps/prog.log", "old file"));
+        auto log = MakeLog();
+        log->ResetPath();
+        EXPECT_EQ(log->Path(), Dir() + "/Apps/prog.log/");
+        log->AddLog(ltStandard, "een");
+        ASSERT_TRUE(log->Flush(10000));
+        EXPECT_EQ(ReadFileBytes(Dir() + "/Apps/prog.logging/prog.log"), kBom + "een\r\n");
+        EXPECT_EQ(ReadFileBytes(Dir() + "/Apps/prog.log"), "old file");
+        log->AddLog(ltStandard, "twee"); // later batches stay in the fallback
+        ASSERT_TRUE(log->Flush(10000));
+        EXPECT_EQ(ReadFileBytes(Dir() + "/Apps/prog.logging/prog.log"), kBom + "een\r\ntwee\r\n");
+    }
+    // A folder two levels deep cannot be made: the program's folder takes the file.
+    {
+        auto log = MakeLog(false);
+        log->SetPath(Dir() + "/missing/deeper");
+        log->AddLog(ltStandard, "drie");
+        EXPECT_EQ(ReadFileBytes(Dir() + "/Apps/jovlog.txt"), kBom + "drie\r\n");
+        EXPECT_EQ(log->LogFile(), Dir() + "/Apps/jovlog.txt");
+    }
+    // The program's folder takes no files either: the user's state folder.
+    {
+        const QByteArray savedState = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", (Dir() + "/state").toUtf8());
+        ASSERT_TRUE(WriteFileBytes(Dir() + "/blocker", "a file, not a folder"));
+        auto log = MakeLog();
+        log->SetProgramFile(Dir() + "/blocker/Prog");
+        log->SetPath(Dir() + "/blocker/logs");
+        log->AddLog(ltStandard, "vier");
+        ASSERT_TRUE(log->Flush(10000));
+        EXPECT_EQ(LogStateFolder(Dir() + "/blocker/Prog"), Dir() + "/state/prog/");
+        EXPECT_EQ(ReadFileBytes(Dir() + "/state/prog/jovlog.txt"), kBom + "vier\r\n");
+        if (savedState.isNull())
+            qunsetenv("XDG_STATE_HOME");
+        else
+            qputenv("XDG_STATE_HOME", savedState);
+    }
+}
+
+TEST_F(LogFileTest, ErrorLinesReachTheMainThreadInOrder)
+{
+    auto log = MakeLog();
+    QStringList seen;
+    bool allInMainThread = true;
+    TObject* sender = nullptr;
+    log->SetOnError([&](TObject* s, const QString& text) {
+        allInMainThread =
+            allInMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        sender = s;
+        seen << text;
+    });
+    QStringList expected;
+    std::thread worker([&] {
+        for (int i = 0; i < 500; ++i) {
+            log->AddLog(ltError, QString("fout %1").arg(i));
+            log->AddLog(ltStandard, QString("gewoon %1").arg(i));
+        }
+        log->AddLog(ltError, QStringList{"lijst a", "lijst b"});
+    });
+    worker.join();
+    for (int i = 0; i < 500; ++i)
+        expected << QString("fout %1").arg(i);
+    expected << "lijst a"
+             << "lijst b";
+    EXPECT_TRUE(seen.isEmpty()); // nothing runs before the main thread serves its queue
+    EXPECT_TRUE(WaitUntil([&] { return seen.size() >= expected.size(); }));
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(allInMainThread);
+    EXPECT_NE(sender, nullptr);
+    EXPECT_NE(sender, log.get()); // the error thread is the sender
+}
+
+TEST_F(LogFileTest, WithoutErrorThreadTheHandlerRunsAtOnce)
+{
+    auto log = MakeLog(true, false);
+    QStringList seen;
+    TObject* sender = nullptr;
+    log->SetOnError([&](TObject* s, const QString& text) {
+        sender = s;
+        seen << text;
+    });
+    log->AddLog(ltError, "meteen");
+    log->AddLog(ltError, QStringList{"lijst"}); // the list entry needs the error thread
+    EXPECT_EQ(seen, QStringList{"meteen"});
+    EXPECT_EQ(sender, log.get());
+}
+
+TEST_F(LogFileTest, StoppingWritesTheQueuedLinesAndDoesNotWaitForTheMainThread)
+{
+    constexpr int kLines = 20000;
+    {
+        auto log = MakeLog();
+        int errors = 0;
+        log->SetOnError([&](TObject*, const QString&) { ++errors; });
+        for (int i = 0; i < kLines; ++i)
+            log->AddLog(i % 100 == 0 ? ltError : ltStandard, QString("regel %1").arg(i));
+        log.reset(); // the main thread serves no events meanwhile
+        QCoreApplication::processEvents();
+        EXPECT_EQ(errors, 0); // the handler is detached with the log
+    }
+    const QByteArray data = Read("jovlog.txt");
+    ASSERT_TRUE(data.startsWith(kBom));
+    const QList<QByteArray> lines = data.mid(3).split('\n');
+    ASSERT_EQ(lines.size(), kLines + 1);
+    for (int i = 0; i < kLines; i += 997)
+        EXPECT_EQ(lines.at(i), QString("regel %1\r").arg(i).toUtf8());
+    EXPECT_EQ(lines.at(kLines - 1), QString("regel %1\r").arg(kLines - 1).toUtf8());
+}
+
+namespace {
+
+class TListMemo : public TLogMemo {
+public:
+    int LineCount() const override { return int(Lines.size()); }
+    void Clear() override
+    {
+        Lines.clear();
+        ++Clears;
+    }
+    void AppendLines(const QStringList& lines) override
+    {
+        InMainThread = InMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        Lines << lines;
+    }
+    void ShowEnd() override { ++ShowEnds; }
+    QStringList Lines;
+    int Clears = 0;
+    int ShowEnds = 0;
+    bool InMainThread = true;
+};
+
+} // namespace
+
+TEST_F(LogFileTest, MemoGetsLinesInTheMainThreadAndKeepsAboutTwoThousand)
+{
+    TListMemo memo;
+    auto log = MakeLog();
+    log->SetLogToFile(false);
+    log->SetMemo(&memo);
+    for (int i = 0; i < 2001; ++i)
+        log->AddLog(ltStandard, QString("m%1").arg(i));
+    ASSERT_TRUE(log->Flush(10000));
+    EXPECT_TRUE(WaitUntil([&] { return memo.Lines.size() == 2001; }));
+    log->AddLog(ltStandard, "daarna");
+    EXPECT_TRUE(WaitUntil([&] { return memo.Lines == QStringList{"daarna"}; }));
+    EXPECT_EQ(memo.Clears, 1);
+    EXPECT_GE(memo.ShowEnds, 2);
+    EXPECT_TRUE(memo.InMainThread);
+    EXPECT_FALSE(QFileInfo::exists(Dir() + "/jovlog.txt"));
+
+    // A block longer than 32768 characters is cut when CutLogBlocks is on.
+    memo.Lines.clear();
+    log->SetCutLogBlocks(true);
+    log->AddLog(ltStandard, QStringList{QString(20000, 'a'), QString(20000, 'b')});
+    EXPECT_TRUE(WaitUntil([&] { return !memo.Lines.isEmpty(); }));
+    ASSERT_EQ(memo.Lines.size(), 1);
+    EXPECT_EQ(memo.Lines.at(0), QString(20000, 'a') + "\r\n" + QString(32768 - 20002, 'b') + "**cut**");
+    log->SetMemo(nullptr);
+    log->AddLog(ltStandard, "not shown");
+    ASSERT_TRUE(log->Flush(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo.Lines.size(), 1);
+}
+
+TEST_F(LogFileTest, UnhandledExceptionsAreLoggedAndShownUnlessShutUp)
+{
+    auto ui = std::make_shared<THeadlessUserInteraction>();
+    ui->SetLogSink([](const QString&) {});
+    SetUserInteraction(ui);
+    for (bool shutUp : {false, true}) {
+        auto log = MakeLog(false);
+        log->SetShutUp(shutUp);
+        QString handled;
+        log->SetOnException([&](TObject*, std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const Exception& ex) {
+                handled = ex.Message();
+            }
+        });
+        ui->ClearMessages();
+        log->HandleException(std::make_exception_ptr(EConvertError("kapot")));
+        EXPECT_EQ(log->LastLogLine(), "Exception raised: 'kapot'");
+        EXPECT_EQ(handled, "kapot");
+        EXPECT_EQ(ui->Messages(), shutUp ? QStringList{} : QStringList{"kapot"});
+    }
+    SetUserInteraction(nullptr);
+}
+
+TEST_F(LogFileTest, GetLogReadsTheNewestRotatedFileAndTheCurrentOneFiltered)
+{
+    ASSERT_TRUE(WriteFileBytes(Dir() + "/jovlog 2026.01.01 00-00-00.txt", "oud | Error     | a |\r\n"));
+    ASSERT_TRUE(WriteFileBytes(Dir() + "/jovlog 2026.02.01 00-00-00.txt",
+                               kBom + "x | Error     | a | een\r\nx | Debug     | b | twee\r\n"));
+    ASSERT_TRUE(WriteFileBytes(Dir() + "/jovlog.txt", kBom + "x | Standard  | a | drie\r\n"));
+    auto log = MakeLog(false);
+    log->SetLogTypes({});
+    TStringList result;
+    log->GetLog({ltError, ltStandard}, "a", result);
+    EXPECT_EQ(result.ToQStringList(), (QStringList{"x | Error     | a | een", "x | Standard  | a | drie"}));
+    log->GetLog({}, "", result);
+    EXPECT_EQ(result.Count(), 3);
+}
