@@ -116,6 +116,21 @@ TEST(IniFile, ConnectionKeysGiveTheDatabaseProperties)
     EXPECT_EQ(db.ClientType(), "OraHome");
 }
 
+TEST(IniFile, CreateDbLogsAConnectionErrorAndHandsOutTheObject)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(
+        WriteFileBytes(dir.filePath("c.ini"), ("filename=" + dir.filePath("nope/jovik.db")).toUtf8()));
+    TmodYolIniFile ini;
+    ini.LoadIni(dir.filePath("c.ini"));
+    std::unique_ptr<TYolDatabase> db;
+    EXPECT_NO_THROW(db = ini.CreateDb("tweede", nullptr));
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->DatabaseName(), "tweede");
+    EXPECT_FALSE(db->Connected());
+    EXPECT_FALSE(QDir(dir.filePath("nope")).exists());
+}
+
 TEST(IniFile, WithoutAnIniFileTheEmbeddedDatabaseIsUsed)
 {
     QTemporaryDir data;
