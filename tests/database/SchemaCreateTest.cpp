@@ -290,6 +290,14 @@ TEST_P(SchemaCreate, MakesEveryTableAndSequenceOfTheCatalogue)
         expected.sort();
         EXPECT_EQ(Columns(QLatin1String(name)), expected) << name;
     }
+    // The session-private id tables come with every connection, private to it.
+    std::unique_ptr<TYolDatabase> other = FTest->Connect(QStringLiteral("otherDatabase"));
+    for (const char* name : {"GTT_NR1", "GTT_NR2", "GTT_NR3"}) {
+        ASSERT_TRUE(Schema().Table(QLatin1String(name))->Temporary);
+        Db().ExecuteSQLStatement(QStringLiteral("INSERT INTO %1 (NR) VALUES (7)").arg(name));
+        EXPECT_EQ(Count(name), 1) << name;
+        EXPECT_EQ(other->CountRecord(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)), 0) << name;
+    }
     QStringList sequences = Schema().Sequences();
     for (const char* name : CatalogueSequences) {
         EXPECT_TRUE(sequences.removeOne(QLatin1String(name))) << name;
