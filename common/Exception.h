@@ -37,6 +37,10 @@ private:
         explicit Name(const QString& message, const QString& className = QStringLiteral(#Name))              \
             : Base(message, className)                                                                       \
         {}                                                                                                   \
+        Name(const QString& message, const Exception& inner,                                                 \
+             const QString& className = QStringLiteral(#Name))                                               \
+            : Base(message, inner, className)                                                                \
+        {}                                                                                                   \
     };
 
 QOR_DECLARE_EXCEPTION(EConvertError, Exception)

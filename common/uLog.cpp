@@ -5,6 +5,8 @@
 
 #include "common/Clock.h"
 #include "common/UserInteraction.h"
+#include "common/qorlib.h"
+#include "common/qorlibFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,14 +49,15 @@ QString ExceptionMessage(std::exception_ptr e)
     return QString();
 }
 
+qint64 CurrentThreadId()
+{
+    static thread_local const qint64 id = gettid();
+    return id;
+}
+
 QString ProgramFolder(const QString& programFile)
 {
     return QFileInfo(programFile).absolutePath();
-}
-
-QString WithoutTrailingSlash(const QString& path)
-{
-    return path.endsWith('/') && path.size() > 1 ? path.left(path.size() - 1) : path;
 }
 
 // --- Reaching the main thread ----------------------------------------------------
@@ -132,17 +135,14 @@ QString LogTypeLabel(TLogType ALogType)
 struct TLogCounters {
     std::mutex Mutex;
     std::condition_variable Settled;
-    qint64 AcceptedLines = 0;
-    qint64 SettledLines = 0;
+    std::atomic<qint64> AcceptedLines{0};
+    qint64 SettledLines = 0; // under Mutex
     std::atomic<qint64> PendingBytes{0};
     std::atomic<qint64> PeakBytes{0};
 
-    void Accept(qint64 bytes)
+    void Accept(qint64 lines, qint64 bytes)
     {
-        {
-            std::lock_guard<std::mutex> lock(Mutex);
-            ++AcceptedLines;
-        }
+        AcceptedLines.fetch_add(lines, std::memory_order_relaxed);
         const qint64 now = PendingBytes.fetch_add(bytes) + bytes;
         qint64 peak = PeakBytes.load();
         while (now > peak && !PeakBytes.compare_exchange_weak(peak, now)) {
@@ -422,13 +422,16 @@ public:
         WaitFor();
     }
 
-    void AddLog(const QString& message)
+    void AddLog(const QStringList& messages)
     {
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(FMutex);
-            FMyLog.append(message);
+            FMyLog.append(messages);
+            wake = std::exchange(FIdle, false);
         }
-        FWake.notify_all();
+        if (wake)
+            FWake.notify_all();
     }
     void SetOnError(TNotifyTextEvent handler)
     {
@@ -444,7 +447,11 @@ protected:
             bool stop = false;
             {
                 std::unique_lock<std::mutex> lock(FMutex);
-                FWake.wait(lock, [this] { return FTerminated || !FMyLog.isEmpty(); });
+                if (FMyLog.isEmpty() && !FTerminated) {
+                    FIdle = true;
+                    FWake.wait(lock, [this] { return !FIdle || FTerminated; });
+                    FIdle = false;
+                }
                 lines.swap(FMyLog);
                 stop = FTerminated;
             }
@@ -452,6 +459,8 @@ protected:
                 Deliver(lines);
             if (stop)
                 return;
+            std::unique_lock<std::mutex> lock(FMutex);
+            FWake.wait_for(lock, std::chrono::milliseconds(1), [this] { return FTerminated; });
         }
     }
 
@@ -493,6 +502,7 @@ private:
     }
 
     QStringList FMyLog;
+    bool FIdle = false;
     std::shared_ptr<TErrorState> FState = std::make_shared<TErrorState>();
 };
 
@@ -507,17 +517,20 @@ public:
     }
     ~TThreadLog() override { Stop(); }
 
-    void AddLog(const QString& message)
+    void AddLog(const QStringList& messages)
     {
+        qint64 bytes = 0;
+        for (const QString& m : messages)
+            bytes += LineBytes(m);
         bool wake = false;
         {
             std::lock_guard<std::mutex> lock(FMutex);
             if (FStopped)
                 return; // after the last pass nothing more is written
-            wake = FMyLog.isEmpty();
-            FMyLog.append(message);
-            FMyBytes += LineBytes(message);
-            FCounters->Accept(LineBytes(message));
+            wake = std::exchange(FIdle, false);
+            FMyLog.append(messages);
+            FMyBytes += bytes;
+            FCounters->Accept(messages.size(), bytes);
         }
         if (wake)
             FWake.notify_all();
@@ -589,7 +602,13 @@ protected:
     {
         std::unique_lock<std::mutex> lock(FMutex);
         for (;;) {
-            FWake.wait(lock, [this] { return FTerminated || FFlush || !FMyLog.isEmpty(); });
+            // Idle: sleep until a caller wakes us. Busy: gather for 1 ms, so that callers
+            // need not wake the thread for every line.
+            if (FMyLog.isEmpty() && !FTerminated && !FFlush) {
+                FIdle = true;
+                FWake.wait(lock, [this] { return !FIdle || FTerminated || FFlush; });
+                FIdle = false;
+            }
             HandOn();
             if (FFlush) {
                 FFlush = false;
@@ -598,6 +617,7 @@ protected:
             }
             if (FTerminated)
                 break;
+            FWake.wait_for(lock, std::chrono::milliseconds(1), [this] { return FTerminated || FFlush; });
         }
         FStopped = true;
         std::unique_ptr<TMemoLogThread> memoThread = std::move(FMemoThread);
@@ -646,6 +666,7 @@ private:
     bool FCutLogBlocks = true;
     bool FFlush = false;
     bool FStopped = false;
+    bool FIdle = false;
     std::shared_ptr<TLogCounters> FCounters;
 };
 
@@ -660,11 +681,10 @@ QString RunningProgramFile()
 void DefaultLogLocation(const QString& ProgramFile, QString& Path, QString& LogName)
 {
     // The folder keeps its case: on this file system a lower-cased folder is another folder.
-    const QFileInfo info(ProgramFile);
-    const QString name = AnsiLowerCase(info.fileName());
-    const int dot = name.lastIndexOf('.');
-    LogName = (dot > 0 ? name.left(dot) : name) + QStringLiteral(".log");
-    Path = info.absolutePath() + '/' + LogName + '/';
+    QString folder, name, ext;
+    SplitFileName(AnsiLowerCase(QFileInfo(ProgramFile).fileName()), folder, name, ext);
+    LogName = name + QStringLiteral(".log");
+    Path = QFileInfo(ProgramFile).absolutePath() + '/' + LogName + '/';
 }
 
 QString LogStateFolder(const QString& ProgramFile)
@@ -688,7 +708,7 @@ bool CreateWithBom(const QString& file)
 
 void UseFolder(TLogFileTarget& t, const QString& folder)
 {
-    t.Path = folder.endsWith('/') ? folder : folder + '/';
+    t.Path = AddBackslash(folder);
     t.LogFile = t.Path + t.LogName;
 }
 
@@ -698,10 +718,10 @@ bool PrepareLogFile(TLogFileTarget& t)
     if (QFileInfo::exists(t.LogFile))
         return true;
     try {
-        QString folder = WithoutTrailingSlash(t.Path);
+        QString folder = RemoveBackslash(t.Path);
         if (QFileInfo(folder).isFile()) {
             UseFolder(t, folder + QStringLiteral("ging"));
-            folder = WithoutTrailingSlash(t.Path);
+            folder = RemoveBackslash(t.Path);
         }
         if (!QFileInfo(folder).isDir()) {
             QDir().mkdir(folder);
@@ -759,12 +779,9 @@ bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
 
 QString RotatedLogFileName(const QString& LogFile, TDateTime When)
 {
-    const QFileInfo info(LogFile);
-    const QString name = info.fileName();
-    const int dot = name.lastIndexOf('.');
-    const QString base = dot >= 0 ? name.left(dot) : name;
-    const QString ext = dot >= 0 ? name.mid(dot) : QString();
-    return info.path() + '/' + base + FormatDateTime(kRotateStamp, When) + ext;
+    QString folder, base, ext;
+    SplitFileName(LogFile, folder, base, ext);
+    return folder + base + FormatDateTime(kRotateStamp, When) + ext;
 }
 
 void RotateLogFile(const QString& LogFile)
@@ -776,13 +793,10 @@ void DeleteExpiredLogFiles(const QString& LogFile, int Days)
 {
     if (Days <= 0)
         return;
-    const QFileInfo info(LogFile);
-    const QString name = info.fileName();
-    const int dot = name.lastIndexOf('.');
-    const QString base = dot >= 0 ? name.left(dot) : name;
-    const QString ext = dot >= 0 ? name.mid(dot) : QString();
+    QString folder, base, ext;
+    SplitFileName(LogFile, folder, base, ext);
     const QString reference = base + FormatDateTime(kRotateStamp, Now() - Days) + ext;
-    QDir dir(info.path());
+    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& entry : entries) {
         if (entry.startsWith('.') || !entry.startsWith(base) || !entry.endsWith(ext) ||
@@ -838,29 +852,67 @@ TLog::~TLog()
     }
 }
 
-QString TLog::FormatLogLine(TLogType ALogType, const QString& AMessage, const QString& AIdentifier) const
+TLog::TLineFormat TLog::LineFormat() const
 {
     std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+    return TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
+}
+
+QString TLog::FormatWith(const TLineFormat& Format, TLogType ALogType, const QString& AMessage,
+                         const QString& AIdentifier)
+{
     QString line;
-    if (!FLogIdentifier)
+    if (!Format.Identifier)
         line = AMessage;
-    else if (FIdentifyWithThreadID && AIdentifier.isEmpty())
-        line = QString::number(gettid()) + QStringLiteral(" | ") + AMessage;
+    else if (Format.ThreadId && AIdentifier.isEmpty())
+        line = QString::number(CurrentThreadId()) + QStringLiteral(" | ") + AMessage;
     else
         line = AIdentifier + QStringLiteral(" | ") + AMessage;
-    if (FLogTheType)
+    if (Format.Type)
         line = LogTypeLabel(ALogType) + QStringLiteral(" | ") + line;
-    if (FLogDate)
-        line = FormatDateTime(FDateFormat, Now()) + QStringLiteral(" | ") + line;
+    if (Format.Date)
+        line = FormatDateTime(Format.DateFormat, Now()) + QStringLiteral(" | ") + line;
     return line;
+}
+
+QString TLog::FormatLogLine(TLogType ALogType, const QString& AMessage, const QString& AIdentifier) const
+{
+    return FormatWith(LineFormat(), ALogType, AMessage, AIdentifier);
 }
 
 void TLog::AddLog(TLogType ALogType, const QString& AMessage, const QString& AIdentifier)
 {
-    std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-    AddLogLocked(ALogType, AMessage, AIdentifier);
+    TLineFormat format;
+    {
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        if (!FLogTypes.Contains(ALogType) || FStopped)
+            return;
+        if (!FThreadLog) {
+            AddLogLocked(ALogType, AMessage, AIdentifier);
+            return;
+        }
+        format = TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
+    }
+    try {
+        // Formatted outside the lock, so that callers on several threads do not queue up behind it.
+        const QString line = FormatWith(format, ALogType, AMessage, AIdentifier);
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        if (FStopped || !FThreadLog)
+            return;
+        FLastLogLine = line;
+        if (ALogType == ltError && FOnError) {
+            if (FErrorThreadLog)
+                FErrorThreadLog->AddLog(QStringList{line});
+            else
+                FOnError(this, line);
+        }
+        FThreadLog->AddLog(QStringList{line});
+    } catch (...) {
+        // The log never raises to its callers.
+    }
 }
 
+// Without a queue thread: the line is written at once, all under the lock.
 void TLog::AddLogLocked(TLogType ALogType, const QString& AMessage, const QString& AIdentifier)
 {
     if (!FLogTypes.Contains(ALogType) || FStopped)
@@ -868,18 +920,10 @@ void TLog::AddLogLocked(TLogType ALogType, const QString& AMessage, const QStrin
     try {
         const QString line = FormatLogLine(ALogType, AMessage, AIdentifier);
         FLastLogLine = line;
-        if (ALogType == ltError && FOnError) {
-            if (FErrorThreadLog)
-                FErrorThreadLog->AddLog(line);
-            else
-                FOnError(this, line);
-        }
-        if (FThreadLog)
-            FThreadLog->AddLog(line);
-        else
-            WriteDirect(line);
+        if (ALogType == ltError && FOnError)
+            FOnError(this, line);
+        WriteDirect(line);
     } catch (...) {
-        // The log never raises to its callers.
     }
 }
 
@@ -893,21 +937,30 @@ void TLog::WriteDirect(const QString& Line)
 
 void TLog::AddLog(TLogType ALogType, const QStringList& AMessages, const QString& AIdentifier)
 {
-    std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-    if (!FLogTypes.Contains(ALogType) || FStopped)
-        return;
-    if (!FThreadLog) {
-        for (const QString& m : AMessages)
-            AddLogLocked(ALogType, m, AIdentifier);
-        return;
+    TLineFormat format;
+    {
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        if (!FLogTypes.Contains(ALogType) || FStopped)
+            return;
+        if (!FThreadLog) {
+            for (const QString& m : AMessages)
+                AddLogLocked(ALogType, m, AIdentifier);
+            return;
+        }
+        format = TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
     }
     try {
-        for (const QString& m : AMessages) {
-            const QString line = FormatLogLine(ALogType, m, AIdentifier);
-            if (ALogType == ltError && FOnError && FErrorThreadLog)
-                FErrorThreadLog->AddLog(line);
-            FThreadLog->AddLog(line);
-        }
+        QStringList lines;
+        lines.reserve(AMessages.size());
+        for (const QString& m : AMessages)
+            lines << FormatWith(format, ALogType, m, AIdentifier);
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        if (FStopped || !FThreadLog)
+            return;
+        // The lines of one list stay together in the queue.
+        if (ALogType == ltError && FOnError && FErrorThreadLog)
+            FErrorThreadLog->AddLog(lines);
+        FThreadLog->AddLog(lines);
     } catch (...) {
     }
 }
@@ -966,13 +1019,11 @@ void TLog::GetLog(TLogTypes RequestedLogTypes, const QString& AIdentifier, TStri
 {
     AddLog(ltDebug, QStringLiteral("Getting log"));
     const QString logFile = LogFile();
-    const QFileInfo info(logFile);
-    const QString name = info.fileName();
-    const int dot = name.lastIndexOf('.');
-    const QString base = dot >= 0 ? name.left(dot) : name;
-    const QString ext = dot >= 0 ? name.mid(dot) : QString();
+    QString folder, base, ext;
+    SplitFileName(logFile, folder, base, ext);
     QStringList files;
-    for (const QString& entry : QDir(info.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+    for (const QString& entry : QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+                                    .entryList(QDir::Files | QDir::Hidden, QDir::Name))
         if (!entry.startsWith('.') && entry.startsWith(base) && entry.endsWith(ext))
             files << entry;
     std::sort(files.begin(), files.end());
@@ -995,7 +1046,7 @@ void TLog::GetLog(TLogTypes RequestedLogTypes, const QString& AIdentifier, TStri
     if (files.size() < 2) {
         load(logFile);
     } else {
-        load(info.path() + '/' + files.at(files.size() - 2));
+        load(folder + files.at(files.size() - 2));
         load(logFile);
     }
     AddLogFmt(ltDebug, QStringLiteral("Loglines before filter %d"), {int(lines.size())});
@@ -1027,10 +1078,7 @@ bool TLog::Flush(int TimeoutMs)
         std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
         if (!FThreadLog)
             return true;
-        {
-            std::lock_guard<std::mutex> counted(FCounters->Mutex);
-            target = FCounters->AcceptedLines;
-        }
+        target = FCounters->AcceptedLines.load();
         FThreadLog->RequestFlush();
     }
     std::unique_lock<std::mutex> lock(FCounters->Mutex);
@@ -1222,9 +1270,7 @@ QString TLog::Path() const
 void TLog::SetPath(const QString& Value)
 {
     QOR_LOG_LOCK;
-    FTarget.Path = Value;
-    if (!Value.isEmpty() && !Value.endsWith('/'))
-        FTarget.Path += '/';
+    FTarget.Path = AddBackslash(Value);
     FTarget.LogFile = FTarget.Path + FTarget.LogName;
     if (FThreadLog)
         FThreadLog->SetTarget(FTarget);

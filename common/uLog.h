@@ -119,6 +119,16 @@ public:
     qint64 QueuePeakBytes() const;
 
 private:
+    struct TLineFormat {
+        bool Date = false;
+        bool Type = false;
+        bool Identifier = false;
+        bool ThreadId = false;
+        QString DateFormat;
+    };
+    TLineFormat LineFormat() const;
+    static QString FormatWith(const TLineFormat& Format, TLogType ALogType, const QString& AMessage,
+                              const QString& AIdentifier);
     void AddLogLocked(TLogType ALogType, const QString& AMessage, const QString& AIdentifier);
     void WriteDirect(const QString& Line);
 

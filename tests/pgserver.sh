@@ -24,9 +24,12 @@ start)
     chmod 755 "$dir"
     [ "$(id -u)" = 0 ] && chown postgres "$dir"
     as_owner "'$bindir/initdb' -D '$dir/data' -U postgres -A trust -E UTF8 --locale=C.UTF-8 >'$dir/initdb.log' 2>&1"
+    # Members of jovik_password_users must give their password, so tests can try a wrong one.
+    as_owner "sed -i '1i host all +jovik_password_users 127.0.0.1/32 scram-sha-256' '$dir/data/pg_hba.conf'"
     port=$(( 55000 + RANDOM % 5000 ))
     while ! port_free "$port"; do port=$((port + 1)); done
     as_owner "'$bindir/pg_ctl' -D '$dir/data' -l '$dir/server.log' -w -o \"-k '$dir' -h 127.0.0.1 -p $port\" start >/dev/null"
+    as_owner "'$bindir/psql' -q -h 127.0.0.1 -p $port -U postgres -d postgres -c 'CREATE ROLE jovik_password_users NOLOGIN' >/dev/null"
     printf 'PGDIR=%s\nJOVIK_TEST_PGHOST=127.0.0.1\nJOVIK_TEST_PGPORT=%s\nJOVIK_TEST_PGUSER=postgres\n' "$dir" "$port" > "$state"
     echo "pgserver: started on 127.0.0.1:$port"
     ;;

@@ -13,3 +13,12 @@ TEST(Exception, CarriesMessageClassAndInner)
     EXPECT_STREQ(inner.what(), "bad number");
     EXPECT_THROW(QorAssert(false, "x"), EAssertionFailed);
 }
+
+TEST(Exception, DeclaredClassesCarryAnInner)
+{
+    EConvertError inner("no such table");
+    EDatabaseError outer("yolDatabase.OpenQuery error: no such table", inner);
+    EXPECT_EQ(outer.ClassName(), "EDatabaseError");
+    ASSERT_NE(outer.InnerException(), nullptr);
+    EXPECT_EQ(outer.InnerException()->Message(), "no such table");
+}
