@@ -30,6 +30,13 @@ QString BoolText(bool b)
 QString RewriteLiterals(const QString& sql, QStringList& values)
 {
     values.clear();
+    // Most statements are plain ASCII: nothing to do.
+    const QChar* p = sql.constData();
+    const QChar* end = p + std::max<qsizetype>(sql.size() - 1, 0);
+    while (p < end && p->unicode() <= 125)
+        ++p;
+    if (p >= end)
+        return sql;
     QString s = sql;
     // From the first to the second-last character: a code above "}" lies in a literal
     // that must travel as a parameter.

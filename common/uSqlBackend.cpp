@@ -168,6 +168,7 @@ public:
     void Close() override
     {
         FHandle = nullptr;
+        FQuery.reset();
         if (FName.isEmpty())
             return;
         FDb.close();
@@ -211,8 +212,12 @@ private:
 
     void Exec(const QString& sql, const TSqlParams& params, TSqlResultData* result)
     {
-        QSqlQuery q(FDb);
-        q.setForwardOnly(true);
+        // One query object for every statement, as a driver user would keep one.
+        if (!FQuery) {
+            FQuery = std::make_unique<QSqlQuery>(FDb);
+            FQuery->setForwardOnly(true);
+        }
+        QSqlQuery& q = *FQuery;
         bool ok;
         if (params.isEmpty())
             ok = q.exec(sql);
@@ -231,6 +236,8 @@ private:
         if (result) {
             result->Columns = q.record();
             const int n = result->Columns.count();
+            if (n > 0)
+                result->Values.reserve(n * 64);
             int rows = 0;
             while (q.next()) {
                 for (int i = 0; i < n; ++i)
@@ -240,10 +247,12 @@ private:
             result->RowCount = rows;
             result->RowsAffected = q.numRowsAffected();
         }
+        q.finish();
     }
 
     QString FName;
     QSqlDatabase FDb;
+    std::unique_ptr<QSqlQuery> FQuery;
     sqlite3* FHandle = nullptr;
 };
 
@@ -320,6 +329,20 @@ QString PgErrorText(const PGresult* res, PGconn* conn)
     return text;
 }
 
+// A plain SELECT changes nothing that a rollback could undo (row locks and SELECT INTO do).
+bool IsQuery(const QString& sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && sql[i].isSpace())
+        ++i;
+    if (sql.mid(i, 6).compare(QLatin1String("select"), Qt::CaseInsensitive) != 0 ||
+        (i + 6 < sql.size() && sql[i + 6].isLetterOrNumber()))
+        return false;
+    static const QRegularExpression writes(QStringLiteral("\\b(into|for\\s+(update|share|no\\s+key|key))\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return !writes.match(sql).hasMatch();
+}
+
 bool IsTransactionControl(const QString& sql)
 {
     static const QRegularExpression re(
@@ -387,7 +410,7 @@ public:
     void Close() override
     {
         FConn = nullptr;
-        FSavepoint = false;
+        FSavepoint = FSavepointClean = false;
         if (FName.isEmpty())
             return;
         FDb.close();
@@ -429,29 +452,36 @@ public:
             Control(text, params);
             return;
         }
-        // Inside a transaction every statement gets its own savepoint, so that a failing one
-        // is undone alone and the transaction goes on.
+        // Inside a transaction every statement runs behind a savepoint, so that a failing one
+        // is undone alone and the transaction goes on. A savepoint behind which only queries
+        // ran still marks the same state, so a query does not need a new one.
         QString prefix;
         const bool wrap = PQtransactionStatus(FConn) == PQTRANS_INTRANS;
-        if (wrap)
-            prefix = FSavepoint ? QStringLiteral("RELEASE SAVEPOINT jovik_stmt; SAVEPOINT jovik_stmt; ")
-                                : QStringLiteral("SAVEPOINT jovik_stmt; ");
-        else
-            FSavepoint = false;
+        const bool query = IsQuery(text);
+        if (!wrap)
+            FSavepoint = FSavepointClean = false;
+        else if (!FSavepoint)
+            prefix = QStringLiteral("SAVEPOINT jovik_stmt; ");
+        else if (!FSavepointClean)
+            prefix = QStringLiteral("RELEASE SAVEPOINT jovik_stmt; SAVEPOINT jovik_stmt; ");
         try {
-            if (params.isEmpty())
-                Run(prefix + text, {}, result);
+            if (params.isEmpty() || prefix.isEmpty())
+                Run(prefix + text, params, result);
             else {
-                if (!prefix.isEmpty())
-                    Run(prefix, {}, nullptr);
-                FSavepoint = FSavepoint || wrap;
+                Run(prefix, {}, nullptr);
+                FSavepoint = wrap;
+                FSavepointClean = true;
                 Run(text, params, result);
             }
-            FSavepoint = FSavepoint || wrap;
+            if (wrap) {
+                FSavepoint = true;
+                FSavepointClean = query;
+            }
         } catch (...) {
             if (wrap) {
                 PGresult* r = PQexec(FConn, "ROLLBACK TO SAVEPOINT jovik_stmt");
                 FSavepoint = PQresultStatus(r) == PGRES_COMMAND_OK;
+                FSavepointClean = FSavepoint;
                 PQclear(r);
             }
             throw;
@@ -466,7 +496,7 @@ private:
             FSavepoint = false;
             Run(QStringLiteral("RELEASE SAVEPOINT jovik_stmt"), {}, nullptr);
         }
-        FSavepoint = false;
+        FSavepoint = FSavepointClean = false;
         Run(sql, params, nullptr);
     }
 
@@ -546,7 +576,8 @@ private:
     QString FName;
     QSqlDatabase FDb;
     PGconn* FConn = nullptr;
-    bool FSavepoint = false; // our statement savepoint exists in the running transaction
+    bool FSavepoint = false;      // our statement savepoint exists in the running transaction
+    bool FSavepointClean = false; // and nothing but queries ran behind it
 };
 
 } // namespace

@@ -359,9 +359,33 @@ QString IsoDateTimeText(const QDateTime& dt)
 QString TranslateStatement(const QString& sql, TDbBackend backend,
                            const std::function<QString(const QString&)>& nextVal)
 {
-    const bool hasNextVal = sql.contains(QLatin1String("nextval"), Qt::CaseInsensitive);
-    const bool hasToDate = sql.contains(QLatin1String("to_date"), Qt::CaseInsensitive);
-    const bool hasSequence = sql.contains(QLatin1String("sequence"), Qt::CaseInsensitive);
+    // One pass to find out whether anything needs a rewrite; most statements need none.
+    bool hasNextVal = false, hasToDate = false;
+    const QChar* p = sql.constData();
+    const qsizetype n = sql.size();
+    auto at = [&](qsizetype i, const char* word) {
+        for (qsizetype k = 0; word[k]; ++k) {
+            if (i + k >= n)
+                return false;
+            char16_t c = p[i + k].unicode();
+            if (c >= u'A' && c <= u'Z')
+                c += 32;
+            if (c != char16_t(word[k]))
+                return false;
+        }
+        return true;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode() | 0x20;
+        if (c == u'n' && !hasNextVal)
+            hasNextVal = at(i, "nextval");
+        else if (c == u't' && !hasToDate)
+            hasToDate = at(i, "to_date");
+    }
+    qsizetype first = 0;
+    while (first < n && p[first].isSpace())
+        ++first;
+    const bool hasSequence = at(first, "create") || at(first, "drop");
     if (!hasNextVal && !hasToDate && !hasSequence)
         return sql;
     QString out;

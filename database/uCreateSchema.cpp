@@ -4,6 +4,7 @@
 #include "database/uCreateSchema.h"
 
 #include "common/SysUtils.h"
+#include "common/uOraBaseDatabase.h"
 #include "common/uPasswordHash.h"
 #include "database/uSchemaRows.h"
 
@@ -17,24 +18,22 @@ namespace {
 // The login edit takes at most this many characters.
 const int MaxPasswordLength = 20;
 
-// Passwords are case-insensitive: the login folds them to lower case before hashing.
-QString StoredPassword(const QString& password)
-{
-    return HashPassword(password.toLower());
-}
-
-// A password nobody knows: service users act for outside systems and never log in.
+// A password nobody can give: service users act for outside systems and never log in.
+// No hash verifies against it, and it is longer than any password the login takes, so the
+// login's comparison with passwords of old rows never matches it either.
 QString LockedPassword()
 {
     QByteArray secret(32, Qt::Uninitialized);
     QRandomGenerator::system()->generate(secret.begin(), secret.end());
-    return HashPassword(QString::fromLatin1(secret.toHex()));
+    return QStringLiteral("!locked!") + QString::fromLatin1(secret.toHex());
 }
 
 void CheckAdministrator(const TSchemaAdministrator& admin)
 {
     if (Trim(admin.InlogNaam).isEmpty() || admin.InlogNaam.size() > 20)
         throw ESchemaError(QStringLiteral("Geef een inlognaam van 1 tot 20 tekens voor de beheerder op."));
+    if (!admin.PasswordHash.isEmpty())
+        return;
     if (admin.Password.isEmpty())
         throw ESchemaError(QStringLiteral("Geef een wachtwoord voor de beheerder op."));
     if (admin.Password.size() > MaxPasswordLength)
@@ -66,12 +65,18 @@ std::map<QString, qint64> SequenceStarts(const std::vector<TSchemaRowSet>& rowSe
 
 } // namespace
 
+QString SchemaStoredPassword(const QString& password)
+{
+    // Passwords are case-insensitive: the login folds them to lower case before hashing.
+    return HashPassword(password.toLower());
+}
+
 QString SchemaVersion()
 {
     return QStringLiteral(JOVIK_SCHEMA_VERSION);
 }
 
-std::vector<TSchemaStep> SchemaCreationSteps(TSchemaBackend backend, const TSchemaAdministrator& admin,
+std::vector<TSchemaStep> SchemaCreationSteps(TDbBackend backend, const TSchemaAdministrator& admin,
                                              const QString& adminPasswordHash,
                                              const QString& servicePasswordHash)
 {
@@ -99,13 +104,17 @@ std::vector<TSchemaStep> SchemaCreationSteps(TSchemaBackend backend, const TSche
     return steps;
 }
 
-TSchemaResult CreateSchema(TSchemaConnection& connection, const TSchemaAdministrator& admin)
+TSchemaResult CreateSchema(TYolDatabase& ADatabase, const TSchemaAdministrator& AAdmin)
 {
-    CheckAdministrator(admin);
+    CheckAdministrator(AAdmin);
 
+    // The database layer answers the original's dictionary view on both backends.
     QSet<QString> existing;
-    for (const QString& name : connection.ExistingTables())
-        existing.insert(name.toUpper());
+    {
+        TQueryHandle tables = ADatabase.OpenQuery(QStringLiteral("SELECT TABLE_NAME FROM USER_TABLES"));
+        for (tables->First(); !tables->Eof(); tables->Next())
+            existing.insert(tables->Value(0).toString().toUpper());
+    }
     QStringList present;
     QStringList missing;
     for (const TSchemaTable& table : Schema().Tables()) {
@@ -127,32 +136,37 @@ TSchemaResult CreateSchema(TSchemaConnection& connection, const TSchemaAdministr
                                .arg(present.mid(0, 3).join(QLatin1String(", "))));
     }
 
-    const std::vector<TSchemaStep> steps =
-        SchemaCreationSteps(connection.Backend(), admin, StoredPassword(admin.Password), LockedPassword());
+    const std::vector<TSchemaStep> steps = SchemaCreationSteps(
+        ADatabase.Backend(), AAdmin,
+        AAdmin.PasswordHash.isEmpty() ? SchemaStoredPassword(AAdmin.Password) : AAdmin.PasswordHash,
+        LockedPassword());
     QString current;
     try {
         for (const TSchemaStep& step : steps) {
-            if (step.Kind == TSchemaStep::skStatement) {
-                current = step.Text;
-                connection.Execute(step.Text);
-            } else {
-                current = QStringLiteral("sequence %1").arg(step.Text);
-                connection.CreateSequence(step.Text, step.Start);
-            }
+            // Sequences in the original's form; the database layer makes them per backend.
+            current =
+                step.Kind == TSchemaStep::skStatement
+                    ? step.Text
+                    : QStringLiteral("create sequence %1 start with %2 increment by 1 minvalue 0 nocache "
+                                     "nocycle noorder")
+                          .arg(step.Text)
+                          .arg(step.Start);
+            ADatabase.ExecuteSQLStatement(current);
             ++result.Statements;
         }
         current = QStringLiteral("COMMIT");
-        connection.Commit();
+        ADatabase.CommitRetaining();
     } catch (const Exception& e) {
         try {
-            connection.Rollback();
+            ADatabase.RollbackRetaining();
         } catch (const Exception&) {
             // The failure being reported is the one that matters.
         }
+        const Exception* cause = e.InnerException() ? e.InnerException() : &e;
         throw ESchemaError(
             QStringLiteral("Het aanmaken van het databaseschema is mislukt bij de opdracht\n%1\n"
                            "De database meldt: %2")
-                .arg(current, e.Message()));
+                .arg(current, cause->Message()));
     }
     result.Outcome = soCreated;
     result.Message = QStringLiteral("Het databaseschema is aangemaakt (%1 tabellen).").arg(missing.size());

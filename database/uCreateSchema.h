@@ -5,6 +5,8 @@
 
 #include "database/uSchemaDdl.h"
 
+class TYolDatabase;
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -23,7 +25,14 @@ struct TSchemaAdministrator {
     QString InlogNaam = QStringLiteral("beheerder");
     QString Naam = QStringLiteral("Beheerder");
     QString Password;
+    // Instead of Password: a stored form made by SchemaStoredPassword, for callers that make
+    // many databases with one administrator (the tests) and need not pay the slow hash each time.
+    QString PasswordHash;
 };
+
+// The stored form of a user's password: the base library's hash of the password folded
+// to lower case, as the login checks it.
+QString SchemaStoredPassword(const QString& password);
 
 enum TSchemaOutcome { soCreated, soAlreadyPresent };
 
@@ -38,26 +47,12 @@ QString SchemaVersion();
 
 // Every step of a creation, in order, with the administrator's stored password text and
 // the locked password text of the service user already hashed.
-std::vector<TSchemaStep> SchemaCreationSteps(TSchemaBackend backend, const TSchemaAdministrator& admin,
+std::vector<TSchemaStep> SchemaCreationSteps(TDbBackend backend, const TSchemaAdministrator& admin,
                                              const QString& adminPasswordHash,
                                              const QString& servicePasswordHash);
 
-// What the creating routine needs of a connection.
-class TSchemaConnection {
-public:
-    virtual ~TSchemaConnection() = default;
-    virtual TSchemaBackend Backend() const = 0;
-    // Runs one statement; a failure raises an exception carrying the database's message.
-    virtual void Execute(const QString& statement) = 0;
-    virtual void CreateSequence(const QString& name, qint64 start) = 0;
-    // The names of the tables the database holds (any case).
-    virtual QStringList ExistingTables() = 0;
-    virtual void Commit() = 0;
-    virtual void Rollback() = 0;
-};
-
-// Creates the schema through the connection. Stops at the first failing statement:
-// everything is rolled back and ESchemaError names the statement and the database's
-// message. A database that holds every table is left alone (soAlreadyPresent); one that
-// holds only some of them is refused, unchanged.
-TSchemaResult CreateSchema(TSchemaConnection& connection, const TSchemaAdministrator& admin);
+// Creates the schema through the database object and commits (with whatever the object
+// had not yet committed). Stops at the first failing statement: everything is rolled back
+// and ESchemaError names the statement and the database's message. A database that holds
+// every table is left alone (soAlreadyPresent); one that holds only some is refused, unchanged.
+TSchemaResult CreateSchema(TYolDatabase& ADatabase, const TSchemaAdministrator& AAdmin);

@@ -14,7 +14,7 @@ const int DefaultTextWidth = 255;
 
 } // namespace
 
-QString SchemaColumnType(const TSchemaColumn& column, TSchemaBackend backend)
+QString SchemaColumnType(const TSchemaColumn& column, TDbBackend backend)
 {
     switch (column.Kind) {
     case skId:
@@ -29,12 +29,12 @@ QString SchemaColumnType(const TSchemaColumn& column, TSchemaBackend backend)
     case skTime: return QStringLiteral("TIMESTAMP");
     case skClob: return QStringLiteral("TEXT");
     // The programs read and write these objects as text.
-    case skBlob: return backend == sbSQLite ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
+    case skBlob: return backend == dbSQLite ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
     }
     return QStringLiteral("TEXT");
 }
 
-QString CreateTableStatement(const TSchemaTable& table, TSchemaBackend backend)
+QString CreateTableStatement(const TSchemaTable& table, TDbBackend backend)
 {
     if (table.Temporary)
         return {};
@@ -66,7 +66,7 @@ QStringList CreateIndexStatements(const TSchemaTable& table)
     return statements;
 }
 
-QStringList SchemaTableStatements(const TSchema& schema, TSchemaBackend backend)
+QStringList SchemaTableStatements(const TSchema& schema, TDbBackend backend)
 {
     QStringList statements;
     for (const TSchemaTable& table : schema.Tables()) {

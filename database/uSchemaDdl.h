@@ -2,20 +2,19 @@
 // backends differ only in a few column types; everything else is the same text.
 #pragma once
 
+#include "common/uSqlDialect.h"
 #include "database/uSchema.h"
 
 #include <QStringList>
 
-enum TSchemaBackend { sbSQLite, sbPostgreSQL };
-
 // The column type of a kind on the backend ("INTEGER", "VARCHAR(40)", "TIMESTAMP", ...).
-QString SchemaColumnType(const TSchemaColumn& column, TSchemaBackend backend);
+QString SchemaColumnType(const TSchemaColumn& column, TDbBackend backend);
 
 // "CREATE TABLE ..." with the key as primary key; empty for a session-private table.
-QString CreateTableStatement(const TSchemaTable& table, TSchemaBackend backend);
+QString CreateTableStatement(const TSchemaTable& table, TDbBackend backend);
 
 // The plain indexes on the reference columns that lists and deletes filter on.
 QStringList CreateIndexStatements(const TSchemaTable& table);
 
 // Every table's and index's statement, in the order of the description.
-QStringList SchemaTableStatements(const TSchema& schema, TSchemaBackend backend);
+QStringList SchemaTableStatements(const TSchema& schema, TDbBackend backend);

@@ -167,6 +167,8 @@ TEST_P(DatabaseTest, GetAnyIDIsUniqueFromTwoConnectionsAtOnce)
 TEST_P(DatabaseTest, FailedStatementLeavesTheTransactionAndEarlierWork)
 {
     db->ExecuteSQLStatement("INSERT INTO T (ID, A) VALUES (1, 'before')");
+    EXPECT_EQ(Count(*db), 1); // queries between the work and the failure
+    EXPECT_EQ(Count(*db, "ID = 1"), 1);
     try {
         db->ExecuteSQLStatement("INSERT INTO NO_SUCH_TABLE VALUES (1)");
         FAIL();

@@ -1,12 +1,12 @@
 // Creating the schema from nothing on SQLite and on the test PostgreSQL server: every
 // table and sequence of the catalogue, the version record, area 1, the administrator,
 // a second run that changes nothing, and failures that leave the database as it was.
+#include "common/uOraBaseDatabase.h"
 #include "common/uPasswordHash.h"
 #include "database/uCreateSchema.h"
 #include "database/uSchema.h"
 #include "database/uSchemaSettings.h"
-#include "tests/database/BareConnection.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -239,23 +239,40 @@ TSchemaAdministrator Admin()
     return admin;
 }
 
-class SchemaCreate : public ::testing::TestWithParam<TSchemaBackend> {
+class SchemaCreate : public ::testing::TestWithParam<TDbBackend> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == sbPostgreSQL && !testsupport::TestPgServer().Available()) {
-            if (testsupport::TestPgServer().Required)
-                FAIL() << "PostgreSQL test server required";
-            GTEST_SKIP() << "no PostgreSQL test server";
-        }
-        FConnection = std::make_unique<TBareConnection>(GetParam());
-        ASSERT_TRUE(FConnection->Ok()) << FConnection->Error().toStdString();
+        FTest = std::make_unique<testsupport::TTestDatabase>(GetParam());
+        JOVIK_REQUIRE_DATABASE(*FTest);
+        FDb = FTest->Connect();
     }
 
-    TBareConnection& Db() { return *FConnection; }
-    qint64 Count(const QString& table) { return Db().Value("SELECT COUNT(*) FROM " + table).toLongLong(); }
+    TYolDatabase& Db() { return *FDb; }
+    QString Text(const QString& query) { return FDb->GetText(query); }
+    int Int(const QString& query) { return FDb->GetInteger(query, -1); }
+    int Count(const QString& table) { return FDb->CountRecord("SELECT COUNT(*) FROM " + table); }
+    QStringList Tables()
+    {
+        QStringList names;
+        TQueryHandle q = FDb->OpenQuery("SELECT TABLE_NAME FROM USER_TABLES");
+        for (q->First(); !q->Eof(); q->Next())
+            names << q->Value(0).toString().toUpper();
+        return names;
+    }
+    QStringList Columns(const QString& table)
+    {
+        QStringList names;
+        TQueryHandle q =
+            FDb->OpenQuery("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = '" + table + "'");
+        for (q->First(); !q->Eof(); q->Next())
+            names << q->Value(0).toString().toUpper();
+        names.sort();
+        return names;
+    }
 
-    std::unique_ptr<TBareConnection> FConnection;
+    std::unique_ptr<testsupport::TTestDatabase> FTest;
+    std::unique_ptr<TYolDatabase> FDb;
 };
 
 TEST_P(SchemaCreate, MakesEveryTableAndSequenceOfTheCatalogue)
@@ -264,23 +281,20 @@ TEST_P(SchemaCreate, MakesEveryTableAndSequenceOfTheCatalogue)
     EXPECT_EQ(result.Outcome, soCreated);
     EXPECT_GT(result.Statements, 0);
 
-    QStringList existing;
-    for (const QString& name : Db().ExistingTables())
-        existing << name.toUpper();
+    const QStringList existing = Tables();
     for (const char* name : CatalogueTables) {
         EXPECT_TRUE(existing.contains(QLatin1String(name))) << name;
         const TSchemaTable* table = Schema().Table(QLatin1String(name));
         ASSERT_NE(table, nullptr) << name;
-        QStringList columns = Db().Columns(QLatin1String(name));
         QStringList expected = table->ColumnNames();
-        columns.sort();
         expected.sort();
-        EXPECT_EQ(columns, expected) << name;
+        EXPECT_EQ(Columns(QLatin1String(name)), expected) << name;
     }
     QStringList sequences = Schema().Sequences();
     for (const char* name : CatalogueSequences) {
         EXPECT_TRUE(sequences.removeOne(QLatin1String(name))) << name;
-        EXPECT_GT(Db().NextValue(QLatin1String(name)), 0) << name;
+        EXPECT_EQ(Count(QStringLiteral("ALL_SEQUENCES WHERE SEQUENCE_NAME = '%1'").arg(name)), 1) << name;
+        EXPECT_GT(Db().GetAnyID(QLatin1String(name)), 0) << name;
     }
     EXPECT_TRUE(sequences.isEmpty()) << sequences.join(' ').toStdString();
 }
@@ -289,13 +303,12 @@ TEST_P(SchemaCreate, FillsTheRowsTheProgramsNeedToStart)
 {
     CreateSchema(Db(), Admin());
     EXPECT_EQ(Count("JOVERSIE"), 1);
-    EXPECT_EQ(Db().Value("SELECT VERSIENUMMER FROM JOVERSIE").toString(), SchemaVersion());
-    EXPECT_EQ(Db().Value("SELECT DOCVERSIE FROM JOVERSIE").toString(), SchemaVersion());
-    EXPECT_EQ(Db().Value("SELECT PATCHNUMMER FROM JOVERSIE").toInt(), 10);
+    EXPECT_EQ(Text("SELECT VERSIENUMMER FROM JOVERSIE"), SchemaVersion());
+    EXPECT_EQ(Text("SELECT DOCVERSIE FROM JOVERSIE"), SchemaVersion());
+    EXPECT_EQ(Int("SELECT PATCHNUMMER FROM JOVERSIE"), 10);
     EXPECT_EQ(Count("GEBIED WHERE GEBIEDID = 1"), 1);
     EXPECT_EQ(Count("PRODUKTTYPE"), 34);
-    EXPECT_EQ(Db().Value("SELECT BESCHRIJVING FROM PRODUKTTYPE WHERE PRODUKTTYPEID = 22").toString(),
-              "Evenementenvergunning");
+    EXPECT_EQ(Text("SELECT BESCHRIJVING FROM PRODUKTTYPE WHERE PRODUKTTYPEID = 22"), "Evenementenvergunning");
     EXPECT_EQ(Count("STUFBGUPDATE"), 1);
     EXPECT_EQ(Count("FOFOUTREDENCAT"), 2);
     EXPECT_EQ(Count("WFROLE"), 10);
@@ -303,39 +316,40 @@ TEST_P(SchemaCreate, FillsTheRowsTheProgramsNeedToStart)
     EXPECT_EQ(Count("INSTELLING"), static_cast<qint64>(SchemaSettings().size()));
     EXPECT_EQ(Count("GEBIEDINST WHERE GEBIEDNR = 1 AND GEBIEDINSTID = 10000 + INSTELLINGNR"),
               Count("INSTELLING"));
-    EXPECT_EQ(Db().Value("SELECT WAARDE FROM GEBIEDINST WHERE INSTELLINGNR = 350").toString(), "31");
-    EXPECT_EQ(Db().Value("SELECT WAARDE FROM INSTELLING WHERE NAAM = 'basisbedrag_hal_aw'").toString(),
-              "22.5");
+    EXPECT_EQ(Text("SELECT WAARDE FROM GEBIEDINST WHERE INSTELLINGNR = 350"), "31");
+    EXPECT_EQ(Text("SELECT WAARDE FROM INSTELLING WHERE NAAM = 'basisbedrag_hal_aw'"), "22.5");
     // Non-ASCII texts arrive whole.
-    EXPECT_EQ(Db().Value("SELECT NAAM FROM LEGESNAAM WHERE PRODUKTTYPENR = 28").toString(),
+    EXPECT_EQ(Text("SELECT NAAM FROM LEGESNAAM WHERE PRODUKTTYPENR = 28"),
               QStringLiteral("Ontheffing paracommerciële rechtspersoon"));
 
     // The administrator's password is stored hashed, never as typed; the service user
     // cannot log in with an empty password.
-    const QString stored = Db().Value("SELECT PASWOORD FROM GEBRUIKER WHERE INLOGNAAM = 'beheer'").toString();
+    const QString stored = Text("SELECT PASWOORD FROM GEBRUIKER WHERE INLOGNAAM = 'beheer'");
     EXPECT_FALSE(stored.isEmpty());
     EXPECT_FALSE(stored.contains("Geheim", Qt::CaseInsensitive));
     EXPECT_FALSE(stored.contains("geheim"));
     // The login folds the typed password to lower case before checking.
     EXPECT_TRUE(CheckPassword("geheim-test-1", stored));
     EXPECT_FALSE(CheckPassword("Geheim-Test-1", stored));
-    EXPECT_EQ(Db().Value("SELECT GEBRUIKERTYPE FROM GEBRUIKER WHERE INLOGNAAM = 'beheer'").toInt(), 1);
-    EXPECT_FALSE(
-        Db().Value("SELECT PASWOORD FROM GEBRUIKER WHERE INLOGNAAM = 'frontoffice'").toString().isEmpty());
+    EXPECT_EQ(Int("SELECT GEBRUIKERTYPE FROM GEBRUIKER WHERE INLOGNAAM = 'beheer'"), 1);
+    const QString service = Text("SELECT PASWOORD FROM GEBRUIKER WHERE INLOGNAAM = 'frontoffice'");
+    EXPECT_FALSE(service.isEmpty());
+    EXPECT_FALSE(CheckPassword("", service));
+    EXPECT_GT(service.size(), 20); // longer than the login takes, so no typed text matches it
     EXPECT_EQ(Count("GEBRUIKER WHERE GEBRUIKERID >= 1000"), 0);
 
     // Sequences start above the delivered keys; new area values stay above computed keys.
-    EXPECT_EQ(Db().NextValue("GEN_GEBIEDID"), 2);
-    EXPECT_EQ(Db().NextValue("GEN_GEBRUIKERID"), 3);
-    EXPECT_EQ(Db().NextValue("GEN_TYPEONTHEFFINGID"), 7);
-    EXPECT_GE(Db().NextValue("GEN_GEBIEDINSTID"), 100000000);
+    EXPECT_EQ(Db().GetAnyID("GEN_GEBIEDID"), 2);
+    EXPECT_EQ(Db().GetAnyID("GEN_GEBRUIKERID"), 3);
+    EXPECT_EQ(Db().GetAnyID("GEN_TYPEONTHEFFINGID"), 7);
+    EXPECT_GE(Db().GetAnyID("GEN_GEBIEDINSTID"), 100000000);
 }
 
 TEST_P(SchemaCreate, SecondRunChangesNothing)
 {
     CreateSchema(Db(), Admin());
     const qint64 settings = Count("GEBIEDINST");
-    const QString password = Db().Value("SELECT PASWOORD FROM GEBRUIKER WHERE GEBRUIKERID = 1").toString();
+    const QString password = Text("SELECT PASWOORD FROM GEBRUIKER WHERE GEBRUIKERID = 1");
     TSchemaAdministrator other = Admin();
     other.Password = QStringLiteral("iets-anders");
     const TSchemaResult again = CreateSchema(Db(), other);
@@ -344,14 +358,14 @@ TEST_P(SchemaCreate, SecondRunChangesNothing)
     EXPECT_EQ(again.Message, "Het databaseschema is al aanwezig; er is niets gewijzigd.");
     EXPECT_EQ(Count("JOVERSIE"), 1);
     EXPECT_EQ(Count("GEBIEDINST"), settings);
-    EXPECT_EQ(Db().Value("SELECT PASWOORD FROM GEBRUIKER WHERE GEBRUIKERID = 1").toString(), password);
-    EXPECT_EQ(Db().NextValue("GEN_GEBIEDID"), 2);
+    EXPECT_EQ(Text("SELECT PASWOORD FROM GEBRUIKER WHERE GEBRUIKERID = 1"), password);
+    EXPECT_EQ(Db().GetAnyID("GEN_GEBIEDID"), 2);
 }
 
 TEST_P(SchemaCreate, RefusesADatabaseWithPartOfTheSchema)
 {
-    Db().Execute("CREATE TABLE GEBIED (GEBIEDID INTEGER, BESCHRIJVING VARCHAR(40))");
-    Db().Commit();
+    Db().ExecuteSQLStatement("CREATE TABLE GEBIED (GEBIEDID INTEGER, BESCHRIJVING VARCHAR(40))");
+    Db().CommitRetaining();
     try {
         CreateSchema(Db(), Admin());
         FAIL() << "no error";
@@ -359,14 +373,14 @@ TEST_P(SchemaCreate, RefusesADatabaseWithPartOfTheSchema)
         EXPECT_TRUE(e.Message().contains("1 van ")) << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains("GEBIED"));
     }
-    EXPECT_EQ(Db().ExistingTables().filter("subject", Qt::CaseInsensitive).size(), 0);
+    EXPECT_EQ(Tables().filter("subject", Qt::CaseInsensitive).size(), 0);
 }
 
 TEST_P(SchemaCreate, StopsAtTheFirstFailureAndLeavesNothing)
 {
     // An object in the way of one of the indexes makes that statement fail half-way.
-    Db().Execute("CREATE TABLE IX_BEDRIJF_SUBJECTNR (X INTEGER)");
-    Db().Commit();
+    Db().ExecuteSQLStatement("CREATE TABLE IX_BEDRIJF_SUBJECTNR (X INTEGER)");
+    Db().CommitRetaining();
     try {
         CreateSchema(Db(), Admin());
         FAIL() << "no error";
@@ -375,9 +389,19 @@ TEST_P(SchemaCreate, StopsAtTheFirstFailureAndLeavesNothing)
             << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains("De database meldt: "));
     }
-    QStringList tables = Db().ExistingTables();
+    QStringList tables = Tables();
     tables.removeAll("JOVIK_SEQUENCE");
-    EXPECT_EQ(tables.size(), 1) << tables.join(' ').toStdString();
+    EXPECT_EQ(tables, QStringList({"IX_BEDRIJF_SUBJECTNR"}));
+    EXPECT_EQ(Count("ALL_SEQUENCES"), 0);
+}
+
+TEST_P(SchemaCreate, TakesAStoredFormInsteadOfThePassword)
+{
+    TSchemaAdministrator admin;
+    admin.PasswordHash = SchemaStoredPassword("Elders-Gehasht");
+    CreateSchema(Db(), admin);
+    EXPECT_EQ(Text("SELECT PASWOORD FROM GEBRUIKER WHERE INLOGNAAM = 'beheerder'"), admin.PasswordHash);
+    EXPECT_TRUE(CheckPassword("elders-gehasht", admin.PasswordHash));
 }
 
 TEST_P(SchemaCreate, RefusesAMissingOrTooLongPassword)
@@ -387,12 +411,10 @@ TEST_P(SchemaCreate, RefusesAMissingOrTooLongPassword)
         admin.Password = password;
         EXPECT_THROW(CreateSchema(Db(), admin), ESchemaError);
     }
-    EXPECT_TRUE(Db().ExistingTables().filter("GEBIED", Qt::CaseInsensitive).isEmpty());
+    EXPECT_TRUE(Tables().filter("GEBIED", Qt::CaseInsensitive).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SchemaCreate, ::testing::Values(sbSQLite, sbPostgreSQL),
-                         [](const auto& info) {
-                             return std::string(info.param == sbSQLite ? "SQLite" : "PostgreSQL");
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, SchemaCreate, ::testing::ValuesIn(testsupport::AllBackends()),
+                         testsupport::BackendNamePrinter());
 
 } // namespace

@@ -94,17 +94,17 @@ TEST(SchemaModel, OneStatementTextForBothBackendsButTheirTypes)
 {
     const TSchemaTable& zsdms = *Schema().Table("ZSDMSZAAKHASDOC");
     EXPECT_EQ(
-        CreateTableStatement(zsdms, sbSQLite),
+        CreateTableStatement(zsdms, dbSQLite),
         "CREATE TABLE ZSDMSZAAKHASDOC (EXTERNEZAAKSLEUTEL VARCHAR(40) NOT NULL, EXTERNEDOCSLEUTEL "
         "VARCHAR(40) NOT NULL, BERICHT BLOB, TOEGEVOEGDDD TIMESTAMP, SERVICEID VARCHAR(32), PRIMARY KEY "
         "(EXTERNEDOCSLEUTEL))");
-    EXPECT_EQ(CreateTableStatement(zsdms, sbPostgreSQL),
-              QString(CreateTableStatement(zsdms, sbSQLite)).replace("BLOB", "TEXT"));
+    EXPECT_EQ(CreateTableStatement(zsdms, dbPostgreSQL),
+              QString(CreateTableStatement(zsdms, dbSQLite)).replace("BLOB", "TEXT"));
     EXPECT_EQ(CreateIndexStatements(*Schema().Table("SUBJECTINFO")),
               QStringList({"CREATE INDEX IX_SUBJECTINFO_SUBJECTNR ON SUBJECTINFO (SUBJECTNR)"}));
     // The key's own index serves its first column.
     EXPECT_TRUE(CreateIndexStatements(*Schema().Table("INTERNEBETROKKENE")).isEmpty());
-    EXPECT_TRUE(CreateTableStatement(*Schema().Table("GTT_NR2"), sbSQLite).isEmpty());
+    EXPECT_TRUE(CreateTableStatement(*Schema().Table("GTT_NR2"), dbSQLite).isEmpty());
 }
 
 TEST(SchemaModel, DeliveredSettingsFormOneTree)
