@@ -176,6 +176,8 @@ bool TmodDataParent::LockProces(int ProcesNR, QString& AndereGebruiker)
     if (ProcessIsLocked(ProcesNR, AndereGebruiker, lockedTime))
         return false;
     // One conditional update: of two workstations that try at once only one changes the row.
+    // It opens a transaction of its own, so it never writes on an older snapshot.
+    Db().Refresh();
     const TDateTime now = Now();
     const TDatabaseType dt = Db().DatabaseType();
     Db().ExecuteSQLStatement(Format(QStringLiteral("UPDATE proces SET locked_time=%s, locked_by=%d where "
