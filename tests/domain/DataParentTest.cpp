@@ -23,8 +23,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         SetClock(std::make_shared<TFixedClock>(kNow));
-        Exec(QStringLiteral("INSERT INTO GEBRUIKER (GEBRUIKERID, NAAM, INLOGNAAM) VALUES (12, 'Twaalf', 'twaalf')"));
-        Exec(QStringLiteral("INSERT INTO GEBRUIKER (GEBRUIKERID, NAAM, INLOGNAAM) VALUES (1012, 'Duizend Twaalf', 'dt')"));
+        Exec(QStringLiteral(
+            "INSERT INTO GEBRUIKER (GEBRUIKERID, NAAM, INLOGNAAM) VALUES (12, 'Twaalf', 'twaalf')"));
+        Exec(QStringLiteral(
+            "INSERT INTO GEBRUIKER (GEBRUIKERID, NAAM, INLOGNAAM) VALUES (1012, 'Duizend Twaalf', 'dt')"));
         Db().CommitRetaining();
     }
     void SetLock(int by, double hoursAgo)
@@ -231,9 +233,9 @@ TEST_P(LoginTest, VersionCheckComparesMajorAndMinor)
     Exec(QStringLiteral("UPDATE JOVERSIE SET VERSIENUMMER = '4.7'"));
     EXPECT_FALSE(mod.CheckVersie());
     ASSERT_EQ(ui->Messages().size(), 1);
-    EXPECT_TRUE(ui->Messages()[0].contains(
-        QStringLiteral("Versienummer van applicatie (4.6) en database (4.7) komen niet overeen\rOf de applicatie "
-                       "moet worden vernieuwd\rOf de database moet worden vernieuwd")));
+    EXPECT_TRUE(ui->Messages()[0].contains(QStringLiteral(
+        "Versienummer van applicatie (4.6) en database (4.7) komen niet overeen\rOf de applicatie "
+        "moet worden vernieuwd\rOf de database moet worden vernieuwd")));
     SetUserInteraction(nullptr);
 }
 

@@ -32,10 +32,11 @@ public:
     // Sets an area setting that the schema defines.
     void SetSetting(const QString& name, const QString& value, int gebied = 1)
     {
-        Db().ExecuteSQLStatement(QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = %1 AND "
-                                                "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)")
-                                     .arg(gebied),
-                                 {{QStringLiteral("w"), value}, {QStringLiteral("n"), name}});
+        Db().ExecuteSQLStatement(
+            QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = %1 AND "
+                           "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)")
+                .arg(gebied),
+            {{QStringLiteral("w"), value}, {QStringLiteral("n"), name}});
     }
     // A second connection to the same database, for tests of two workstations.
     std::unique_ptr<TYolDatabase> Connect(const QString& name) { return FFix->Test().Connect(name); }

@@ -68,8 +68,9 @@ TEST_P(LijstenTest, DistrictsAndTheirPositions)
 TEST_P(LijstenTest, FeeAmountIsTheFirstRowFromTheDate)
 {
     const auto add = [&](int id, int year, int cents) {
-        Exec(QStringLiteral("INSERT INTO LEGESW (LEGESWID, PRODUKTTYPENR, SOORTLEGES, VANAF, GEBIEDNR, WAARDE) VALUES "
-                            "(%1, 1, 2, %2, 1, %3)")
+        Exec(QStringLiteral(
+                 "INSERT INTO LEGESW (LEGESWID, PRODUKTTYPENR, SOORTLEGES, VANAF, GEBIEDNR, WAARDE) VALUES "
+                 "(%1, 1, 2, %2, 1, %3)")
                  .arg(id)
                  .arg(DateTimeToSQL(EncodeDate(year, 1, 1), dtOracle))
                  .arg(cents));
@@ -86,8 +87,9 @@ TEST_P(LijstenTest, FeeAmountIsTheFirstRowFromTheDate)
 TEST_P(LijstenTest, SettingsTreeHeadingsAndLeaves)
 {
     const auto add = [&](int id, int papa, const char* kind) {
-        Exec(QStringLiteral("INSERT INTO INSTELLING (INSTELLINGID, NAAM, TYPEWAARDE, PAPAID) VALUES (%1, 't%1', '%2', "
-                            "%3)")
+        Exec(QStringLiteral(
+                 "INSERT INTO INSTELLING (INSTELLINGID, NAAM, TYPEWAARDE, PAPAID) VALUES (%1, 't%1', '%2', "
+                 "%3)")
                  .arg(id)
                  .arg(QString::fromLatin1(kind))
                  .arg(papa));
@@ -110,12 +112,15 @@ TEST_P(LijstenTest, ExemptionTypesAreFoundOrCreated)
     const int id = Mod().GetOntheffingFromBeschrijving(QStringLiteral("Artikel 35 'café' – ëxtra"));
     EXPECT_EQ(Mod().GetOntheffingFromBeschrijving(QStringLiteral("ARTIKEL 35 'CAFÉ' – ËXTRA")), id);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TYPEONTHEFFING", 0), before + 1);
-    EXPECT_EQ(Int(QStringLiteral("SELECT PRODUKTTYPENR FROM TYPEONTHEFFING WHERE TYPEONTHEFFINGID = %1").arg(id)), 20);
+    EXPECT_EQ(
+        Int(QStringLiteral("SELECT PRODUKTTYPENR FROM TYPEONTHEFFING WHERE TYPEONTHEFFINGID = %1").arg(id)),
+        20);
     EXPECT_THROW(Mod().GetOntheffingFromBeschrijving(QString()), EAssertionFailed);
     const QString lang(60, u'x');
     const int cut = Mod().GetOntheffingFromBeschrijving(lang);
-    EXPECT_EQ(Text(QStringLiteral("SELECT BESCHRIJVING FROM TYPEONTHEFFING WHERE TYPEONTHEFFINGID = %1").arg(cut)),
-              lang.left(50));
+    EXPECT_EQ(
+        Text(QStringLiteral("SELECT BESCHRIJVING FROM TYPEONTHEFFING WHERE TYPEONTHEFFINGID = %1").arg(cut)),
+        lang.left(50));
 }
 
 TEST_P(LijstenTest, ListsClearOrAppendAsEachSays)
@@ -146,7 +151,8 @@ TEST_P(LijstenTest, ColumnOfViolationTypeMustExist)
                         "'Geluid', '2.1')"));
     EXPECT_EQ(Mod().GetOvertredingtypeveld(1, QStringLiteral("ARTIKEL")), QStringLiteral("2.1"));
     EXPECT_EQ(Mod().GetOvertredingtypeveld(2, QStringLiteral("ARTIKEL")), QString());
-    EXPECT_THROW(Mod().GetOvertredingtypeveld(1, QStringLiteral("ARTIKEL FROM GEBRUIKER --")), EDatabaseError);
+    EXPECT_THROW(Mod().GetOvertredingtypeveld(1, QStringLiteral("ARTIKEL FROM GEBRUIKER --")),
+                 EDatabaseError);
     EXPECT_EQ(Mod().GetAanleiding(1), QStringLiteral("Geluid"));
 }
 
@@ -160,10 +166,12 @@ TEST_P(GebruikerTest, LoginNamesAndServiceUser)
     EXPECT_EQ(Mod().GetGebruikerIDByInlogNaam(QStringLiteral("frontoffice")), fixture::Frontoffice);
     EXPECT_EQ(Mod().GetGebruikerIDByInlogNaam(QStringLiteral("niemand")), -1);
     EXPECT_EQ(Mod().GetInlogNaamID(QStringLiteral("niemand")), 0);
-    Exec(QStringLiteral("INSERT INTO GEBRUIKER (GEBRUIKERID, NAAM, INLOGNAAM) VALUES (30, 'Service', 'yolservice')"));
+    Exec(QStringLiteral(
+        "INSERT INTO GEBRUIKER (GEBRUIKERID, NAAM, INLOGNAAM) VALUES (30, 'Service', 'yolservice')"));
     QString naam;
     EXPECT_EQ(Mod().GetGebruikerExterneBron(naam), fixture::Frontoffice);
-    Exec(QStringLiteral("UPDATE GEBRUIKER SET INLOGNAAM = 'weg' WHERE GEBRUIKERID = %1").arg(fixture::Frontoffice));
+    Exec(QStringLiteral("UPDATE GEBRUIKER SET INLOGNAAM = 'weg' WHERE GEBRUIKERID = %1")
+             .arg(fixture::Frontoffice));
     EXPECT_EQ(Mod().GetGebruikerExterneBron(naam), 30);
     EXPECT_EQ(naam, QStringLiteral("Service"));
     Exec(QStringLiteral("UPDATE GEBRUIKER SET INLOGNAAM = 'weg2' WHERE GEBRUIKERID = 30"));
@@ -174,11 +182,13 @@ TEST_P(GebruikerTest, LoginNamesAndServiceUser)
 TEST_P(GebruikerTest, NameForAnSqlLiteralIsCutBeforeDoubling)
 {
     const QString naam = QString(49, u'a') + QStringLiteral("'b");
-    Db().ExecuteSQLStatement(QStringLiteral("UPDATE GEBRUIKER SET NAAM = :n WHERE GEBRUIKERID = %1").arg(fixture::Medewerker),
-                             {{QStringLiteral("n"), naam.left(50)}});
+    Db().ExecuteSQLStatement(
+        QStringLiteral("UPDATE GEBRUIKER SET NAAM = :n WHERE GEBRUIKERID = %1").arg(fixture::Medewerker),
+        {{QStringLiteral("n"), naam.left(50)}});
     EXPECT_EQ(Mod().GetCurrentDBGebruikerNaam(), QString(49, u'a') + QStringLiteral("''"));
-    Db().ExecuteSQLStatement(QStringLiteral("UPDATE GEBRUIKER SET NAAM = :n WHERE GEBRUIKERID = %1").arg(fixture::Medewerker),
-                             {{QStringLiteral("n"), QStringLiteral("D'Hondt")}});
+    Db().ExecuteSQLStatement(
+        QStringLiteral("UPDATE GEBRUIKER SET NAAM = :n WHERE GEBRUIKERID = %1").arg(fixture::Medewerker),
+        {{QStringLiteral("n"), QStringLiteral("D'Hondt")}});
     EXPECT_EQ(Mod().GetCurrentDBGebruikerNaam(), QStringLiteral("D''Hondt"));
     EXPECT_EQ(Mod().GetCurrentGebruikerNaam(), QStringLiteral("D'Hondt"));
 }
@@ -208,7 +218,8 @@ TEST_P(GebruikerTest, ResidenceTitles)
             ADD_FAILURE() << bad;
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(),
-                      QStringLiteral("TmodStUFbgKoppeling.GetVerblijfstitel: %1 is geen geldig verblijfstitelnummer")
+                      QStringLiteral(
+                          "TmodStUFbgKoppeling.GetVerblijfstitel: %1 is geen geldig verblijfstitelnummer")
                           .arg(bad));
         }
     }

@@ -18,7 +18,8 @@ class ProcesTest : public DomainTest {
 protected:
     void AddProces(int id, int subject, int produkttype, int groep)
     {
-        Exec(QStringLiteral("INSERT INTO PROCES (PROCESID, SUBJECTNR, PRODUKTTYPENR, GROEPNR) VALUES (%1, %2, %3, %4)")
+        Exec(QStringLiteral(
+                 "INSERT INTO PROCES (PROCESID, SUBJECTNR, PRODUKTTYPENR, GROEPNR) VALUES (%1, %2, %3, %4)")
                  .arg(id)
                  .arg(subject)
                  .arg(produkttype)
@@ -26,8 +27,9 @@ protected:
     }
     void AddState(int id, int proces, int edge, const QString& deadline = QStringLiteral("NULL"))
     {
-        Exec(QStringLiteral("INSERT INTO STATE (STATEID, PROCESNR, EDGENR, ENTITY, DEADLINE) SELECT %1, %2, %3, "
-                            "SUBJECTNR, %4 FROM PROCES WHERE PROCESID = %2")
+        Exec(QStringLiteral(
+                 "INSERT INTO STATE (STATEID, PROCESNR, EDGENR, ENTITY, DEADLINE) SELECT %1, %2, %3, "
+                 "SUBJECTNR, %4 FROM PROCES WHERE PROCESID = %2")
                  .arg(id)
                  .arg(proces)
                  .arg(edge)
@@ -74,7 +76,8 @@ TEST_P(ProcesTest, CopiesAreAllowedOnlyWhenTheStartEdgeSaysSo)
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Meerdere processen gevonden voor ")));
-        EXPECT_TRUE(e.Message().endsWith(QStringLiteral(" bij subject Café De Hoek, terwijl copyproc <> 1.")));
+        EXPECT_TRUE(
+            e.Message().endsWith(QStringLiteral(" bij subject Café De Hoek, terwijl copyproc <> 1.")));
     }
     Exec(QStringLiteral("UPDATE EDGE SET COPYPROC = 1 WHERE EDGEID = %1").arg(fixture::EdgeStart));
     EXPECT_EQ(Mod().GetProcesID(fixture::SubjectBedrijf, 1, 0, true), fixture::ProcesLopend);
@@ -132,9 +135,9 @@ TEST_P(ProcesTest, MaximumHandlingTimeBySetting)
         int Gebied;
         int Expected;
     };
-    for (const Case& c : {Case{"edge_dh_aanvraag", 1, 8}, Case{"edge_ex_aanvraag", 1, 12},
-                          Case{"edge_vt_aanvraag", 2, 6}, Case{"edge_apv_xyz_aanvraag", 1, 8},
-                          Case{"edge_bz_aanvraag", 1, 8}}) {
+    for (const Case& c :
+         {Case{"edge_dh_aanvraag", 1, 8}, Case{"edge_ex_aanvraag", 1, 12}, Case{"edge_vt_aanvraag", 2, 6},
+          Case{"edge_apv_xyz_aanvraag", 1, 8}, Case{"edge_bz_aanvraag", 1, 8}}) {
         SCOPED_TRACE(c.Edge);
         EXPECT_EQ(Mod().GetMaxBehandeltijd(QString::fromLatin1(c.Edge), c.Gebied), c.Expected);
     }
@@ -144,11 +147,15 @@ TEST_P(ProcesTest, MaximumHandlingTimeBySetting)
 
 TEST_P(ProcesTest, DeadlineSummaryTakesTheEarliestDeadline)
 {
-    Exec(QStringLiteral("UPDATE EDGE SET DLMESSAGE = 'Besluiten' WHERE EDGEID = %1").arg(fixture::EdgeBesluiten));
-    Exec(QStringLiteral("UPDATE EDGE SET DLMESSAGE = 'Weigeren' WHERE EDGEID = %1").arg(fixture::EdgeWeigeren));
+    Exec(QStringLiteral("UPDATE EDGE SET DLMESSAGE = 'Besluiten' WHERE EDGEID = %1")
+             .arg(fixture::EdgeBesluiten));
+    Exec(QStringLiteral("UPDATE EDGE SET DLMESSAGE = 'Weigeren' WHERE EDGEID = %1")
+             .arg(fixture::EdgeWeigeren));
     Exec(QStringLiteral("UPDATE STATE SET DEADLINE = NULL WHERE PROCESNR = 1"));
-    AddState(20, fixture::ProcesLopend, fixture::EdgeBesluiten, DateTimeToSQL(EncodeDate(2024, 3, 12), dtOracle));
-    AddState(21, fixture::ProcesLopend, fixture::EdgeWeigeren, DateTimeToSQL(EncodeDate(2024, 3, 5), dtOracle));
+    AddState(20, fixture::ProcesLopend, fixture::EdgeBesluiten,
+             DateTimeToSQL(EncodeDate(2024, 3, 12), dtOracle));
+    AddState(21, fixture::ProcesLopend, fixture::EdgeWeigeren,
+             DateTimeToSQL(EncodeDate(2024, 3, 5), dtOracle));
     Mod().UpdateSubjectMelding(fixture::SubjectBedrijf, QString());
     EXPECT_EQ(Text("SELECT MELDING FROM SUBJECT WHERE SUBJECTID = 1"), QStringLiteral("Weigeren"));
     TQueryHandle q = Db().OpenQuery(QStringLiteral("SELECT DDDEADLINESTEP FROM SUBJECT WHERE SUBJECTID = 1"));
@@ -165,7 +172,8 @@ TEST_P(ProcesTest, FlagHistoryCutsCodeAndKeepsText)
 {
     const QString text = QStringLiteral("Vlag 'gezet' door Zoë");
     Mod().SaveActionIntoHistory(fixture::ProcesLopend, 0, text, QStringLiteral("abcdefghijklmnopqrstuvwxy"));
-    EXPECT_EQ(Text("SELECT CODE FROM VLAGHISTORIE WHERE PROCESNR = 1"), QStringLiteral("abcdefghijklmnopqrst"));
+    EXPECT_EQ(Text("SELECT CODE FROM VLAGHISTORIE WHERE PROCESNR = 1"),
+              QStringLiteral("abcdefghijklmnopqrst"));
     EXPECT_EQ(Text("SELECT BESCHRIJVING FROM VLAGHISTORIE WHERE PROCESNR = 1"), text);
 }
 
@@ -203,8 +211,9 @@ TEST_P(ZaakTest, CaseLinesAndLookups)
 TEST_P(ZaakTest, RunningCaseIsFoundBackFromTheCase)
 {
     // The process points at its decided case, the running one points back at the process.
-    Exec(QStringLiteral("INSERT INTO ZAAK (ZAAKID, SUBJECTNR, PROCESNR, PRODUKTTYPENR, REGISTRATIENUMMER) VALUES "
-                        "(20, 1, 2, 3, 'EX-2024-001')"));
+    Exec(QStringLiteral(
+        "INSERT INTO ZAAK (ZAAKID, SUBJECTNR, PROCESNR, PRODUKTTYPENR, REGISTRATIENUMMER) VALUES "
+        "(20, 1, 2, 3, 'EX-2024-001')"));
     EXPECT_EQ(Mod().GetLopendZaakID(fixture::ProcesAfgerond), 20);
     EXPECT_EQ(Mod().GetLopendZaakID(fixture::ProcesLopend), fixture::ZaakLopend);
     EXPECT_EQ(Mod().GetLopendZaakID(999), -1);
@@ -212,11 +221,13 @@ TEST_P(ZaakTest, RunningCaseIsFoundBackFromTheCase)
 
 TEST_P(ZaakTest, DescriptionOfAnEventCase)
 {
-    Exec(QStringLiteral("INSERT INTO ZAAK (ZAAKID, SUBJECTNR, PRODUKTTYPENR, REGISTRATIENUMMER) VALUES (20, 1, 22, "
-                        "'EV-1')"));
+    Exec(QStringLiteral(
+        "INSERT INTO ZAAK (ZAAKID, SUBJECTNR, PRODUKTTYPENR, REGISTRATIENUMMER) VALUES (20, 1, 22, "
+        "'EV-1')"));
     EXPECT_EQ(Mod().GetZaakBeschrijving(20, true), QStringLiteral("EV-1"));
     EXPECT_EQ(Mod().GetZaakBeschrijving(20, false), QString());
-    Exec(QStringLiteral("INSERT INTO HOOFDEVENT (HOOFDEVENTID, ZAAKNR, NAAM) VALUES (1, 20, 'Kermis ''t Dorp')"));
+    Exec(QStringLiteral(
+        "INSERT INTO HOOFDEVENT (HOOFDEVENTID, ZAAKNR, NAAM) VALUES (1, 20, 'Kermis ''t Dorp')"));
     EXPECT_EQ(Mod().GetZaakBeschrijving(20, true), QStringLiteral("Kermis 't Dorp"));
 }
 
@@ -288,18 +299,24 @@ void FillCase(ProcesTest& t, int zaak)
     auto exec = [&](const QString& sql) { t.Db().ExecuteSQLStatement(sql.arg(zaak)); };
     exec(QStringLiteral("INSERT INTO CONTROLE (CONTROLEID, ZAAKNR) VALUES (%1 * 10 + 1, %1)"));
     exec(QStringLiteral("INSERT INTO CONTROLE (CONTROLEID, ZAAKNRSPOEDSLUITING) VALUES (%1 * 10 + 2, %1)"));
-    exec(QStringLiteral("INSERT INTO OVERTREDING (OVERTREDINGID, CONTROLENR) VALUES (%1 * 10 + 1, %1 * 10 + 1)"));
-    exec(QStringLiteral("INSERT INTO OVERTREDING (OVERTREDINGID, CONTROLENR) VALUES (%1 * 10 + 2, %1 * 10 + 2)"));
-    exec(QStringLiteral("INSERT INTO BESTMAATREGELVMRK (BESTMAATREGELVMRKID, CONTROLENR) VALUES (%1 * 10 + 2, "
-                        "%1 * 10 + 2)"));
-    for (const char* table : {"BIBOBPERS", "HOOFDEVENT", "ADVIES", "LG_GEWEIGERD", "EVENEMENTLOC", "EVENEMENT",
-                              "LEGES", "DAGENREGELING", "AANHANGSEL", "GES_AANHANGSEL", "ONTHEFFING", "DOCUMENT"})
-        t.Db().ExecuteSQLStatement(
-            QStringLiteral("INSERT INTO %1 (%1ID, ZAAKNR) VALUES (%2, %2)").arg(QString::fromLatin1(table)).arg(zaak));
+    exec(QStringLiteral(
+        "INSERT INTO OVERTREDING (OVERTREDINGID, CONTROLENR) VALUES (%1 * 10 + 1, %1 * 10 + 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO OVERTREDING (OVERTREDINGID, CONTROLENR) VALUES (%1 * 10 + 2, %1 * 10 + 2)"));
+    exec(
+        QStringLiteral("INSERT INTO BESTMAATREGELVMRK (BESTMAATREGELVMRKID, CONTROLENR) VALUES (%1 * 10 + 2, "
+                       "%1 * 10 + 2)"));
+    for (const char* table :
+         {"BIBOBPERS", "HOOFDEVENT", "ADVIES", "LG_GEWEIGERD", "EVENEMENTLOC", "EVENEMENT", "LEGES",
+          "DAGENREGELING", "AANHANGSEL", "GES_AANHANGSEL", "ONTHEFFING", "DOCUMENT"})
+        t.Db().ExecuteSQLStatement(QStringLiteral("INSERT INTO %1 (%1ID, ZAAKNR) VALUES (%2, %2)")
+                                       .arg(QString::fromLatin1(table))
+                                       .arg(zaak));
     exec(QStringLiteral("INSERT INTO BEZWAARBEROEP (BEZWAARBEROEPID, ZAAKNR) VALUES (%1 * 10 + 1, %1)"));
     exec(QStringLiteral("INSERT INTO BEZWAARBEROEP (BEZWAARBEROEPID, TEGENZAAKNR) VALUES (%1 * 10 + 2, %1)"));
     exec(QStringLiteral("INSERT INTO AANHANGSEL (AANHANGSELID, VERG_ZAAKNR) VALUES (%1 * 10 + 2, %1)"));
-    exec(QStringLiteral("INSERT INTO ZAAK (ZAAKID, SUBJECTNR, HOOFDZAAKNR, PRODUKTTYPENR) VALUES (%1 * 10, 1, %1, 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO ZAAK (ZAAKID, SUBJECTNR, HOOFDZAAKNR, PRODUKTTYPENR) VALUES (%1 * 10, 1, %1, 1)"));
 }
 
 // Every (table, column) of the schema that refers to a case.
@@ -308,7 +325,8 @@ std::vector<std::pair<QString, QString>> CaseReferences()
     std::vector<std::pair<QString, QString>> refs;
     for (const TSchemaTable& table : Schema().Tables())
         for (const TSchemaColumn& column : table.Columns)
-            if (column.Kind == skFk && column.RefTable.compare(QLatin1String("ZAAK"), Qt::CaseInsensitive) == 0)
+            if (column.Kind == skFk &&
+                column.RefTable.compare(QLatin1String("ZAAK"), Qt::CaseInsensitive) == 0)
                 refs.emplace_back(table.Name, column.Name);
     return refs;
 }
@@ -369,9 +387,11 @@ DOMAIN_SUITE(ExterneZaakTest);
 
 TEST_P(ExterneZaakTest, KeysOfSubCasesComeFromTheMainCase)
 {
-    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'hoofd-1', EXTERNEZAAKGESLOTEN = 1 WHERE ZAAKID = 1"));
-    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'eigen-2', HOOFDZAAKNR = 1, EXTERNEZAAKGESLOTEN = 1 "
-                        "WHERE ZAAKID = 2"));
+    Exec(QStringLiteral(
+        "UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'hoofd-1', EXTERNEZAAKGESLOTEN = 1 WHERE ZAAKID = 1"));
+    Exec(QStringLiteral(
+        "UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'eigen-2', HOOFDZAAKNR = 1, EXTERNEZAAKGESLOTEN = 1 "
+        "WHERE ZAAKID = 2"));
     EXPECT_EQ(Mod().GetExternZaakIDByZaakID(2), QStringLiteral("hoofd-1"));
     EXPECT_EQ(Mod().GetZaakIDByExterneZaaksleutel(QStringLiteral("eigen-2")), 2);
     EXPECT_EQ(Mod().GetZaakIDByExterneZaaksleutel(QStringLiteral("x' OR ''='")), -1);
@@ -391,26 +411,31 @@ TEST_P(ExterneZaakTest, SquitKeysMustBeUnique)
         }
         return QString();
     };
-    EXPECT_EQ(message(77), QStringLiteral("Aantal zaken bij SXO zaaksleutel 77 niet gelijk aan 1: 2 zaken gevonden."));
-    EXPECT_EQ(message(5), QStringLiteral("Aantal zaken bij SXO zaaksleutel 5 niet gelijk aan 1: 0 zaken gevonden."));
+    EXPECT_EQ(message(77),
+              QStringLiteral("Aantal zaken bij SXO zaaksleutel 77 niet gelijk aan 1: 2 zaken gevonden."));
+    EXPECT_EQ(message(5),
+              QStringLiteral("Aantal zaken bij SXO zaaksleutel 5 niet gelijk aan 1: 0 zaken gevonden."));
     Exec(QStringLiteral("UPDATE ZAAK SET SXOZAAKSLEUTEL = NULL WHERE ZAAKID = 2"));
     EXPECT_EQ(Mod().GetZaakIDBySxoZaaksleutel(77), 1);
     EXPECT_EQ(Mod().GetSXOZaakNummerFromProces(fixture::ProcesLopend), QStringLiteral("77"));
-    EXPECT_EQ(Mod().GetSXOZaakNummerFromRegistratienummer(QStringLiteral("dh-2024-001")), QStringLiteral("77"));
+    EXPECT_EQ(Mod().GetSXOZaakNummerFromRegistratienummer(QStringLiteral("dh-2024-001")),
+              QStringLiteral("77"));
     EXPECT_THROW(Mod().GetSXOZaakNummerFromRegistratienummer(QStringLiteral("EX-2023-007")), Exception);
     EXPECT_THROW(Mod().GetSXOZaakNummerFromRegistratienummer(QStringLiteral("Zoë's")), Exception);
 }
 
 TEST_P(ExterneZaakTest, CaseTypeOfAnEdgeMustBeUnambiguous)
 {
-    Exec(QStringLiteral("INSERT INTO ZAAKTYPE (ZAAKTYPEID, ZAAKTYPE, BESCHRIJVING, EDGECODE) VALUES (1, 'DHV', "
-                        "'Drank', 'edge_dh_aanvraag')"));
+    Exec(QStringLiteral(
+        "INSERT INTO ZAAKTYPE (ZAAKTYPEID, ZAAKTYPE, BESCHRIJVING, EDGECODE) VALUES (1, 'DHV', "
+        "'Drank', 'edge_dh_aanvraag')"));
     QString code, beschrijving;
     EXPECT_EQ(Mod().GetZaakType(QStringLiteral("edge_dh_aanvraag"), code, beschrijving), 1);
     EXPECT_EQ(code, QStringLiteral("DHV"));
     EXPECT_EQ(Mod().GetZaakTypeBeschrijving(QStringLiteral("DHV")), QStringLiteral("Drank"));
-    Exec(QStringLiteral("INSERT INTO ZAAKTYPE (ZAAKTYPEID, ZAAKTYPE, BESCHRIJVING, SECOND_EDGE) VALUES (2, 'EXV', "
-                        "'Exploitatie', 'edge_dh_aanvraag')"));
+    Exec(QStringLiteral(
+        "INSERT INTO ZAAKTYPE (ZAAKTYPEID, ZAAKTYPE, BESCHRIJVING, SECOND_EDGE) VALUES (2, 'EXV', "
+        "'Exploitatie', 'edge_dh_aanvraag')"));
     EXPECT_EQ(Mod().GetZaakType(QStringLiteral("edge_dh_aanvraag"), code, beschrijving), -1);
     EXPECT_TRUE(code.isEmpty());
     EXPECT_TRUE(beschrijving.isEmpty());
