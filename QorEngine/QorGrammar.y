@@ -33,7 +33,7 @@ static void qorerror(TParser* P, const char* message)
         P->Error(QStringLiteral("syntax error"));
 }
 
-#define S(text) QStringLiteral(text)
+#define S(text) QOR_TEXT(text)
 }
 
 %define api.prefix {qor}
@@ -86,7 +86,7 @@ graph_body
     : tkPBEGIN nodelist tkEND { $$.Node = $2.Node; }
     | tkPBEGIN tkEND
       {
-          P->Error(S("Empty graph"));
+          P->Error(QStringLiteral("Empty graph"));
           $$.Node = nullptr;
       }
     ;

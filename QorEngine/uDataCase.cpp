@@ -368,7 +368,6 @@ TGraph* TDataCase::AddGraph()
 {
     auto g = std::make_unique<TGraph>();
     g->SetDataCase(this);
-    g->SetChanged(false);
     FGraphList.push_back(std::move(g));
     return FGraphList.back().get();
 }

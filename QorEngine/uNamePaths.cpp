@@ -49,8 +49,22 @@ bool IsTypedVarList(const TDataCase* DataCase, const TData* Data)
 
 } // namespace
 
-void SplitNamePathPart(QString& Path, int& Iteration, QString& Part, bool& NoIndex, TDataCase* DataCase,
-                       TNode* ContextNode)
+namespace {
+
+QStringView TrimView(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b].unicode() <= u' ')
+        ++b;
+    while (e > b && s[e - 1].unicode() <= u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+// The splitter on views, so that resolving a path copies no text.
+void SplitPart(QStringView& Path, int& Iteration, QStringView& Part, bool& NoIndex, TDataCase* DataCase,
+               TNode* ContextNode)
 {
     qsizetype cut = -1;
     for (qsizetype i = 0; i < Path.size(); ++i) {
@@ -61,13 +75,13 @@ void SplitNamePathPart(QString& Path, int& Iteration, QString& Part, bool& NoInd
     }
     if (cut < 0) {
         Part = Path;
-        Path.clear();
+        Path = QStringView();
         return;
     }
     Part = Path.left(cut);
     if (Path[cut] == u'.') {
         NoIndex = true;
-        Path.remove(0, cut + 1);
+        Path = Path.mid(cut + 1);
         return;
     }
     NoIndex = false;
@@ -83,18 +97,35 @@ void SplitNamePathPart(QString& Path, int& Iteration, QString& Part, bool& NoInd
         }
     }
     const qsizetype end = close < 0 ? Path.size() : close;
-    QString index = Trim(Path.mid(cut + 1, end - cut - 1));
-    if (IsWholeNumber(index)) {
-        Iteration = NumberOfValue(index);
+    QStringView index = TrimView(Path.mid(cut + 1, end - cut - 1));
+    bool whole = false;
+    const int number = IsWholeNumber(index) ? index.toInt(&whole) : 0;
+    if (whole) {
+        Iteration = number;
+    } else if (IsWholeNumber(index)) {
+        Iteration = NumberOfValue(index.toString()); // out of range for an int
     } else {
         if (index.startsWith(u'^'))
-            index.remove(0, 1);
+            index = index.mid(1);
         QString value;
-        GetValueByPath(index, DataCase, false, value, true, ContextNode);
+        GetValueByPath(index.toString(), DataCase, false, value, true, ContextNode);
         Iteration = NumberOfValue(value);
     }
     // The ']' and the '.' after it.
-    Path.remove(0, std::min(end + 2, Path.size()));
+    Path = Path.mid(std::min(end + 2, Path.size()));
+}
+
+} // namespace
+
+void SplitNamePathPart(QString& Path, int& Iteration, QString& Part, bool& NoIndex, TDataCase* DataCase,
+                       TNode* ContextNode)
+{
+    const QString whole = Path;
+    QStringView path(whole);
+    QStringView part;
+    SplitPart(path, Iteration, part, NoIndex, DataCase, ContextNode);
+    Part = part.toString();
+    Path = path.toString();
 }
 
 TData* FindDataByPath(TDataCase* DataCase, const QString& Path, bool ForceIterationZero, TNode* ContextNode,
@@ -109,10 +140,10 @@ TData* FindDataByPath(TDataCase* DataCase, const QString& Path, bool ForceIterat
     int iteration = contextGraph ? contextGraph->Iteration() : 0;
     const int contextIteration = ForceIterationZero ? 0 : iteration;
 
-    QString path = Path;
-    QString first;
+    QStringView path(Path);
+    QStringView first;
     bool firstNoIndex = false;
-    SplitNamePathPart(path, iteration, first, firstNoIndex, DataCase, contextNode);
+    SplitPart(path, iteration, first, firstNoIndex, DataCase, contextNode);
     if (ForceIterationZero)
         iteration = 0;
     if (!firstNoIndex && contextGraph) {
@@ -123,13 +154,14 @@ TData* FindDataByPath(TDataCase* DataCase, const QString& Path, bool ForceIterat
     }
     TData* data = contextNode ? contextNode->GetDataByName(first) : nullptr;
     // A name that is also a graph, followed by more path, means that graph.
-    if (data && !path.isEmpty() && !IsTypedVarList(DataCase, data) && DataCase->HasGraphByName(first, 0))
+    if (data && !path.isEmpty() && !IsTypedVarList(DataCase, data) &&
+        DataCase->HasGraphByName(first.toString(), 0))
         data = nullptr;
 
     if (!data) {
-        QString second;
+        QStringView second;
         bool secondNoIndex = false;
-        SplitNamePathPart(path, iteration, second, secondNoIndex, DataCase, contextNode);
+        SplitPart(path, iteration, second, secondNoIndex, DataCase, contextNode);
         if (contextGraph && contextGraph->GetNodeByName(first)) {
             TGraph* g = firstNoIndex
                             ? contextGraph
@@ -142,13 +174,13 @@ TData* FindDataByPath(TDataCase* DataCase, const QString& Path, bool ForceIterat
                 data = nullptr;
         }
         if (!data) {
-            QString third;
+            QStringView third;
             bool thirdNoIndex = false;
-            SplitNamePathPart(path, iteration, third, thirdNoIndex, DataCase, contextNode);
+            SplitPart(path, iteration, third, thirdNoIndex, DataCase, contextNode);
             TGraph* g = nullptr;
             if ((contextGraph && first == contextGraph->Name()) || !firstNoIndex)
                 g = DataCase->GetGraphByName(first, iteration);
-            else if (DataCase->HasGraphByName(first, contextIteration))
+            else if (DataCase->HasGraphByName(first.toString(), contextIteration))
                 g = DataCase->GetGraphByName(first, contextIteration);
             else
                 g = DataCase->GetGraphByName(first, 0);
@@ -156,7 +188,7 @@ TData* FindDataByPath(TDataCase* DataCase, const QString& Path, bool ForceIterat
             data = n ? n->GetDataByName(third) : nullptr;
         }
     }
-    Rest = path;
+    Rest = path.toString();
     return data;
 }
 
@@ -164,15 +196,15 @@ namespace {
 
 // Positions the dataset model of Data at the row, node and cell the rest of a path names;
 // the cell's position, or -1.
-int LocateCell(TVarModel& Model, QString Rest, TDataCase* DataCase, TNode* ContextNode)
+int LocateCell(TVarModel& Model, QStringView Rest, TDataCase* DataCase, TNode* ContextNode)
 {
     int row = 0;
-    QString nodeName;
-    QString cellName;
+    QStringView nodeName;
+    QStringView cellName;
     bool noIndex = false;
-    SplitNamePathPart(Rest, row, nodeName, noIndex, DataCase, ContextNode);
+    SplitPart(Rest, row, nodeName, noIndex, DataCase, ContextNode);
     int unused = 0;
-    SplitNamePathPart(Rest, unused, cellName, noIndex, DataCase, ContextNode);
+    SplitPart(Rest, unused, cellName, noIndex, DataCase, ContextNode);
     if (row < 0 || row >= Model.GraphCount())
         return -1;
     Model.SetCurrentGraph(row);

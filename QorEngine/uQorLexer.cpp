@@ -72,9 +72,9 @@ const TTokenName OtherTokenNames[] = {{258, "_ASSIGNMENT"}, {260, "_CHARACTER_ST
                                       {302, "_SEMICOLON"},  {305, "_STAR"},
                                       {306, "_STARSTAR"},   {308, "_POINTER"}};
 
-// The name added to Tokens per token code (empty for the unnamed ones); built once and
-// shared, so a Tokens entry costs no allocation.
-const QString& TokenName(int code)
+} // namespace
+
+const QString& TLexer::TokenName(int code)
 {
     static const std::vector<QString> names = [] {
         std::vector<QString> result(64);
@@ -84,12 +84,12 @@ const QString& TokenName(int code)
             result[static_cast<size_t>(entry.Code - 256)] = QString::fromLatin1(entry.Name);
         return result;
     }();
+    if (code < 256 || code >= 256 + static_cast<int>(names.size()))
+        return names[0];
     return names[static_cast<size_t>(code - 256)];
 }
 
-} // namespace
-
-void TLexer::Reset(const QStringList* input, QStringList* output, QStringList* tokens)
+void TLexer::Reset(const QStringList* input, QStringList* output, std::vector<quint16>* tokens)
 {
     FInput = input;
     FOutput = output;
@@ -170,7 +170,7 @@ int TLexer::Token(int code, int start, int length)
 {
     FTokenText = QStringView(FBuffer + start, length);
     if (FTokens)
-        FTokens->append(TokenName(code));
+        FTokens->push_back(static_cast<quint16>(code));
     return code;
 }
 
@@ -249,6 +249,13 @@ int TLexer::ReadQuote(int start)
             break;
         }
         FStringValue.append(c);
+    }
+    // A string of exactly the longest length still ends at its closing quote; only the text
+    // of a longer one is scanned on as ordinary text.
+    if (FStringValue.size() == StringLimit && FPos < FBufferLength && FBuffer[FPos] == u'\'' &&
+        !(FPos + 1 < FBufferLength && FBuffer[FPos + 1] == u'\'')) {
+        ++FPos;
+        ++FColumn;
     }
     return code;
 }

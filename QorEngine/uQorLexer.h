@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <vector>
 
 QOR_DECLARE_EXCEPTION(EQorParserError, Exception)
 
@@ -27,8 +28,11 @@ public:
 
     TLexer() = default;
 
-    // Points the scanner at the lists of one parse and resets its state.
-    void Reset(const QStringList* input, QStringList* output, QStringList* tokens);
+    // Points the scanner at the lists of one parse and resets its state. The code of every
+    // token read is appended to tokens (TokenName gives its name).
+    void Reset(const QStringList* input, QStringList* output, std::vector<quint16>* tokens);
+    // The name of a token code for the Tokens list (empty for the unnamed tokens).
+    static const QString& TokenName(int code);
     // The next token code; 0 at the end of the input. Scanner failures raise EQorParserError.
     int parse() override;
 
@@ -53,7 +57,7 @@ private:
 
     const QStringList* FInput = nullptr;
     QStringList* FOutput = nullptr;
-    QStringList* FTokens = nullptr;
+    std::vector<quint16>* FTokens = nullptr;
     int FNextLine = 0;
     int FLineNo = 0;
     int FColumn = 0;

@@ -12,14 +12,14 @@ void TParser::Reset(TSourceTreeNodes* tree, QStringList* graph, QStringList* err
     FErrors = errors;
 }
 
-TSourceTreeNode* TParser::Make(const QString& text, TSourceTreeNodeType kind,
+TSourceTreeNode* TParser::Make(const QString* text, TSourceTreeNodeType kind,
                                std::initializer_list<TSourceTreeNode*> children)
 {
-    TSourceTreeNode* node = FTree->NewNode(nullptr, text, kind);
+    TSourceTreeNode* node = FTree->NewNode(nullptr, text, kind, static_cast<int>(children.size()));
     node->SetLine(static_cast<quint32>(FLexer->Line()));
     for (TSourceTreeNode* child : children) {
         if (!child) {
-            child = FTree->NewNode(nullptr, FLexer->TokenText().toString(), kind);
+            child = FTree->NewNode(nullptr, FTree->InternText(FLexer->TokenText()), kind);
             child->SetLine(node->Line());
         }
         node->AttachLast(child);
@@ -40,21 +40,23 @@ TSourceTreeNode* TParser::Identifier()
 {
     // Identifiers are ASCII, so lower-casing them is a plain character shift.
     const QStringView token = FLexer->TokenText();
-    QString name(token.size(), Qt::Uninitialized);
-    QChar* out = name.data();
-    for (qsizetype i = 0; i < token.size(); ++i) {
+    QChar lower[TLexer::TokenTextLimit];
+    const qsizetype length = std::min<qsizetype>(token.size(), TLexer::TokenTextLimit);
+    for (qsizetype i = 0; i < length; ++i) {
         const char16_t c = token[i].unicode();
-        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+        lower[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
     }
-    TSourceTreeNode* node = Make(QStringLiteral("identifier"), snIdentifier);
-    TSourceTreeNode* leaf = FTree->NewNode(node, name, snIdentifier);
+    TSourceTreeNode* node = Make(QOR_TEXT("identifier"), snIdentifier, {});
+    node->FChildList = FTree->AllocateChildren(1);
+    node->FCapacity = 1;
+    TSourceTreeNode* leaf = FTree->NewNode(node, FTree->InternText(QStringView(lower, length)), snIdentifier);
     leaf->SetLine(node->Line());
     return node;
 }
 
 TSourceTreeNode* TParser::Value(const QString& text)
 {
-    TSourceTreeNode* node = FTree->NewNode(nullptr, text, snValue);
+    TSourceTreeNode* node = FTree->NewNode(nullptr, FTree->InternText(text), snValue);
     node->SetLine(static_cast<quint32>(FLexer->Line()));
     return node;
 }
@@ -96,6 +98,7 @@ QStringList TQorParser::SplitLines(const QString& text)
     QStringList lines;
     const QChar* data = text.constData();
     const qsizetype size = text.size();
+    lines.reserve(text.count(u'\n') + 1);
     qsizetype start = 0;
     for (qsizetype i = 0; i < size; ++i) {
         if (data[i] != u'\r' && data[i] != u'\n')
@@ -115,6 +118,17 @@ void TQorParser::SetSourceText(const QString& text)
     FYYinput = SplitLines(text);
 }
 
+const QStringList& TQorParser::Tokens() const
+{
+    if (!FTokensMade) {
+        FTokens.reserve(static_cast<qsizetype>(FTokenCodes.size()));
+        for (quint16 code : FTokenCodes)
+            FTokens.append(TLexer::TokenName(code));
+        FTokensMade = true;
+    }
+    return FTokens;
+}
+
 void TQorParser::SetParseNodeList(std::unique_ptr<TSourceTreeNodes> Value)
 {
     FParsenodelist = Value ? std::move(Value) : std::make_unique<TSourceTreeNodes>();
@@ -129,14 +143,23 @@ std::unique_ptr<TSourceTreeNodes> TQorParser::TakeParseNodeList()
 
 bool TQorParser::Parse()
 {
+    FTokenCodes.clear();
     FTokens.clear();
+    FTokensMade = false;
     FVariables.clear();
     FGraph.clear();
     FNodes.clear();
     FErrors.clear();
     FYYoutput.clear();
     FParsenodelist = std::make_unique<TSourceTreeNodes>();
-    FLexer->Reset(&FYYinput, &FYYoutput, &FTokens);
+    // Room for the tokens and nodes a text of this size makes; memory that stays unused is
+    // never touched.
+    qsizetype characters = 0;
+    for (const QString& line : std::as_const(FYYinput))
+        characters += line.size() + 1;
+    FTokenCodes.reserve(static_cast<size_t>(characters / 3));
+    FParsenodelist->Reserve(static_cast<int>(std::min<qsizetype>(characters, 1 << 28)));
+    FLexer->Reset(&FYYinput, &FYYoutput, &FTokenCodes);
     FParser->Reset(FParsenodelist.get(), &FGraph, &FErrors);
     try {
         FParser->parse();
@@ -151,6 +174,7 @@ bool TQorParser::Parse()
             FParsenodelist->Sort();
     }
     FLexer->SetLine(0);
+    FParser->Reset(nullptr, nullptr, nullptr);
     return FErrors.isEmpty();
 }
 

@@ -10,6 +10,13 @@
 #include <initializer_list>
 #include <memory>
 
+// A static text with a stable address, for the fixed node texts of the grammar's actions.
+#define QOR_TEXT(text)                                                                                       \
+    ([]() -> const QString* {                                                                                \
+        static const QString value = QStringLiteral(text);                                                   \
+        return &value;                                                                                       \
+    }())
+
 class TParser : public TLexerParserBase {
 public:
     // The automaton keeps at most this many states; one more is a stack overflow.
@@ -29,7 +36,8 @@ public:
     // Building blocks of the grammar's actions.
     // A new node; each child is attached in order, a missing child becomes a leaf of the
     // same kind holding the current token text.
-    TSourceTreeNode* Make(const QString& text, TSourceTreeNodeType kind,
+    // The text is a static text (see QOR_TEXT) that outlives every tree.
+    TSourceTreeNode* Make(const QString* text, TSourceTreeNodeType kind,
                           std::initializer_list<TSourceTreeNode*> children = {});
     // Attaches the nodes as last children of the list node (a missing one is skipped).
     TSourceTreeNode* Append(TSourceTreeNode* list, std::initializer_list<TSourceTreeNode*> nodes);
@@ -67,7 +75,8 @@ public:
     // Input.Text := text: splits at CR LF, LF or CR; a final line break adds no line.
     void SetSourceText(const QString& text);
     const QStringList& Output() const { return FYYoutput; }
-    const QStringList& Tokens() const { return FTokens; }
+    // One entry per token read: its name, or an empty line for the unnamed ones.
+    const QStringList& Tokens() const;
     const QStringList& Graph() const { return FGraph; }
     const QStringList& Errors() const { return FErrors; }
     QStringList GetErrors() const { return FErrors; }
@@ -86,7 +95,10 @@ private:
 
     QStringList FYYinput;
     QStringList FYYoutput;
-    QStringList FTokens;
+    // The token codes; the name list is made when asked for.
+    std::vector<quint16> FTokenCodes;
+    mutable QStringList FTokens;
+    mutable bool FTokensMade = false;
     QStringList FVariables;
     QStringList FGraph;
     QStringList FNodes;

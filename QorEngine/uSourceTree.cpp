@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -72,6 +76,7 @@ const char* const TypeNames[SourceTreeNodeTypeCount] = {"snFile",
                                                         "snPointer"};
 
 const QString MovedBelowItself = QStringLiteral("a node cannot be moved below itself");
+const QString MovedToOtherTree = QStringLiteral("a node cannot be moved to another tree");
 
 } // namespace
 
@@ -85,36 +90,9 @@ QString SourceTreeNodeTypeName(TSourceTreeNodeType NodeType)
 // ---------------------------------------------------------------------------------------------
 // TSourceTreeNode
 
-TSourceTreeNode::TSourceTreeNode(TSourceTreeNodes* AOwner) : FOwner(AOwner) {}
-
-TSourceTreeNode::~TSourceTreeNode()
+void TSourceTreeNode::SetText(const QString& Value)
 {
-    if (FJustDie)
-        return;
-    // One pass over the flat list for the whole subtree: the same result as unlinking the
-    // nodes one by one, without the quadratic renumbering.
-    std::vector<TSourceTreeNode*> nodes = TSourceTreeNodes::SubtreePreOrder(this);
-    DetachFromParent();
-    bool inList = false;
-    for (TSourceTreeNode* node : nodes) {
-        node->FJustDie = true;
-        if (node->FIndex >= 0) {
-            inList = true;
-            node->FIndex = -1;
-        }
-    }
-    if (inList && FOwner)
-        FOwner->CompactFlatList();
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-        if (*it != this)
-            delete *it;
-}
-
-TSourceTreeNode* TSourceTreeNode::GetItem(int Index) const
-{
-    if (Index < 0 || Index >= Count())
-        return nullptr;
-    return FChildList[static_cast<size_t>(Index)];
+    FText = FOwner->InternText(Value);
 }
 
 void TSourceTreeNode::SetItem(int Index, TSourceTreeNode* Value)
@@ -125,17 +103,16 @@ void TSourceTreeNode::SetItem(int Index, TSourceTreeNode* Value)
                 .arg(Index)
                 .arg(QStringLiteral("childlist")));
     QorAssert(Value != nullptr, QStringLiteral("ANode is nil"));
-    TSourceTreeNode* old = FChildList[static_cast<size_t>(Index)];
+    TSourceTreeNode* old = FChildList[Index];
     if (old == Value)
         return;
-    if (Value == this || Value->IsAncestorOf(this))
-        throw ESourceTreeError(MovedBelowItself);
+    Value->CheckNewParent(this);
     Value->DetachFromParent();
     // Detaching may have moved the old child when Value was an earlier sibling.
-    const size_t position = static_cast<size_t>(old->FParentIndex);
+    const int position = old->FParentIndex;
     FChildList[position] = Value;
     Value->FParent = this;
-    Value->FParentIndex = old->FParentIndex;
+    Value->FParentIndex = position;
     old->FParent = nullptr;
     old->FParentIndex = -1;
 }
@@ -158,37 +135,60 @@ void TSourceTreeNode::SetParent(TSourceTreeNode* Value)
 {
     if (Value == FParent)
         return;
-    if (Value && (Value == this || IsAncestorOf(Value)))
-        throw ESourceTreeError(MovedBelowItself);
+    if (Value)
+        CheckNewParent(Value);
     DetachFromParent();
     if (Value)
         Value->AttachLast(this);
 }
 
+void TSourceTreeNode::CheckNewParent(const TSourceTreeNode* Value) const
+{
+    if (Value == this || IsAncestorOf(Value))
+        throw ESourceTreeError(MovedBelowItself);
+    if (Value->FOwner != FOwner)
+        throw ESourceTreeError(MovedToOtherTree);
+}
+
 void TSourceTreeNode::AttachLast(TSourceTreeNode* AChild)
 {
+    if (FCount == FCapacity)
+        FOwner->GrowChildren(this, FCapacity < 2 ? 2 : FCapacity * 2);
     AChild->FParent = this;
-    AChild->FParentIndex = static_cast<qint32>(FChildList.size());
-    FChildList.push_back(AChild);
+    AChild->FParentIndex = FCount;
+    FChildList[FCount++] = AChild;
+}
+
+void TSourceTreeNode::InsertChild(int Position, TSourceTreeNode* AChild)
+{
+    if (FCount == FCapacity)
+        FOwner->GrowChildren(this, FCapacity < 2 ? 2 : FCapacity * 2);
+    std::memmove(FChildList + Position + 1, FChildList + Position,
+                 sizeof(TSourceTreeNode*) * static_cast<size_t>(FCount - Position));
+    FChildList[Position] = AChild;
+    ++FCount;
+    AChild->FParent = this;
+    RenumberChildren(Position);
 }
 
 void TSourceTreeNode::DetachFromParent()
 {
     if (!FParent)
         return;
-    std::vector<TSourceTreeNode*>& siblings = FParent->FChildList;
-    assert(FParentIndex >= 0 && static_cast<size_t>(FParentIndex) < siblings.size() &&
-           siblings[static_cast<size_t>(FParentIndex)] == this);
-    siblings.erase(siblings.begin() + FParentIndex);
-    FParent->RenumberChildren(FParentIndex);
+    TSourceTreeNode* parent = FParent;
+    assert(FParentIndex >= 0 && FParentIndex < parent->FCount && parent->FChildList[FParentIndex] == this);
+    std::memmove(parent->FChildList + FParentIndex, parent->FChildList + FParentIndex + 1,
+                 sizeof(TSourceTreeNode*) * static_cast<size_t>(parent->FCount - FParentIndex - 1));
+    --parent->FCount;
+    parent->RenumberChildren(FParentIndex);
     FParent = nullptr;
     FParentIndex = -1;
 }
 
 void TSourceTreeNode::RenumberChildren(int From)
 {
-    for (size_t i = static_cast<size_t>(std::max(From, 0)); i < FChildList.size(); ++i)
-        FChildList[i]->FParentIndex = static_cast<qint32>(i);
+    for (int i = std::max(From, 0); i < FCount; ++i)
+        FChildList[i]->FParentIndex = i;
 }
 
 bool TSourceTreeNode::IsAncestorOf(const TSourceTreeNode* ANode) const
@@ -200,19 +200,138 @@ bool TSourceTreeNode::IsAncestorOf(const TSourceTreeNode* ANode) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// TSourceTreeNodes
+// TSourceTreeNodes: storage. Nodes and child arrays are carved from slabs that grow from
+// 16 KB to 2 MB; the large slabs ask for huge pages, because touching fresh memory page by
+// page is what building a big tree costs most. Everything is returned at once by Clear.
+
+namespace {
+
+const QString EmptyText;
+constexpr size_t FirstBlockBytes = size_t(16) << 10;
+constexpr size_t HugePage = size_t(2) << 20;
+
+TSourceTreeNodes::TBlock AllocateBlock(size_t bytes)
+{
+    return {static_cast<char*>(AllocateLargeStorage(bytes)), bytes};
+}
+
+void FreeBlock(const TSourceTreeNodes::TBlock& block)
+{
+    FreeLargeStorage(block.Data, block.Size);
+}
+
+} // namespace
+
+void* AllocateLargeStorage(size_t bytes)
+{
+    if (bytes < HugePage)
+        return ::operator new(bytes);
+    void* data = std::aligned_alloc(HugePage, (bytes + HugePage - 1) / HugePage * HugePage);
+    if (!data)
+        throw std::bad_alloc();
+    madvise(data, bytes, MADV_HUGEPAGE);
+    return data;
+}
+
+void FreeLargeStorage(void* data, size_t bytes)
+{
+    if (bytes < HugePage)
+        ::operator delete(data);
+    else
+        std::free(data);
+}
 
 TSourceTreeNodes::~TSourceTreeNodes()
 {
     Clear();
 }
 
-TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QString& AText,
-                                           TSourceTreeNodeType NodeType)
+const QString* TSourceTreeNodes::InternText(QStringView AText)
 {
-    auto* node = new TSourceTreeNode(this);
-    node->FText = AText;
+    if (AText.isEmpty())
+        return &EmptyText;
+    auto it = FTexts.find(AText);
+    if (it == FTexts.end())
+        it = FTexts.insert(AText.toString()).first;
+    return &*it;
+}
+
+void* TSourceTreeNodes::Carve(std::vector<TBlock>& blocks, size_t& used, size_t bytes)
+{
+    if (blocks.empty() || used + bytes > blocks.back().Size) {
+        const size_t next = blocks.empty() ? FirstBlockBytes : std::min(blocks.back().Size * 2, HugePage);
+        blocks.push_back(AllocateBlock(std::max(next, bytes)));
+        used = 0;
+    }
+    void* result = blocks.back().Data + used;
+    used += bytes;
+    return result;
+}
+
+TSourceTreeNode* TSourceTreeNodes::Allocate(const QString* AText)
+{
+    void* slot = FFreeSlots;
+    if (slot)
+        FFreeSlots = *static_cast<void**>(slot);
+    else
+        slot = Carve(FNodeBlocks, FNodeBlockUsed, sizeof(TSourceTreeNode));
+    return new (slot) TSourceTreeNode(this, AText);
+}
+
+void TSourceTreeNodes::Release(TSourceTreeNode* ANode)
+{
+    ANode->~TSourceTreeNode();
+    void* slot = ANode;
+    *static_cast<void**>(slot) = FFreeSlots;
+    FFreeSlots = slot;
+}
+
+TSourceTreeNode** TSourceTreeNodes::AllocateChildren(int Capacity)
+{
+    return static_cast<TSourceTreeNode**>(
+        Carve(FChildBlocks, FChildBlockUsed, sizeof(TSourceTreeNode*) * static_cast<size_t>(Capacity)));
+}
+
+void TSourceTreeNodes::GrowChildren(TSourceTreeNode* ANode, int Capacity)
+{
+    // The old array stays in the slab until Clear; lists grow by doubling, so that is
+    // at most as much again.
+    TSourceTreeNode** children = AllocateChildren(Capacity);
+    if (ANode->FCount > 0)
+        std::memcpy(children, ANode->FChildList,
+                    sizeof(TSourceTreeNode*) * static_cast<size_t>(ANode->FCount));
+    ANode->FChildList = children;
+    ANode->FCapacity = Capacity;
+}
+
+void TSourceTreeNodes::FreeStorage()
+{
+    for (const TBlock& block : FNodeBlocks)
+        FreeBlock(block);
+    for (const TBlock& block : FChildBlocks)
+        FreeBlock(block);
+    FNodeBlocks.clear();
+    FChildBlocks.clear();
+    FNodeBlockUsed = 0;
+    FChildBlockUsed = 0;
+    FFreeSlots = nullptr;
+    FTexts.clear();
+}
+
+void TSourceTreeNodes::Reserve(int Nodes)
+{
+    FNodeList.reserve(static_cast<size_t>(std::max(Nodes, 0)));
+}
+
+TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QString* AText,
+                                           TSourceTreeNodeType NodeType, int Children)
+{
+    TSourceTreeNode* node = Allocate(AText);
     node->FNodeType = NodeType;
+    if (Children > 0) {
+        node->FChildList = AllocateChildren(Children);
+        node->FCapacity = Children;
+    }
     node->FIndex = static_cast<qint32>(FNodeList.size());
     FNodeList.push_back(node);
     if (AParent)
@@ -220,10 +339,15 @@ TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QStri
     return node;
 }
 
+// ---------------------------------------------------------------------------------------------
+// TSourceTreeNodes
+
 TSourceTreeNode* TSourceTreeNodes::Add(TSourceTreeNode* AParent, const QString& AText,
                                        TSourceTreeNodeType NodeType)
 {
-    return NewNode(AParent, AText, NodeType);
+    if (AParent && AParent->FOwner != this)
+        throw ESourceTreeError(MovedToOtherTree);
+    return NewNode(AParent, InternText(AText), NodeType);
 }
 
 TSourceTreeNode* TSourceTreeNodes::GetItem(int Index) const
@@ -245,16 +369,44 @@ TSourceTreeNode* TSourceTreeNodes::RootNode() const
 
 void TSourceTreeNodes::Clear()
 {
-    for (TSourceTreeNode* node : FNodeList)
-        node->FJustDie = true;
-    for (auto it = FNodeList.rbegin(); it != FNodeList.rend(); ++it)
-        delete *it;
+    // Nodes own nothing outside the tree's storage, so freeing the storage frees them all,
+    // the subtrees taken out with RemoveFromTree included.
     FNodeList.clear();
+    FNodeList.shrink_to_fit();
+    FDetached.clear();
+    FreeStorage();
+}
+
+void TSourceTreeNodes::ForgetDetached(TSourceTreeNode* ANode)
+{
+    FDetached.erase(std::remove(FDetached.begin(), FDetached.end(), ANode), FDetached.end());
 }
 
 void TSourceTreeNodes::Delete(TSourceTreeNode* ANode)
 {
-    delete ANode;
+    if (!ANode)
+        return;
+    if (ANode->FOwner != this) {
+        ANode->FOwner->Delete(ANode);
+        return;
+    }
+    // One pass over the flat list for the whole subtree: the same result as unlinking the
+    // nodes one by one, without the quadratic renumbering.
+    std::vector<TSourceTreeNode*> nodes = SubtreePreOrder(ANode);
+    ANode->DetachFromParent();
+    ForgetDetached(ANode);
+    bool inList = false;
+    for (TSourceTreeNode* node : nodes) {
+        node->FJustDie = true;
+        if (node->FIndex >= 0) {
+            inList = true;
+            node->FIndex = -1;
+        }
+    }
+    if (inList)
+        CompactFlatList();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        Release(*it);
 }
 
 void TSourceTreeNodes::MoveTo(TSourceTreeNode* ANode, TSourceTreeNode* TargetNode, TNodeAddMode AMode)
@@ -269,8 +421,8 @@ void TSourceTreeNodes::MoveTo(TSourceTreeNode* ANode, TSourceTreeNode* TargetNod
         throw ESourceTreeError(QStringLiteral("Error 1028; naInsert is niet geimplementeerd"));
     TSourceTreeNode* newParent =
         (AMode == naAddChild || AMode == naAddChildFirst) ? TargetNode : TargetNode->FParent;
-    if (newParent && (newParent == ANode || ANode->IsAncestorOf(newParent)))
-        throw ESourceTreeError(MovedBelowItself);
+    if (newParent)
+        ANode->CheckNewParent(newParent);
     switch (AMode) {
     case naAdd:
     case naAddChild:
@@ -281,11 +433,8 @@ void TSourceTreeNodes::MoveTo(TSourceTreeNode* ANode, TSourceTreeNode* TargetNod
     case naAddFirst:
     case naAddChildFirst:
         ANode->DetachFromParent();
-        if (newParent) {
-            newParent->FChildList.insert(newParent->FChildList.begin(), ANode);
-            ANode->FParent = newParent;
-            newParent->RenumberChildren(0);
-        }
+        if (newParent)
+            newParent->InsertChild(0, ANode);
         break;
     case naInsert: break;
     }
@@ -299,13 +448,9 @@ void TSourceTreeNodes::MoveToParent(TSourceTreeNode* ANode, TSourceTreeNode* Tar
     if (!TargetNode)
         throw ESourceTreeError(
             QStringLiteral("Error 1029; verplaatsen naar een niet bestaande node is niet mogelijk"));
-    if (TargetNode == ANode || ANode->IsAncestorOf(TargetNode))
-        throw ESourceTreeError(MovedBelowItself);
+    ANode->CheckNewParent(TargetNode);
     ANode->DetachFromParent();
-    const int position = std::clamp(AIndex, 0, TargetNode->Count());
-    TargetNode->FChildList.insert(TargetNode->FChildList.begin() + position, ANode);
-    ANode->FParent = TargetNode;
-    TargetNode->RenumberChildren(position);
+    TargetNode->InsertChild(std::clamp(AIndex, 0, TargetNode->Count()), ANode);
 }
 
 std::vector<TSourceTreeNode*> TSourceTreeNodes::SubtreePreOrder(TSourceTreeNode* ANode)
@@ -318,8 +463,8 @@ std::vector<TSourceTreeNode*> TSourceTreeNodes::SubtreePreOrder(TSourceTreeNode*
         TSourceTreeNode* node = stack.back();
         stack.pop_back();
         result.push_back(node);
-        for (auto it = node->FChildList.rbegin(); it != node->FChildList.rend(); ++it)
-            stack.push_back(*it);
+        for (int i = node->FCount - 1; i >= 0; --i)
+            stack.push_back(node->FChildList[i]);
     }
     return result;
 }
@@ -329,22 +474,33 @@ void TSourceTreeNodes::Sort()
     TSourceTreeNode* root = RootNode();
     if (!root)
         return;
-    std::vector<TSourceTreeNode*> order = SubtreePreOrder(root);
+    // One walk that numbers each node as it is placed; parent indexes are kept right by
+    // every change, so they need no second pass.
+    std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>> order;
+    order.reserve(FNodeList.size());
+    std::vector<TSourceTreeNode*> stack{root};
+    while (!stack.empty()) {
+        TSourceTreeNode* node = stack.back();
+        stack.pop_back();
+        node->FIndex = static_cast<qint32>(order.size());
+        order.push_back(node);
+        for (int i = node->FCount - 1; i >= 0; --i)
+            stack.push_back(node->FChildList[i]);
+    }
     if (order.size() < FNodeList.size()) {
         // Nodes outside the root's tree keep their relative order after it.
-        for (TSourceTreeNode* node : order)
-            node->FIndex = -1;
         for (TSourceTreeNode* node : FNodeList)
-            if (node->FIndex >= 0)
+            node->FIndex = -1;
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i]->FIndex = static_cast<qint32>(i);
+        for (TSourceTreeNode* node : FNodeList)
+            if (node->FIndex < 0) {
+                node->FIndex = static_cast<qint32>(order.size());
                 order.push_back(node);
+            }
     }
     assert(order.size() == FNodeList.size());
     FNodeList = std::move(order);
-    for (size_t i = 0; i < FNodeList.size(); ++i) {
-        TSourceTreeNode* node = FNodeList[i];
-        node->FIndex = static_cast<qint32>(i);
-        node->RenumberChildren(0);
-    }
     root->FParentIndex = -1;
 }
 
@@ -364,19 +520,38 @@ void TSourceTreeNodes::CompactFlatList()
 void TSourceTreeNodes::AppendSubtree(TSourceTreeNode* ANode)
 {
     for (TSourceTreeNode* node : SubtreePreOrder(ANode)) {
-        node->FOwner = this;
         node->FIndex = static_cast<qint32>(FNodeList.size());
         FNodeList.push_back(node);
     }
+}
+
+TSourceTreeNode* TSourceTreeNodes::CopySubtree(TSourceTreeNode* ANode)
+{
+    std::vector<std::pair<TSourceTreeNode*, TSourceTreeNode*>> stack{{ANode, nullptr}};
+    TSourceTreeNode* copy = nullptr;
+    while (!stack.empty()) {
+        auto [source, parent] = stack.back();
+        stack.pop_back();
+        TSourceTreeNode* node = Allocate(InternText(source->Text()));
+        node->FNodeType = source->FNodeType;
+        node->FLine = source->FLine;
+        if (parent)
+            parent->AttachLast(node);
+        else
+            copy = node;
+        for (int i = source->Count() - 1; i >= 0; --i)
+            stack.push_back({source->FChildList[i], node});
+    }
+    return copy;
 }
 
 TSourceTreeNode* TSourceTreeNodes::Insert(int Index, TSourceTreeNode* AParent, TSourceTreeNodeType NodeType,
                                           const QString& AText)
 {
     QorAssert(AParent != nullptr, QStringLiteral("AParent is not assigned"));
-    auto* node = new TSourceTreeNode(this);
-    node->FText = AText;
+    TSourceTreeNode* node = Allocate(InternText(AText));
     node->FNodeType = NodeType;
+    FDetached.push_back(node);
     return Insert(Index, AParent, node);
 }
 
@@ -384,16 +559,23 @@ TSourceTreeNode* TSourceTreeNodes::Insert(int Index, TSourceTreeNode* AParent, T
 {
     QorAssert(AParent != nullptr, QStringLiteral("AParent is not assigned"));
     QorAssert(SourceNode != nullptr, QStringLiteral("SourceNode is not assigned"));
+    if (AParent->FOwner != this)
+        throw ESourceTreeError(MovedToOtherTree);
+    if (SourceNode->FOwner != this) {
+        // The node's storage belongs to its own tree: place a copy here and free the original.
+        TSourceTreeNode* copy = CopySubtree(SourceNode);
+        SourceNode->FOwner->Delete(SourceNode);
+        FDetached.push_back(copy);
+        SourceNode = copy;
+    }
     if (AParent == SourceNode || SourceNode->IsAncestorOf(AParent))
         throw ESourceTreeError(MovedBelowItself);
-    // A node still listed somewhere leaves that list first, so that no node is listed twice.
-    if (SourceNode->FIndex >= 0 && SourceNode->FOwner)
-        SourceNode->FOwner->RemoveFromTree(SourceNode);
+    // A node still listed leaves the list first, so that no node is listed twice.
+    if (SourceNode->FIndex >= 0)
+        RemoveFromTree(SourceNode);
     SourceNode->DetachFromParent();
-    const int position = std::clamp(Index, 0, AParent->Count());
-    AParent->FChildList.insert(AParent->FChildList.begin() + position, SourceNode);
-    SourceNode->FParent = AParent;
-    AParent->RenumberChildren(position);
+    ForgetDetached(SourceNode);
+    AParent->InsertChild(std::clamp(Index, 0, AParent->Count()), SourceNode);
     AppendSubtree(SourceNode);
     return SourceNode;
 }
@@ -401,17 +583,21 @@ TSourceTreeNode* TSourceTreeNodes::Insert(int Index, TSourceTreeNode* AParent, T
 void TSourceTreeNodes::RemoveFromTree(TSourceTreeNode* ANode)
 {
     QorAssert(ANode != nullptr, QStringLiteral("ANode is nil"));
+    if (ANode->FOwner != this)
+        throw ESourceTreeError(MovedToOtherTree);
+    const bool wasAttached = ANode->FParent != nullptr || ANode->FIndex >= 0;
     ANode->DetachFromParent();
     bool inList = false;
     for (TSourceTreeNode* node : SubtreePreOrder(ANode)) {
-        if (node->FIndex >= 0 && node->FOwner == this) {
+        if (node->FIndex >= 0) {
             node->FIndex = -1;
             inList = true;
         }
-        node->FOwner = nullptr;
     }
     if (inList)
         CompactFlatList();
+    if (wasAttached)
+        FDetached.push_back(ANode);
 }
 
 bool TSourceTreeNodes::NodeExists(TSourceTreeNode* ANode, const QList<int>& path) const

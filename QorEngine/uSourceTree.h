@@ -7,6 +7,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <unordered_set>
 #include <vector>
 
 QOR_DECLARE_EXCEPTION(ESourceTreeError, Exception)
@@ -85,20 +87,36 @@ QString SourceTreeNodeTypeName(TSourceTreeNodeType NodeType);
 
 enum TNodeAddMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
 
+// Storage of 2 MB and more in huge pages: big trees spend most of their building time
+// touching fresh memory, and a huge page is touched once instead of 512 times.
+void* AllocateLargeStorage(size_t bytes);
+void FreeLargeStorage(void* data, size_t bytes);
+
+template <typename T> struct TLargeStorageAllocator {
+    using value_type = T;
+    TLargeStorageAllocator() = default;
+    template <typename U> TLargeStorageAllocator(const TLargeStorageAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateLargeStorage(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { FreeLargeStorage(p, n * sizeof(T)); }
+    template <typename U> bool operator==(const TLargeStorageAllocator<U>&) const { return true; }
+};
+
 class TSourceTreeNodes;
 
+// A node lives in the storage of its tree: the tree creates it (Add, Insert) and frees it
+// (Delete, Clear), so nodes are never created or deleted on their own. Texts are shared:
+// a node points at one copy of each distinct text of its tree.
 class TSourceTreeNode {
 public:
-    explicit TSourceTreeNode(TSourceTreeNodes* AOwner);
-    // Frees the subtree and unlinks it from its parent and from the owner's flat list,
-    // unless the whole tree is being cleared.
-    ~TSourceTreeNode();
     TSourceTreeNode(const TSourceTreeNode&) = delete;
     TSourceTreeNode& operator=(const TSourceTreeNode&) = delete;
 
-    int Count() const { return static_cast<int>(FChildList.size()); }
+    int Count() const { return FCount; }
     // None when Index is not a child position.
-    TSourceTreeNode* GetItem(int Index) const;
+    TSourceTreeNode* GetItem(int Index) const
+    {
+        return Index >= 0 && Index < FCount ? FChildList[Index] : nullptr;
+    }
     TSourceTreeNode* Item(int Index) const { return GetItem(Index); }
     void SetItem(int Index, TSourceTreeNode* Value);
     TSourceTreeNode* NextSibling() const;
@@ -106,8 +124,8 @@ public:
 
     TSourceTreeNode* Parent() const { return FParent; }
     void SetParent(TSourceTreeNode* Value);
-    const QString& Text() const { return FText; }
-    void SetText(const QString& Value) { FText = Value; }
+    const QString& Text() const { return *FText; }
+    void SetText(const QString& Value);
     TSourceTreeNodeType NodeType() const { return FNodeType; }
     void SetNodeType(TSourceTreeNodeType Value) { FNodeType = Value; }
     TSourceTreeNodes* Owner() const { return FOwner; }
@@ -120,16 +138,24 @@ public:
 private:
     friend class TSourceTreeNodes;
     friend class TParser;
+
+    TSourceTreeNode(TSourceTreeNodes* AOwner, const QString* AText) : FText(AText), FOwner(AOwner) {}
+    ~TSourceTreeNode() = default;
     // Appends without the checks of SetParent; for builders that attach fresh nodes.
     void AttachLast(TSourceTreeNode* AChild);
+    void InsertChild(int Position, TSourceTreeNode* AChild);
     void DetachFromParent();
     void RenumberChildren(int From);
     bool IsAncestorOf(const TSourceTreeNode* ANode) const;
+    void CheckNewParent(const TSourceTreeNode* Value) const;
 
     TSourceTreeNode* FParent = nullptr;
-    QString FText;
-    std::vector<TSourceTreeNode*> FChildList;
+    const QString* FText;
+    // The children; the array lives in the tree's storage.
+    TSourceTreeNode** FChildList = nullptr;
     TSourceTreeNodes* FOwner;
+    qint32 FCount = 0;
+    qint32 FCapacity = 0;
     qint32 FParentIndex = -1;
     qint32 FIndex = -1;
     quint32 FLine = 0;
@@ -146,9 +172,12 @@ public:
 
     TSourceTreeNode* Add(TSourceTreeNode* AParent, const QString& AText, TSourceTreeNodeType NodeType);
     int Count() const { return static_cast<int>(FNodeList.size()); }
+    // Room in the flat list for this many nodes (a builder's estimate).
+    void Reserve(int Nodes);
     TSourceTreeNode* GetItem(int Index) const;
     TSourceTreeNode* Item(int Index) const { return GetItem(Index); }
     TSourceTreeNode* RootNode() const;
+    // Frees every node, also the subtrees taken out with RemoveFromTree.
     void Clear();
     void Delete(TSourceTreeNode* ANode);
     void MoveTo(TSourceTreeNode* ANode, TSourceTreeNode* TargetNode, TNodeAddMode AMode);
@@ -158,9 +187,10 @@ public:
 
     TSourceTreeNode* Insert(int Index, TSourceTreeNode* AParent, TSourceTreeNodeType NodeType,
                             const QString& AText);
+    // A SourceNode of another tree is copied in and freed there; the copy is returned.
     TSourceTreeNode* Insert(int Index, TSourceTreeNode* AParent, TSourceTreeNode* SourceNode);
     // Takes the node and its subtree out of the flat list and its parent without freeing them;
-    // the caller owns them afterwards (or hands them to Insert).
+    // they stay in this tree's storage until Insert places them again, Delete or Clear.
     void RemoveFromTree(TSourceTreeNode* ANode);
     bool NodeExists(TSourceTreeNode* ANode, const QList<int>& path) const;
     int ActionCount() const;
@@ -170,19 +200,54 @@ public:
     int ReferenceCounter() const { return FReferenceCounter; }
     void SetReferenceCounter(int Value) { FReferenceCounter = Value; }
 
+    // A slab of storage: node slots or child arrays, handed out from front to back.
+    struct TBlock {
+        char* Data;
+        size_t Size;
+    };
+
     // The subtree of ANode in pre-order, without recursion (trees can be very deep).
     static std::vector<TSourceTreeNode*> SubtreePreOrder(TSourceTreeNode* ANode);
 
 private:
     friend class TSourceTreeNode;
     friend class TParser;
-    // A new node at the end of the flat list, attached as last child of AParent (unchecked).
-    TSourceTreeNode* NewNode(TSourceTreeNode* AParent, const QString& AText, TSourceTreeNodeType NodeType);
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(QStringView text) const { return qHash(text); }
+    };
+    struct TTextEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const { return a == b; }
+    };
+    // The tree's one copy of a text.
+    const QString* InternText(QStringView AText);
+    // A new node at the end of the flat list, attached as last child of AParent (unchecked);
+    // room for Children children is made at once.
+    TSourceTreeNode* NewNode(TSourceTreeNode* AParent, const QString* AText, TSourceTreeNodeType NodeType,
+                             int Children = 0);
+    // A new node in this tree's storage, in no list and under no parent.
+    TSourceTreeNode* Allocate(const QString* AText);
+    void Release(TSourceTreeNode* ANode);
+    TSourceTreeNode** AllocateChildren(int Capacity);
+    void GrowChildren(TSourceTreeNode* ANode, int Capacity);
+    void* Carve(std::vector<TBlock>& blocks, size_t& used, size_t bytes);
+    void FreeStorage();
     // Takes the marked nodes (FIndex set to -1) out of the flat list in one pass.
     void CompactFlatList();
     void AppendSubtree(TSourceTreeNode* ANode);
+    TSourceTreeNode* CopySubtree(TSourceTreeNode* ANode);
+    void ForgetDetached(TSourceTreeNode* ANode);
 
-    std::vector<TSourceTreeNode*> FNodeList;
+    std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>> FNodeList;
+    std::unordered_set<QString, TTextHash, TTextEqual> FTexts;
+    std::vector<TBlock> FNodeBlocks;
+    size_t FNodeBlockUsed = 0;
+    std::vector<TBlock> FChildBlocks;
+    size_t FChildBlockUsed = 0;
+    void* FFreeSlots = nullptr;
+    // Roots of subtrees taken out with RemoveFromTree and not placed again.
+    std::vector<TSourceTreeNode*> FDetached;
     TSourceTreeNodes* FParent = nullptr;
     qint32 FReferenceCounter = 0;
 };

@@ -360,6 +360,11 @@ int TVarModel::FindData(QStringView Name) const
 
 int TVarModel::GetDataByName(const QString& Name)
 {
+    return GetDataByName(QStringView(Name));
+}
+
+int TVarModel::GetDataByName(QStringView Name)
+{
     const QStringView path(Name);
     const qsizetype dot1 = path.indexOf(u'.');
     if (dot1 < 0)

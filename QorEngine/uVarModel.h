@@ -78,6 +78,7 @@ public:
     TNodeRec GetNode(int Index) const;
     // Exact comparison; -1 when none or when there is no current row.
     int GetNodeByName(const QString& Name) const;
+    int GetNodeByName(QStringView Name) const { return FindNode(Name); }
     void DeleteNode(int Index);
 
     // Cells of the current node of the current row.
@@ -90,6 +91,7 @@ public:
     // "cell", "node.cell" or "row.node.cell" (the cell name may hold further dots). Moves
     // the current row and node as it goes, also when it fails; -1 when not found.
     int GetDataByName(const QString& Name);
+    int GetDataByName(QStringView Name);
     void SetData(const QString& AValue);
     // Every cell of every row with these row, node and cell names (ignoring case).
     void SetData(const QString& GraphName, const QString& NodeName, const QString& DataName,

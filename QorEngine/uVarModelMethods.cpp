@@ -7,6 +7,7 @@
 
 #include "QorEngine/uDataCase.h"
 #include "common/SysUtils.h"
+#include "common/qorxmllib.h"
 #include "common/uLog.h"
 
 #include <utility>
@@ -22,103 +23,47 @@ constexpr QStringView kDataEnd = u"</data>";
 enum class TEscapeSet {
     Value, // '&' and '<': enough for the reader to find the end of the cell
     Name,  // '&', '<' and '"': attribute values end at the next double quote
-    Full,  // the XML text escape: & < > " ' and CR LF
 };
 
 bool NeedsEscape(QStringView s, TEscapeSet set)
 {
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u == u'&' || u == u'<')
-            return true;
-        if (set == TEscapeSet::Name && u == u'"')
-            return true;
-        if (set == TEscapeSet::Full && (u == u'>' || u == u'"' || u == u'\'' || u == u'\r'))
-            return true;
-    }
-    return false;
+    return s.contains(u'&') || s.contains(u'<') || (set == TEscapeSet::Name && s.contains(u'"'));
 }
 
+// Appends s with the markup characters of the set as entities, copying the runs between them whole.
 void AppendEscaped(QString& out, QStringView s, TEscapeSet set)
 {
     if (!NeedsEscape(s, set)) {
         out.append(s);
         return;
     }
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = s[i].unicode();
-        switch (u) {
-        case u'&': out.append(u"&amp;"); continue;
-        case u'<': out.append(u"&lt;"); continue;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        QStringView entity;
+        switch (s[i].unicode()) {
+        case u'&': entity = u"&amp;"; break;
+        case u'<': entity = u"&lt;"; break;
+        case u'"':
+            if (set == TEscapeSet::Name)
+                entity = u"&quot;";
+            break;
         default: break;
         }
-        if (set == TEscapeSet::Name && u == u'"') {
-            out.append(u"&quot;");
+        if (entity.isEmpty())
             continue;
-        }
-        if (set == TEscapeSet::Full) {
-            if (u == u'>') {
-                out.append(u"&gt;");
-                continue;
-            }
-            if (u == u'"') {
-                out.append(u"&quot;");
-                continue;
-            }
-            if (u == u'\'') {
-                out.append(u"&apos;");
-                continue;
-            }
-            if (u == u'\r' && i + 1 < n && s[i + 1] == u'\n') {
-                out.append(u"&#xa;");
-                ++i;
-                continue;
-            }
-        }
-        out.append(QChar(u));
+        out.append(s.mid(run, i - run));
+        out.append(entity);
+        run = i + 1;
     }
+    out.append(s.mid(run));
 }
 
-// The entities the writers produce, in one pass; anything else stays as written.
+// The entities the writers produce; anything else stays as written.
 QString Unescape(QStringView s)
 {
     if (!s.contains(u'&'))
         return s.toString();
-    struct TEntity {
-        QStringView Text;
-        QStringView Replacement;
-    };
-    static constexpr TEntity kEntities[] = {
-        {u"&amp;", u"&"},   {u"&lt;", u"<"},   {u"&gt;", u">"},
-        {u"&quot;", u"\""}, {u"&apos;", u"'"}, {u"&#xa;", u"\r\n"},
-    };
-    QString out;
-    out.reserve(s.size());
-    qsizetype i = 0;
-    while (i < s.size()) {
-        const qsizetype amp = s.indexOf(u'&', i);
-        if (amp < 0) {
-            out.append(s.mid(i));
-            break;
-        }
-        out.append(s.mid(i, amp - i));
-        i = amp;
-        bool matched = false;
-        for (const TEntity& e : kEntities) {
-            if (s.mid(i).startsWith(e.Text)) {
-                out.append(e.Replacement);
-                i += e.Text.size();
-                matched = true;
-                break;
-            }
-        }
-        if (!matched) {
-            out.append(u'&');
-            ++i;
-        }
-    }
-    return out;
+    return XMLUnescape(s.toString());
 }
 
 // --- scanning ----------------------------------------------------------------
@@ -185,6 +130,7 @@ private:
     qsizetype Pos = 0;
     std::vector<QString> FLastNames;
     std::size_t FNameIndex = 0;
+    std::size_t FLastCellCount = 0;
 };
 
 QString TDatasetReader::SharedName(QStringView Name)
@@ -310,12 +256,16 @@ bool TDatasetReader::ReadNode(TVarModel& Model)
     if (!NextValue(name) || !SkipTagEnd())
         return false;
     Model.AddNode(SharedName(name));
+    // Rows of a dataset have the same shape: size the cells like the node before.
+    Model.GraphRef(Model.CurrentGraph()).Nodes.back().Datas.reserve(FLastCellCount);
+    std::size_t cells = 0;
     for (;;) {
         const qsizetype lt = NextTag();
         if (lt < 0)
             return false;
         if (At(lt, u"</node>")) {
             Pos = lt + 7;
+            FLastCellCount = cells;
             return true;
         }
         if (!AtElement(lt, u"<data"))
@@ -323,6 +273,7 @@ bool TDatasetReader::ReadNode(TVarModel& Model)
         Pos = lt + 5;
         if (!ReadCell(Model))
             return false;
+        ++cells;
     }
 }
 
@@ -366,7 +317,7 @@ bool TDatasetReader::ReadCell(TVarModel& Model)
 void AppendValue(QString& out, const QString& value, bool Escape)
 {
     if (Escape)
-        AppendEscaped(out, value, TEscapeSet::Full);
+        out.append(XMLEscapeText(value));
     else if (value.startsWith(kDatasetStart) && IsNestedDatasetText(value))
         out.append(value);
     else

@@ -2,12 +2,22 @@
 
 #include <QDateTime>
 #include <atomic>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
 TDateTime TClock::Now() const
 {
-    return QDateTimeToDateTime(QDateTime::currentDateTime());
+    // localtime_r keeps the zone it read once; QDateTime re-reads it on every call,
+    // which made the log's time stamps the cost of a line.
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    const qint64 julian = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).toJulianDay();
+    const double ms =
+        (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) * 1000.0 + ts.tv_nsec / 1000000;
+    return double(julian - kDateDelta) + ms / kMSecsPerDay;
 }
 
 TDateTime TFixedClock::Now() const

@@ -380,6 +380,7 @@ TQueryHandle TOraBaseDatabase::OpenQuery(const QString& AQuery, const TSqlParams
     } catch (const Exception& e) {
         query.Reset();
         QueryClosed(query);
+        KeepTransaction();
         const QString message = QStringLiteral("%1.OpenQuery error: %2").arg(FDatabaseName, e.Message());
         AddLog(ltError, message);
         throw EDatabaseError(message, e);
@@ -526,17 +527,17 @@ void TOraBaseDatabase::ExecuteSQLStatement(const QString& SQLStatement, const TS
     {
         QMutexLocker lock(&FCriticalSection);
         AssignSQL(*qryExecute, SQLStatement, AParams);
-        TSqlResultData data;
         try {
             RequireConnection();
-            FBackend->Execute(qryExecute->FSQL, qryExecute->FParams, &data);
+            FBackend->Execute(qryExecute->FSQL, qryExecute->FParams, nullptr);
         } catch (const Exception& e) {
+            KeepTransaction();
             const QString message =
                 QStringLiteral("%1.ExecuteSQLStatement error: %2").arg(FDatabaseName, e.Message());
             AddLog(ltDebug, message);
             throw EDatabaseError(message, e);
         }
-        FRowsAffected = data.RowsAffected;
+        FRowsAffected = FBackend->LastRowsAffected();
         if (debug)
             AddLog(ltDebug, FDatabaseName + QStringLiteral(".qryExecute executed."));
     }
@@ -572,6 +573,16 @@ void TOraBaseDatabase::UpdateBlob(const QString& SQLStatement, const QString& Bl
 void TOraBaseDatabase::StartTransaction()
 {
     FBackend->StartTransaction();
+}
+
+void TOraBaseDatabase::KeepTransaction()
+{
+    // A failure the database answered by ending the transaction: the program goes on in a new one.
+    try {
+        if (Connected() && !FBackend->InTransaction())
+            StartTransaction();
+    } catch (const Exception&) {
+    }
 }
 
 void TOraBaseDatabase::CommitRetaining()

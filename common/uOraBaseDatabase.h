@@ -200,6 +200,7 @@ private:
     static void AssignSQL(TOraQuery& query, const QString& sql, const TSqlParams& params);
     void QueryClosed(TOraQuery& query);
     void StartTransaction();
+    void KeepTransaction();
     void RequireConnection() const;
     TConnectParams ConnectParams() const;
 

@@ -191,12 +191,28 @@ public:
 
     void Execute(const QString& sql, const TSqlParams& params, TSqlResultData* result) override
     {
+        try {
+            Run(sql, params, result);
+        } catch (const EDatabaseError&) {
+            // A transaction that has only read cannot write once another connection has
+            // committed since its first read. It holds nothing to lose (the rows of the
+            // session's GTT tables are kept by the commit): start it again.
+            if (FLastError != SQLITE_BUSY_SNAPSHOT || sqlite3_txn_state(FHandle, "main") != SQLITE_TXN_READ)
+                throw;
+            Exec(QStringLiteral("COMMIT"), {}, nullptr);
+            Exec(QStringLiteral("BEGIN"), {}, nullptr);
+            Run(sql, params, result);
+        }
+    }
+
+private:
+    void Run(const QString& sql, const TSqlParams& params, TSqlResultData* result)
+    {
         const QString text =
             TranslateStatement(sql, dbSQLite, [this](const QString& seq) { return NextVal(seq); });
         Exec(text, params, result);
     }
 
-private:
     // The sequence table advanced inside the running transaction.
     QString NextVal(const QString& seq)
     {
@@ -230,7 +246,9 @@ private:
             }
         }
         if (!ok) {
+            FLastError = sqlite3_extended_errcode(FHandle);
             const QSqlError e = q.lastError();
+            q.finish();
             RaiseDb(e.databaseText().isEmpty() ? e.text() : e.databaseText());
         }
         if (result) {
@@ -245,8 +263,10 @@ private:
                 ++rows;
             }
             result->RowCount = rows;
-            result->RowsAffected = q.numRowsAffected();
         }
+        FLastRowsAffected = q.numRowsAffected();
+        if (result)
+            result->RowsAffected = FLastRowsAffected;
         q.finish();
     }
 
@@ -254,6 +274,7 @@ private:
     QSqlDatabase FDb;
     std::unique_ptr<QSqlQuery> FQuery;
     sqlite3* FHandle = nullptr;
+    int FLastError = SQLITE_OK; // extended code of the last failed statement
 };
 
 // --- PostgreSQL ----------------------------------------------------------------
@@ -546,6 +567,8 @@ private:
             PQclear(res);
             RaiseDb(err);
         }
+        const char* affected = PQcmdTuples(res);
+        FLastRowsAffected = affected && *affected ? std::atoi(affected) : -1;
         if (result)
             Fetch(res, *result);
         PQclear(res);

@@ -60,6 +60,12 @@ public:
     // fetched into it. Raises EDatabaseError with the database's message on failure.
     virtual void Execute(const QString& sql, const TSqlParams& params, TSqlResultData* result) = 0;
 
+    // Rows changed by the last statement; -1 when unknown.
+    int LastRowsAffected() const { return FLastRowsAffected; }
+
     // The value as it is bound: empty text as NULL, dates as the backend stores them.
     static QVariant BindValue(const QVariant& value);
+
+protected:
+    int FLastRowsAffected = -1;
 };

@@ -3,6 +3,7 @@
 // these routines turn them into the forms that SQLite and PostgreSQL understand.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>

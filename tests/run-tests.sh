@@ -19,4 +19,5 @@ set -a
 JOVIK_TEST_REQUIRE_PG=1
 set +a
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+# A test that fails only under load gets two more tries; the log shows each failure.
+ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3

@@ -47,9 +47,33 @@ void Measure(TDbBackend backend)
             (withFixture ? fixture : schema).Add(timer.nsecsElapsed() / 1e6);
         }
     }
-    std::printf(
-        "%-10s  schema: best %7.1f ms, mean %7.1f ms   schema + fixture: best %7.1f ms, mean %7.1f ms\n",
-        name, schema.Best, schema.Total / Runs, fixture.Best, fixture.Total / Runs);
+    // What a test gets after the first fixture database of its program: on PostgreSQL a
+    // copy of that database as template, on SQLite the same statements again.
+    TTimes further;
+    {
+        testsupport::TTestDatabase source(backend);
+        auto db = source.Connect();
+        testsupport::FillFixture(*db);
+        db->DisConnect();
+        for (int run = 0; run < Runs; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            if (backend == dbPostgreSQL) {
+                testsupport::TTestDatabase copy(backend, source.Location());
+                auto connected = copy.Connect();
+            } else {
+                testsupport::TTestDatabase fresh(backend);
+                testsupport::FillFixture(*fresh.Connect());
+            }
+            further.Add(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    std::printf("%s\n"
+                "  schema, with the administrator's password hash   best %7.1f ms  mean %7.1f ms\n"
+                "  schema and fixture, hashes made once per program  best %7.1f ms  mean %7.1f ms\n"
+                "  a further fixture database for a test             best %7.1f ms  mean %7.1f ms\n",
+                name, schema.Best, schema.Total / Runs, fixture.Best, fixture.Total / Runs, further.Best,
+                further.Total / Runs);
 }
 
 } // namespace

@@ -142,3 +142,22 @@ TEST(PrettyPrinter, DeepExpressionChainIsWrittenWithoutRecursion)
     EXPECT_EQ(line.size(), 4 + 5 + 1 + 4 * terms + 1);
     EXPECT_TRUE(line.endsWith(" - 2 - 2;"));
 }
+
+TEST(PrettyPrinter, RefusesStatementsNestedDeeperThanItCanWrite)
+{
+    // Only a tree built by hand (or read from a file) nests this deep; the parser's stack
+    // ends far earlier.
+    TSourceTreeNodes tree;
+    TSourceTreeNode* block = tree.Add(nullptr, "Statements", snStatements);
+    TSourceTreeNode* outer = block;
+    for (int i = 0; i < TPrettyprinter::MaxStatementDepth + 10; ++i)
+        block = tree.Add(block, "Statements", snStatements);
+    tree.Add(block, "p", snIdentifier);
+    TPrettyprinter printer;
+    try {
+        printer.WriteStatements(outer, QString());
+        ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "statements nested too deeply to write");
+    }
+}

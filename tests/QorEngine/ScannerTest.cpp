@@ -7,7 +7,6 @@ namespace {
 
 struct TScanned {
     QStringList Tokens; // code:text, strings as code:"value"
-    QStringList Names;
     int Lines = 0;
 };
 
@@ -16,8 +15,9 @@ TScanned Scan(const QString& text)
     const QStringList input = text.split(u'\n');
     QStringList output;
     TScanned result;
+    std::vector<quint16> codes;
     TLexer lexer;
-    lexer.Reset(&input, &output, &result.Names);
+    lexer.Reset(&input, &output, &codes);
     for (int code = lexer.parse(); code != 0; code = lexer.parse())
         result.Tokens << (code == tkCHARACTER_STRING
                               ? QStringLiteral("%1:\"%2\"").arg(code).arg(lexer.StringValue())
@@ -115,12 +115,15 @@ TEST(Scanner, TokenNamesLinesAndEcho)
 {
     const QStringList input{QStringLiteral("model m;"), QString(), QStringLiteral("x div y")};
     QStringList output;
-    QStringList names;
+    std::vector<quint16> codes;
     TLexer lexer;
-    lexer.Reset(&input, &output, &names);
+    lexer.Reset(&input, &output, &codes);
     QList<int> lines;
     while (lexer.parse() != 0)
         lines << lexer.Line();
+    QStringList names;
+    for (quint16 code : codes)
+        names << TLexer::TokenName(code);
     EXPECT_EQ(names, QStringList({"_MODEL", "_IDENTIFIER", "_SEMICOLON", "_IDENTIFIER", "", "_IDENTIFIER"}));
     EXPECT_EQ(lines, QList<int>({1, 1, 1, 3, 3, 3}));
     EXPECT_EQ(output.size(), 3); // one empty line per line end skipped
@@ -131,9 +134,9 @@ TEST(Scanner, LineLongerThanTheBufferIsRefusedWithItsLine)
 {
     const QStringList input{QStringLiteral("a"), QString(2047, u' '), QString(2048, u' ')};
     QStringList output;
-    QStringList names;
+    std::vector<quint16> codes;
     TLexer lexer;
-    lexer.Reset(&input, &output, &names);
+    lexer.Reset(&input, &output, &codes);
     EXPECT_EQ(lexer.parse(), tkIDENTIFIER);
     try {
         lexer.parse();
@@ -141,4 +144,11 @@ TEST(Scanner, LineLongerThanTheBufferIsRefusedWithItsLine)
     } catch (const EQorParserError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Error Line 3: line too long (more than 2047 characters)"));
     }
+}
+
+TEST(Scanner, StringOfExactly255EndsAtItsQuote)
+{
+    const QString content(254, u'a');
+    EXPECT_EQ(Codes(u'\'' + content + QStringLiteral("''' x")),
+              QStringLiteral("260:\"%1'\" 280:x").arg(content));
 }

@@ -4,6 +4,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <set>
@@ -98,6 +99,8 @@ TEST_P(DatabaseTest, ResultIsFetchedWholeWithItsCount)
     TIntegerList ids{9, 2};
     db->GetIntegerList("SELECT ID FROM T ORDER BY ID", ids, 0, true, true);
     EXPECT_EQ(std::vector<int>(ids.begin(), ids.end()), std::vector<int>({9, 2, 1, 3}));
+    db->ExecuteSQLStatement("UPDATE T SET A = 'x' WHERE ID > 1");
+    EXPECT_EQ(db->RowsAffected(), 2);
 }
 
 TEST_P(DatabaseTest, NonAsciiLiteralsTravelAsParameters)
@@ -182,6 +185,19 @@ TEST_P(DatabaseTest, FailedStatementLeavesTheTransactionAndEarlierWork)
     db->CommitRetaining();
     auto other = testdb->Connect("other");
     EXPECT_EQ(Count(*other), 2);
+}
+
+TEST_P(DatabaseTest, WriteAfterAnotherConnectionCommittedSinceOurRead)
+{
+    auto other = testdb->Connect("other");
+    EXPECT_EQ(Count(*db), 0);
+    db->ExecuteSQLStatement("INSERT INTO GTT_NR1 (NR) VALUES (1)");
+    other->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
+    other->CommitRetaining();
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (2)");
+    EXPECT_EQ(db->CountRecord("SELECT count(*) FROM GTT_NR1"), 1);
+    db->CommitRetaining();
+    EXPECT_EQ(Count(*db), 2);
 }
 
 TEST_P(DatabaseTest, RollbackRetainingLosesWorkAndGoesOn)
@@ -384,6 +400,35 @@ TEST(DatabaseConnect, ServerThatIsDown)
     }
     EXPECT_FALSE(db.Connected());
     EXPECT_THROW(db.OpenQuery("SELECT 1 FROM DUAL"), EDatabaseError);
+}
+
+TEST(DatabaseConnect, ClientModeReachesTheServerThroughAServiceName)
+{
+    TTestDatabase testdb(dbPostgreSQL);
+    JOVIK_REQUIRE_DATABASE(testdb);
+    const testsupport::PgServer server = testsupport::TestPgServer();
+    const QString services = testdb.TempPath() + "/pg_service.conf";
+    ASSERT_TRUE(
+        testsupport::WriteFileBytes(services, QStringLiteral("[jovik_test]\nhost=%1\nport=%2\ndbname=%3\n")
+                                                  .arg(server.Host)
+                                                  .arg(server.Port)
+                                                  .arg(testdb.Location())
+                                                  .toUtf8()));
+    const QByteArray old = qgetenv("PGSERVICEFILE");
+    qputenv("PGSERVICEFILE", QFile::encodeName(services));
+    TYolDatabase db;
+    db.SetDatabaseName("yolDatabase");
+    db.SetBackend(dbPostgreSQL);
+    db.SetUseDirect(false);
+    db.SetClientType("OraHome");
+    db.SetDatabaseString("jovik_test");
+    db.SetUserName(server.User);
+    db.Connect();
+    EXPECT_EQ(db.GetText("SELECT current_database() FROM DUAL"), testdb.Location());
+    db.DisConnect();
+    db.SetDatabaseString("no_such_service");
+    EXPECT_THROW(db.Connect(), EDatabaseError);
+    qputenv("PGSERVICEFILE", old);
 }
 
 TEST(DatabaseConnect, WrongPasswordIsRefused)

@@ -116,6 +116,21 @@ TEST(IniFile, ConnectionKeysGiveTheDatabaseProperties)
     EXPECT_EQ(db.ClientType(), "OraHome");
 }
 
+TEST(IniFile, CreateDbLogsAConnectionErrorAndHandsOutTheObject)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(
+        WriteFileBytes(dir.filePath("c.ini"), ("filename=" + dir.filePath("nope/jovik.db")).toUtf8()));
+    TmodYolIniFile ini;
+    ini.LoadIni(dir.filePath("c.ini"));
+    std::unique_ptr<TYolDatabase> db;
+    EXPECT_NO_THROW(db = ini.CreateDb("tweede", nullptr));
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->DatabaseName(), "tweede");
+    EXPECT_FALSE(db->Connected());
+    EXPECT_FALSE(QDir(dir.filePath("nope")).exists());
+}
+
 TEST(IniFile, WithoutAnIniFileTheEmbeddedDatabaseIsUsed)
 {
     QTemporaryDir data;
@@ -165,6 +180,8 @@ protected:
                  "INSERT INTO GEBIEDINST VALUES (3, 3, 12, '/tmp')",
                  "INSERT INTO GEBIEDINST VALUES (4, 1, 13, 'Ja')",
                  "INSERT INTO GEBIEDINST VALUES (5, 3, 13, 'ja')",
+                 "INSERT INTO GEBIEDINST VALUES (9, 2, 13, 'JA')",
+                 "INSERT INTO GEBIEDINST VALUES (10, 4, 13, ' ja')",
                  "INSERT INTO GEBIEDINST VALUES (6, 1, 14, 'geheim')",
                  "INSERT INTO GEBIEDINST VALUES (7, 1, 15, '12')",
                  "INSERT INTO GEBIEDINST VALUES (8, 2, 15, 'twaalf')",
@@ -188,7 +205,10 @@ TEST_P(IniSettingsTest, SettingsByNameInAnyCaseAndArea)
     EXPECT_EQ(ini.InstellingByName("LOG_Directory", -1), "/var/log/jovik");
     EXPECT_EQ(ini.InstellingByName(YolDatabase(), "log_directory", 3), "/tmp");
     EXPECT_EQ(ini.InstellingByName("nergens", 1), "");
-    EXPECT_FALSE(ini.InstellingIsJa("front_office_koppeling", 1)); // "Ja" is not "ja"
+    // Only exactly "ja" is on: "Ja" (area 1), "JA" (2) and " ja" (4) are not.
+    EXPECT_FALSE(ini.InstellingIsJa("front_office_koppeling", 1));
+    EXPECT_FALSE(ini.InstellingIsJa(YolDatabase(), "front_office_koppeling", 2));
+    EXPECT_FALSE(ini.InstellingIsJa("front_office_koppeling", 4));
     EXPECT_TRUE(ini.InstellingIsJa("front_office_koppeling", 3));
     EXPECT_TRUE(ini.InstellingIsErgensJa("front_office_koppeling"));
     EXPECT_FALSE(ini.InstellingIsErgensJa("log_directory"));

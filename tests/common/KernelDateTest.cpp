@@ -96,5 +96,6 @@ TEST(KernelDate, FixedClockIsUsedByNow)
     clock->Advance(1.0);
     EXPECT_DOUBLE_EQ(Date(), EncodeDate(2025, 1, 3));
     SetClock(nullptr);
-    EXPECT_GT(Now(), EncodeDate(2026, 1, 1));
+    const double drift = Now() - QDateTimeToDateTime(QDateTime::currentDateTime());
+    EXPECT_LT(std::abs(drift) * kMSecsPerDay, 1000.0); // the system clock in local time
 }

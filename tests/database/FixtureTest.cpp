@@ -82,6 +82,19 @@ TEST_P(Fixture, DatesCompareAsTheProgramsWriteThem)
         1);
 }
 
+TEST_P(Fixture, EachFixtureIsADatabaseOfItsOwn)
+{
+    TFixtureDatabase second(GetParam());
+    ASSERT_TRUE(second.Available()) << second.Problem().toStdString();
+    Db().ExecuteSQLStatement("INSERT INTO GEBIED (GEBIEDID, BESCHRIJVING) VALUES (3, 'Zuid')");
+    Db().CommitRetaining();
+    EXPECT_EQ(Count("GEBIED"), 3);
+    EXPECT_EQ(second.Db().CountRecord("SELECT COUNT(*) FROM GEBIED"), 2);
+    // The copy has its own session objects and sequences that go on after the named rows.
+    EXPECT_EQ(second.Db().CountRecord("SELECT COUNT(*) FROM GTT_NR1"), 0);
+    EXPECT_EQ(second.Db().GetAnyID("GEN_ZAAKID"), fixture::ZaakAfgerond + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Fixture, ::testing::ValuesIn(AllBackends()), BackendNamePrinter());
 
 } // namespace

@@ -1,5 +1,5 @@
 // Creating the schema from nothing on SQLite and on the test PostgreSQL server: every
-// table and sequence of the catalogue, the version record, area 1, the administrator,
+// table and sequence of the system, the version record, area 1, the administrator,
 // a second run that changes nothing, and failures that leave the database as it was.
 #include "common/uOraBaseDatabase.h"
 #include "common/uPasswordHash.h"
@@ -12,9 +12,9 @@
 
 namespace {
 
-// The tables of the catalogue, written out here so that a table missing from the
+// The tables the system uses, written out here so that a table missing from the
 // description shows up as a failure.
-const char* const CatalogueTables[] = {
+const char* const SystemTables[] = {
     "GEBIED",
     "INSTELLING",
     "GEBIEDINST",
@@ -152,8 +152,8 @@ const char* const CatalogueTables[] = {
     "BSO_YOL_ADRES_OBJECT_VW",
 };
 
-// The sequences of the catalogue: 61 regular ones and the irregular names.
-const char* const CatalogueSequences[] = {
+// The sequences the system draws keys from: 61 regular ones and the irregular names.
+const char* const SystemSequences[] = {
     "GEN_AANHANGSELID",
     "GEN_AANTEKENINGID",
     "GEN_ADVIESID",
@@ -275,14 +275,14 @@ protected:
     std::unique_ptr<TYolDatabase> FDb;
 };
 
-TEST_P(SchemaCreate, MakesEveryTableAndSequenceOfTheCatalogue)
+TEST_P(SchemaCreate, MakesEveryTableAndSequenceOfTheSystem)
 {
     const TSchemaResult result = CreateSchema(Db(), Admin());
     EXPECT_EQ(result.Outcome, soCreated);
     EXPECT_GT(result.Statements, 0);
 
     const QStringList existing = Tables();
-    for (const char* name : CatalogueTables) {
+    for (const char* name : SystemTables) {
         EXPECT_TRUE(existing.contains(QLatin1String(name))) << name;
         const TSchemaTable* table = Schema().Table(QLatin1String(name));
         ASSERT_NE(table, nullptr) << name;
@@ -290,8 +290,16 @@ TEST_P(SchemaCreate, MakesEveryTableAndSequenceOfTheCatalogue)
         expected.sort();
         EXPECT_EQ(Columns(QLatin1String(name)), expected) << name;
     }
+    // The session-private id tables come with every connection, private to it.
+    std::unique_ptr<TYolDatabase> other = FTest->Connect(QStringLiteral("otherDatabase"));
+    for (const char* name : {"GTT_NR1", "GTT_NR2", "GTT_NR3"}) {
+        ASSERT_TRUE(Schema().Table(QLatin1String(name))->Temporary);
+        Db().ExecuteSQLStatement(QStringLiteral("INSERT INTO %1 (NR) VALUES (7)").arg(name));
+        EXPECT_EQ(Count(name), 1) << name;
+        EXPECT_EQ(other->CountRecord(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)), 0) << name;
+    }
     QStringList sequences = Schema().Sequences();
-    for (const char* name : CatalogueSequences) {
+    for (const char* name : SystemSequences) {
         EXPECT_TRUE(sequences.removeOne(QLatin1String(name))) << name;
         EXPECT_EQ(Count(QStringLiteral("ALL_SEQUENCES WHERE SEQUENCE_NAME = '%1'").arg(name)), 1) << name;
         EXPECT_GT(Db().GetAnyID(QLatin1String(name)), 0) << name;

@@ -46,7 +46,8 @@ QString PgAdminExec(const QString& sql)
     return AdminExec(server, sql);
 }
 
-TTestDatabase::TTestDatabase(TDbBackend backend) : FBackend(backend), FServer(TestPgServer())
+TTestDatabase::TTestDatabase(TDbBackend backend, const QString& pgTemplate)
+    : FBackend(backend), FServer(TestPgServer())
 {
     if (backend == dbSQLite) {
         FLocation = FTemp.filePath(QStringLiteral("jovik.db"));
@@ -62,7 +63,10 @@ TTestDatabase::TTestDatabase(TDbBackend backend) : FBackend(backend), FServer(Te
     FLocation = QStringLiteral("jovik_test_%1_%2")
                     .arg(QCoreApplication::applicationPid())
                     .arg(QRandomGenerator::global()->generate() % 1000000000u);
-    const QString error = AdminExec(FServer, QStringLiteral("CREATE DATABASE %1").arg(FLocation));
+    const QString error =
+        AdminExec(FServer, pgTemplate.isEmpty()
+                               ? QStringLiteral("CREATE DATABASE %1").arg(FLocation)
+                               : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(FLocation, pgTemplate));
     if (!error.isEmpty()) {
         FProblem = QStringLiteral("CREATE DATABASE failed: %1").arg(error);
         return;

@@ -16,7 +16,8 @@ namespace testsupport {
 class TTestDatabase {
 public:
     // Makes the empty database; check Available() (or use JOVIK_REQUIRE_DATABASE) before use.
-    explicit TTestDatabase(TDbBackend backend);
+    // On PostgreSQL a template names a database of the test server to copy instead.
+    explicit TTestDatabase(TDbBackend backend, const QString& pgTemplate = QString());
     ~TTestDatabase();
     TTestDatabase(const TTestDatabase&) = delete;
     TTestDatabase& operator=(const TTestDatabase&) = delete;

@@ -231,14 +231,67 @@ void FillFixture(TYolDatabase& db)
     }
 }
 
-TFixtureDatabase::TFixtureDatabase(TDbBackend backend) : FTest(backend)
+namespace {
+
+// The template of this program's PostgreSQL fixtures; dropped after the last test.
+class TPgFixtureTemplate : public ::testing::Environment {
+public:
+    explicit TPgFixtureTemplate(const QString& name) : Name(name) {}
+    void TearDown() override
+    {
+        PgAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Name));
+    }
+    QString Name;
+};
+
+// Builds the template from a database filled statement by statement; empty when that fails.
+QString PgFixtureTemplate(QString& problem)
 {
-    if (!FTest.Available()) {
-        FProblem = FTest.Problem();
+    static TPgFixtureTemplate* made = nullptr;
+    if (made)
+        return made->Name;
+    TTestDatabase source(dbPostgreSQL);
+    if (!source.Available()) {
+        problem = source.Problem();
+        return {};
+    }
+    {
+        std::unique_ptr<TYolDatabase> db = source.Connect();
+        FillFixture(*db);
+        db->DisConnect();
+    }
+    const QString name = source.Location() + QStringLiteral("_fixture");
+    const QString error =
+        PgAdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, source.Location()));
+    if (!error.isEmpty()) {
+        problem = QStringLiteral("CREATE DATABASE ... TEMPLATE failed: %1").arg(error);
+        return {};
+    }
+    made = new TPgFixtureTemplate(name);
+    ::testing::AddGlobalTestEnvironment(made); // gtest owns it from here
+    return name;
+}
+
+} // namespace
+
+TFixtureDatabase::TFixtureDatabase(TDbBackend backend)
+{
+    QString pgTemplate;
+    if (backend == dbPostgreSQL && TestPgServer().Available()) {
+        pgTemplate = PgFixtureTemplate(FProblem);
+        if (pgTemplate.isEmpty()) {
+            FTest = std::make_unique<TTestDatabase>(backend);
+            return;
+        }
+    }
+    FTest = std::make_unique<TTestDatabase>(backend, pgTemplate);
+    if (!FTest->Available()) {
+        FProblem = FTest->Problem();
         return;
     }
-    FDb = FTest.Connect();
-    FillFixture(*FDb);
+    FDb = FTest->Connect();
+    if (pgTemplate.isEmpty())
+        FillFixture(*FDb);
 }
 
 } // namespace testsupport

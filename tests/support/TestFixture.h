@@ -66,17 +66,19 @@ inline constexpr int Vergunning = 1;      // the exploitation permit of that cas
 void FillFixture(TYolDatabase& db);
 
 // A fresh database on the backend, filled by FillFixture, with a connected database object.
+// On PostgreSQL the first one of a test program is kept as a template (dropped when the
+// program's tests end) and later ones are copies of it, which the server makes faster.
 class TFixtureDatabase {
 public:
     explicit TFixtureDatabase(TDbBackend backend);
-    bool Available() const { return FTest.Available() && FDb; }
-    bool Required() const { return FTest.Required(); }
+    bool Available() const { return FTest && FTest->Available() && FDb; }
+    bool Required() const { return FTest && FTest->Required(); }
     const QString& Problem() const { return FProblem; }
     TYolDatabase& Db() { return *FDb; }
-    TTestDatabase& Test() { return FTest; }
+    TTestDatabase& Test() { return *FTest; }
 
 private:
-    TTestDatabase FTest;
+    std::unique_ptr<TTestDatabase> FTest;
     std::unique_ptr<TYolDatabase> FDb;
     QString FProblem;
 };
