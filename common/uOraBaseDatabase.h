@@ -43,6 +43,8 @@ public:
 
     int FieldCount() const { return FData.Columns.count(); }
     QString FieldName(int index) const { return FData.Columns.fieldName(index); }
+    // The result's columns with their kinds, also when it has no rows.
+    const QSqlRecord& Columns() const { return FData.Columns; }
     // -1 when the result has no such column (names compare without regard to case).
     int FieldIndex(const QString& name) const { return FData.Columns.indexOf(name); }
     // The value of the current row; NULL when there is no current row.
