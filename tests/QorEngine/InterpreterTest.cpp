@@ -803,3 +803,64 @@ TEST(Interpreter, APermitInterviewForAMinorEndsAtTheRefusal)
     EXPECT_EQ(host.Graph("safety")->Status(), gsNotInPath);
     EXPECT_FALSE(host.Case.Locked());
 }
+
+TEST(Interpreter, TheCallingLocationNamesEveryGraphFromTheTop)
+{
+    THost host(R"(model chain;
+graph main;
+begin
+  node start;
+  var a;
+  begin
+    call middle[2]
+  end;
+end.
+graph middle;
+begin
+  node m;
+  var b;
+  begin
+    callnext leaf;
+    callnext leaf
+  end;
+end.
+graph leaf;
+begin
+  node l;
+  var c;
+  begin
+    c := 'done'
+  end;
+end.
+)");
+    ASSERT_TRUE(host.RunToEnd());
+    EXPECT_EQ(host.Graph("middle", 2)->CalledFrom(), "main[0].start.");
+    EXPECT_EQ(host.Graph("leaf", 0)->CalledFrom(), "main[0].start.middle[2].m.");
+    EXPECT_EQ(host.Graph("leaf", 1)->CalledFrom(), "main[0].start.middle[2].m.");
+    EXPECT_EQ(host.Value("leaf.l.c", 1), "done");
+    EXPECT_EQ(host.Graph("middle", 0)->Status(), gsNotInPath);
+}
+
+TEST(Interpreter, GraphsThatCallEachOtherEndAtTheStatementLimit)
+{
+    THost host(R"(model circle;
+graph one;
+begin
+  node a;
+  var x;
+  begin
+    x := x + 1;
+    call two
+  end;
+end.
+graph two;
+begin
+  node b;
+  var y;
+  begin
+    call one
+  end;
+end.
+)");
+    EXPECT_EQ(RaisedBy(host).left(11), "Error 1002;");
+}
