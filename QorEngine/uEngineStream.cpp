@@ -1,0 +1,412 @@
+#include "QorEngine/uEngineStream.h"
+
+#include "common/Win1252.h"
+
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <zlib.h>
+
+namespace {
+
+const char Signature[4] = {'T', 'P', 'F', '0'};
+constexpr int BlockSize = 1 << 20;
+
+} // namespace
+
+// --- writer --------------------------------------------------------------------
+
+void TEngineWriter::WriteSignature()
+{
+    WriteRaw(Signature, 4);
+}
+
+void TEngineWriter::WriteSectionStart(const QString& TechnicalVersion)
+{
+    WriteSignature();
+    WriteListBegin();
+    WriteString(TechnicalVersion);
+}
+
+void TEngineWriter::WriteInteger(qint64 Value)
+{
+    if (Value >= -128 && Value <= 127) {
+        WriteTag(vaInt8);
+        FBuffer.append(char(qint8(Value)));
+    } else if (Value >= -32768 && Value <= 32767) {
+        WriteTag(vaInt16);
+        const qint16 v = qToLittleEndian(qint16(Value));
+        WriteRaw(&v, 2);
+    } else if (Value >= INT32_MIN && Value <= INT32_MAX) {
+        WriteTag(vaInt32);
+        const qint32 v = qToLittleEndian(qint32(Value));
+        WriteRaw(&v, 4);
+    } else {
+        WriteTag(vaInt64);
+        const qint64 v = qToLittleEndian(Value);
+        WriteRaw(&v, 8);
+    }
+}
+
+void TEngineWriter::WriteString(const QString& Value)
+{
+    const QByteArray utf8 = Value.toUtf8();
+    const qint64 units = Value.size();
+    if (utf8.size() < 2 * units) {
+        bool ascii = true;
+        for (char c : utf8)
+            if (static_cast<unsigned char>(c) >= 128) {
+                ascii = false;
+                break;
+            }
+        if (!ascii) {
+            WriteTag(vaUTF8String);
+            const qint32 n = qToLittleEndian(qint32(utf8.size()));
+            WriteRaw(&n, 4);
+        } else if (utf8.size() <= 255) {
+            WriteTag(vaString);
+            FBuffer.append(char(quint8(utf8.size())));
+        } else {
+            WriteTag(vaLString);
+            const qint32 n = qToLittleEndian(qint32(utf8.size()));
+            WriteRaw(&n, 4);
+        }
+        FBuffer.append(utf8);
+        return;
+    }
+    WriteTag(vaWString);
+    const qint32 n = qToLittleEndian(qint32(units));
+    WriteRaw(&n, 4);
+    for (QChar c : Value) {
+        const quint16 u = qToLittleEndian(c.unicode());
+        WriteRaw(&u, 2);
+    }
+}
+
+void TEngineWriter::WriteDate(TDateTime Value)
+{
+    WriteTag(vaDate);
+    double d = Value;
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    bits = qToLittleEndian(bits);
+    WriteRaw(&bits, 8);
+}
+
+void TEngineWriter::WriteFloat(double Value)
+{
+    WriteTag(vaExtended);
+    unsigned char ext[10];
+    DoubleToExtended(Value, ext);
+    WriteRaw(ext, 10);
+}
+
+void TEngineWriter::WriteExtension(const TExtensionPairs& Pairs)
+{
+    WriteInteger(Pairs.size());
+    for (const auto& pair : Pairs) {
+        WriteString(pair.first);
+        WriteInteger(pair.second);
+    }
+}
+
+// --- reader --------------------------------------------------------------------
+
+void TEngineReader::Need(qint64 Count) const
+{
+    if (Count < 0 || FPos + Count > FData.size())
+        throw EReadError(QStringLiteral("Stream read error"));
+}
+
+void TEngineReader::InvalidValue() const
+{
+    throw EReadError(QStringLiteral("Invalid property value"));
+}
+
+template <typename T> T TEngineReader::ReadLE()
+{
+    Need(sizeof(T));
+    T v;
+    std::memcpy(&v, FData.constData() + FPos, sizeof(T));
+    FPos += sizeof(T);
+    return qFromLittleEndian(v);
+}
+
+TValueType TEngineReader::NextValue() const
+{
+    Need(1);
+    return TValueType(quint8(FData[FPos]));
+}
+
+TValueType TEngineReader::ReadTag()
+{
+    const TValueType tag = NextValue();
+    ++FPos;
+    return tag;
+}
+
+void TEngineReader::ExpectTag(TValueType Tag)
+{
+    if (ReadTag() != Tag)
+        InvalidValue();
+}
+
+void TEngineReader::ReadSignature()
+{
+    if (FPos + 4 > FData.size() || std::memcmp(FData.constData() + FPos, Signature, 4) != 0)
+        throw EReadError(QStringLiteral("Invalid stream format"));
+    FPos += 4;
+}
+
+QString TEngineReader::ReadSectionStart()
+{
+    ReadSignature();
+    ReadListBegin();
+    return ReadString();
+}
+
+qint64 TEngineReader::ReadInt64()
+{
+    switch (ReadTag()) {
+    case vaInt8: return ReadLE<qint8>();
+    case vaInt16: return ReadLE<qint16>();
+    case vaInt32: return ReadLE<qint32>();
+    case vaInt64: return ReadLE<qint64>();
+    default: --FPos; InvalidValue();
+    }
+}
+
+qint32 TEngineReader::ReadInteger()
+{
+    switch (NextValue()) {
+    case vaInt8:
+    case vaInt16:
+    case vaInt32: return qint32(ReadInt64());
+    default: InvalidValue();
+    }
+}
+
+QString TEngineReader::ReadString()
+{
+    switch (ReadTag()) {
+    case vaString: {
+        const qint64 n = ReadLE<quint8>();
+        Need(n);
+        const QString s = Win1252Decode(FData.mid(FPos, n));
+        FPos += n;
+        return s;
+    }
+    case vaLString: {
+        const qint64 n = ReadLE<qint32>();
+        Need(n);
+        const QString s = Win1252Decode(FData.mid(FPos, n));
+        FPos += n;
+        return s;
+    }
+    case vaUTF8String: {
+        const qint64 n = ReadLE<qint32>();
+        Need(n);
+        const QString s = QString::fromUtf8(FData.constData() + FPos, n);
+        FPos += n;
+        return s;
+    }
+    case vaWString: {
+        const qint64 n = ReadLE<qint32>();
+        Need(2 * n);
+        QString s(n, Qt::Uninitialized);
+        for (qint64 i = 0; i < n; ++i)
+            s[i] = QChar(ReadLE<quint16>());
+        return s;
+    }
+    default: --FPos; InvalidValue();
+    }
+}
+
+bool TEngineReader::ReadBoolean()
+{
+    switch (ReadTag()) {
+    case vaTrue: return true;
+    case vaFalse: return false;
+    default: --FPos; InvalidValue();
+    }
+}
+
+TDateTime TEngineReader::ReadDate()
+{
+    if (NextValue() == vaDate) {
+        ++FPos;
+        const quint64 bits = ReadLE<quint64>();
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+    return TDateTime(ReadInt64());
+}
+
+double TEngineReader::ReadFloat()
+{
+    switch (NextValue()) {
+    case vaExtended: {
+        ++FPos;
+        Need(10);
+        unsigned char ext[10];
+        std::memcpy(ext, FData.constData() + FPos, 10);
+        FPos += 10;
+        return ExtendedToDouble(ext);
+    }
+    case vaDouble: {
+        ++FPos;
+        const quint64 bits = ReadLE<quint64>();
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+    default: return double(ReadInt64());
+    }
+}
+
+TExtensionPairs TEngineReader::ReadExtension()
+{
+    TExtensionPairs pairs;
+    const qint32 count = ReadInteger();
+    for (qint32 i = 0; i < count; ++i) {
+        const QString name = ReadString();
+        pairs.append({name, ReadInt64()});
+    }
+    return pairs;
+}
+
+void TEngineReader::SkipValue()
+{
+    switch (NextValue()) {
+    case vaNull: InvalidValue();
+    case vaList:
+        ++FPos;
+        while (!EndOfList())
+            SkipValue();
+        ++FPos;
+        return;
+    case vaInt8:
+    case vaInt16:
+    case vaInt32:
+    case vaInt64: ReadInt64(); return;
+    case vaExtended:
+    case vaDouble: ReadFloat(); return;
+    case vaString:
+    case vaLString:
+    case vaUTF8String:
+    case vaWString: ReadString(); return;
+    case vaFalse:
+    case vaTrue: ReadBoolean(); return;
+    case vaDate: ReadDate(); return;
+    default: InvalidValue();
+    }
+}
+
+// --- zlib ----------------------------------------------------------------------
+
+QByteArray CompressEngineStream(const QByteArray& Data)
+{
+    z_stream zs{};
+    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw Exception(QStringLiteral("Compression error"));
+    QByteArray out;
+    out.reserve(int(deflateBound(&zs, uLong(Data.size()))));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
+    zs.avail_in = uInt(Data.size());
+    QByteArray block(BlockSize, Qt::Uninitialized);
+    int rc;
+    do {
+        zs.next_out = reinterpret_cast<Bytef*>(block.data());
+        zs.avail_out = BlockSize;
+        rc = deflate(&zs, Z_FINISH);
+        out.append(block.constData(), BlockSize - int(zs.avail_out));
+    } while (rc == Z_OK);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw Exception(QStringLiteral("Compression error"));
+    return out;
+}
+
+QByteArray DecompressEngineStream(const QByteArray& Data)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw EReadError(QStringLiteral("Decompression error"));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
+    zs.avail_in = uInt(Data.size());
+    QByteArray out;
+    QByteArray block(BlockSize, Qt::Uninitialized);
+    int rc;
+    do {
+        zs.next_out = reinterpret_cast<Bytef*>(block.data());
+        zs.avail_out = BlockSize;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break;
+        out.append(block.constData(), BlockSize - int(zs.avail_out));
+    } while (rc == Z_OK && (zs.avail_in > 0 || zs.avail_out == 0));
+    const QString reason = zs.msg ? QString::fromLatin1(zs.msg) : QString();
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw EReadError(reason.isEmpty() ? QStringLiteral("Decompression error: the stream ends early")
+                                          : QStringLiteral("Decompression error: %1").arg(reason));
+    return out;
+}
+
+// --- 80-bit extended floats ----------------------------------------------------------
+
+void DoubleToExtended(double Value, unsigned char Out[10])
+{
+    quint64 bits;
+    std::memcpy(&bits, &Value, 8);
+    const quint16 sign = quint16((bits >> 63) & 1);
+    const int exp = int((bits >> 52) & 0x7FF);
+    const quint64 frac = bits & ((quint64(1) << 52) - 1);
+    quint16 e = 0;
+    quint64 mantissa = 0;
+    if (exp == 0x7FF) { // infinity or NaN
+        e = 0x7FFF;
+        mantissa = (quint64(1) << 63) | (frac << 11);
+    } else if (exp == 0) {
+        if (frac != 0) { // a subnormal double is a normal extended
+            int shift = 0;
+            quint64 f = frac;
+            while ((f & (quint64(1) << 52)) == 0) {
+                f <<= 1;
+                ++shift;
+            }
+            e = quint16(1 - 1023 - shift + 16383);
+            mantissa = f << 11;
+        }
+    } else {
+        e = quint16(exp - 1023 + 16383);
+        mantissa = (quint64(1) << 63) | (frac << 11);
+    }
+    const quint64 m = qToLittleEndian(mantissa);
+    std::memcpy(Out, &m, 8);
+    const quint16 se = qToLittleEndian(quint16((sign << 15) | e));
+    std::memcpy(Out + 8, &se, 2);
+}
+
+double ExtendedToDouble(const unsigned char In[10])
+{
+    quint64 mantissa;
+    quint16 se;
+    std::memcpy(&mantissa, In, 8);
+    std::memcpy(&se, In + 8, 2);
+    mantissa = qFromLittleEndian(mantissa);
+    se = qFromLittleEndian(se);
+    const bool negative = (se & 0x8000) != 0;
+    const int e = se & 0x7FFF;
+    double result;
+    if (e == 0x7FFF) {
+        result = (mantissa << 1) == 0 ? INFINITY : NAN;
+    } else if (e == 0 && mantissa == 0) {
+        result = 0.0;
+    } else {
+        // ldexp rounds once, to the nearest double, also into the subnormal range.
+        result = std::ldexp(double(mantissa), e - 16383 - 63);
+    }
+    return negative ? -result : result;
+}

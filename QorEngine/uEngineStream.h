@@ -1,0 +1,122 @@
+// The engine file encoding: typed values with a one-byte tag each, sections that start
+// with "TPF0" and a technical version, extension blocks of (text, integer) pairs, and the
+// zlib wrapping of whole files. Model, case and information-source files are all written
+// in it; this unit knows the values, the file readers know the layouts.
+#pragma once
+
+#include "common/Exception.h"
+#include "common/SysUtils.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <initializer_list>
+
+enum TValueType : quint8 {
+    vaNull = 0,
+    vaList = 1,
+    vaInt8 = 2,
+    vaInt16 = 3,
+    vaInt32 = 4,
+    vaExtended = 5,
+    vaString = 6,
+    vaFalse = 8,
+    vaTrue = 9,
+    vaLString = 12,
+    vaDate = 17,
+    vaWString = 18,
+    vaInt64 = 19,
+    vaUTF8String = 20,
+    vaDouble = 21
+};
+
+// A truncated stream or a value of the wrong type; the text says which.
+QOR_DECLARE_EXCEPTION(EReadError, Exception)
+
+// The technical version of model and case files.
+inline const QString EngineTechnicalVersion = QStringLiteral("1.9");
+
+using TExtensionPairs = QList<QPair<QString, qint64>>;
+
+class TEngineWriter {
+public:
+    QByteArray& Buffer() { return FBuffer; }
+    const QByteArray& Buffer() const { return FBuffer; }
+    qint64 Size() const { return FBuffer.size(); }
+
+    void WriteSignature();
+    void WriteListBegin() { WriteTag(vaList); }
+    void WriteListEnd() { WriteTag(vaNull); }
+    // The signature, a list start and the technical version.
+    void WriteSectionStart(const QString& TechnicalVersion = EngineTechnicalVersion);
+    // The smallest of tags 2, 3 and 4; tag 19 beyond 32 bits.
+    void WriteInteger(qint64 Value);
+    // Tag 20 (UTF-8), 6 or 12 (ASCII) when that is shorter than UTF-16, else tag 18.
+    void WriteString(const QString& Value);
+    void WriteBoolean(bool Value) { WriteTag(Value ? vaTrue : vaFalse); }
+    void WriteDate(TDateTime Value);
+    // Tag 5: the 80-bit extended float of the information-source files.
+    void WriteFloat(double Value);
+    // A count and the pairs.
+    void WriteExtension(const TExtensionPairs& Pairs = {});
+    void WriteExtension(std::initializer_list<QPair<QString, qint64>> Pairs)
+    {
+        WriteExtension(TExtensionPairs(Pairs));
+    }
+
+    void WriteTag(TValueType Tag) { FBuffer.append(char(Tag)); }
+    void WriteRaw(const void* Data, int Length) { FBuffer.append(static_cast<const char*>(Data), Length); }
+
+private:
+    QByteArray FBuffer;
+};
+
+class TEngineReader {
+public:
+    explicit TEngineReader(QByteArray Data) : FData(std::move(Data)) {}
+
+    qint64 Position() const { return FPos; }
+    bool AtEnd() const { return FPos >= FData.size(); }
+    // The tag of the next value without reading it.
+    TValueType NextValue() const;
+
+    void ReadSignature();
+    void ReadListBegin() { ExpectTag(vaList); }
+    void ReadListEnd() { ExpectTag(vaNull); }
+    // True when the next value is the end of a list (it is not read).
+    bool EndOfList() const { return NextValue() == vaNull; }
+    // The signature and list start; answers the technical version.
+    QString ReadSectionStart();
+    qint32 ReadInteger();
+    qint64 ReadInt64();
+    QString ReadString();
+    bool ReadBoolean();
+    // Tag 17, or an integer day number.
+    TDateTime ReadDate();
+    // Tag 5 (80-bit), tag 21 (a double) or an integer.
+    double ReadFloat();
+    // A count and that many pairs.
+    TExtensionPairs ReadExtension();
+    // Reads past one value of any type, lists included.
+    void SkipValue();
+
+private:
+    TValueType ReadTag();
+    void ExpectTag(TValueType Tag);
+    void Need(qint64 Count) const;
+    template <typename T> T ReadLE();
+    [[noreturn]] void InvalidValue() const;
+
+    QByteArray FData;
+    qint64 FPos = 0;
+};
+
+// The zlib format (RFC 1950) at the default level.
+QByteArray CompressEngineStream(const QByteArray& Data);
+// Raises EReadError for a stream that is no zlib data or ends early.
+QByteArray DecompressEngineStream(const QByteArray& Data);
+
+// The 80-bit extended float, little-endian, and back (rounded to the nearest double).
+void DoubleToExtended(double Value, unsigned char Out[10]);
+double ExtendedToDouble(const unsigned char In[10]);

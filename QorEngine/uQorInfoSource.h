@@ -1,0 +1,170 @@
+// The information sources of a model: groups of help links that its interfaces name, the
+// run list of the links gathered for the screen now shown, and opening or showing a link.
+// The files are read and written by dmQorInfoSource.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDataCase;
+class TISGroup;
+class TQorInformationSource;
+
+enum TSourceType { stInternet, stFreeText, stCDRom, stInternetEmbedded };
+enum TISLinkType { iltDeveloper, iltExpert, iltUser };
+
+class TISLink : public TObject {
+public:
+    explicit TISLink(TISGroup* AOwner) : FOwner(AOwner) {}
+
+    TISGroup* ISGroup() const { return FOwner; }
+    const QString& LinkParameter() const { return FLinkParameter; }
+    void SetLinkParameter(const QString& Value) { FLinkParameter = Value; }
+    const QString& Description() const { return FDescription; }
+    void SetDescription(const QString& Value) { FDescription = Value; }
+    TISLinkType LinkType() const { return FLinkType; }
+    void SetLinkType(TISLinkType Value) { FLinkType = Value; }
+    const QString& SourceParameter() const { return FSourceParameter; }
+    void SetSourceParameter(const QString& Value) { FSourceParameter = Value; }
+    TSourceType SourceType() const { return FSourceType; }
+    void SetSourceType(TSourceType Value) { FSourceType = Value; }
+    const QString& GUID() const { return FGUID; }
+    void SetGUID(const QString& Value) { FGUID = Value; }
+    const QString& SourceName() const { return FSourceName; }
+    void SetSourceName(const QString& Value) { FSourceName = Value; }
+    bool IsCurrent() const { return FIsCurrent; }
+    void SetIsCurrent(bool Value) { FIsCurrent = Value; }
+    int TriggeredBy() const { return FTriggeredBy; }
+    void SetTriggeredBy(int Value) { FTriggeredBy = Value; }
+
+    // LinkParameter with its references filled and its @"pattern" tokens replaced by now.
+    QString TranslatedLinkParameter() const;
+
+private:
+    TISGroup* FOwner;
+    QString FLinkParameter;
+    QString FDescription;
+    TISLinkType FLinkType = iltDeveloper;
+    QString FSourceParameter;
+    TSourceType FSourceType = stInternet;
+    QString FGUID;
+    QString FSourceName;
+    bool FIsCurrent = false;
+    int FTriggeredBy = 0;
+};
+
+class TISGroup : public TObject {
+public:
+    explicit TISGroup(TQorInformationSource* AOwner);
+    ~TISGroup() override;
+
+    TQorInformationSource* Owner() const { return FOwner; }
+    const QString& Text() const { return FText; }
+    // Re-sorts the owner's groups.
+    void SetText(const QString& Value);
+    const QString& SourceName() const { return FSourceName; }
+    void SetSourceName(const QString& Value) { FSourceName = Value; }
+    const QString& GUID() const { return FGUID; }
+    void SetGUID(const QString& Value) { FGUID = Value; }
+
+    // A new GUID when AGUID is empty.
+    TISLink* AddISLink(const QString& AGUID);
+    TISLink* AddCopyOfISLink(const TISLink* ALink);
+    void ClearLinks();
+    void DeleteISLink(int Index);
+    void DeleteISLink(TISLink* ALink);
+    int ISLinkCount() const { return static_cast<int>(FISLinkList.size()); }
+    TISLink* GetISLink(int Index) const;
+
+private:
+    TQorInformationSource* FOwner;
+    QString FText = QStringLiteral("New");
+    QString FSourceName;
+    std::vector<std::unique_ptr<TISLink>> FISLinkList;
+    QString FGUID;
+};
+
+class TISSource {
+public:
+    TSourceType SourceType = stInternet;
+    QString SourceParameters;
+    QString Description;
+    double Version = 0;
+};
+
+// How a link reaches the world: the host opens addresses and files and shows free texts.
+// A headless program leaves them unset; the link is then only logged.
+struct TInformationSourceHooks {
+    std::function<bool(const QString& Target)> Open;
+    std::function<void(const QString& Text)> ShowInformation;
+};
+
+class TQorInformationSource {
+public:
+    TQorInformationSource();
+    ~TQorInformationSource();
+    TQorInformationSource(const TQorInformationSource&) = delete;
+    TQorInformationSource& operator=(const TQorInformationSource&) = delete;
+
+    // Loads Directory + ModelName + ".mdlis" for a full model name without extension.
+    void Initialize(const QString& FullModelName);
+    void Finalize(bool PleaseSave);
+    // Gathers the links of the group into the run list; none for an unknown group.
+    TISGroup* RunGroup(const QString& AGroupID, int InterfaceIndex, bool IsCurrent);
+    void ClearRunList() { FRunList.Clear(); }
+    int RunLinkCount() const { return FRunList.Count(); }
+    TISLink* GetRunLink(int Index) const;
+    void ExecuteLink(TISLink* ALink);
+
+    TISGroup* AddISGroup(const QString& AGroupID);
+    TISSource* AddISSource();
+    void AllGroups(TStringList& AList) const;
+    void DeleteISGroup(int Index);
+    void DeleteISGroup(TISGroup* AGroup);
+    void DeleteISSource(int Index);
+    TISGroup* GetISGroup(int Index) const;
+    TISSource* GetISSource(int Index) const;
+    TISSource* GetISSourceByType(TSourceType AType) const;
+    TStringList& GroupGUIDS() { return FISGroupList; }
+    int IndexOfGroup(const TISGroup* AGroup) const;
+    int ISGroupCount() const { return FISGroupList.Count(); }
+    int ISSourceCount() const { return static_cast<int>(FISSourceList.size()); }
+    TISGroup* SelectGroup(const QString& AGroupID);
+    void CurrentGroupLinkList(TStringList& AList) const;
+    void SortGroups();
+    bool LoadXML();
+    void Save();
+    void SaveXML();
+
+    TISGroup* CurrentGroup() const { return FCurrentGroup; }
+    void SetCurrentGroup(TISGroup* Value) { FCurrentGroup = Value; }
+    TDataCase* DataCase() const { return FDataCase; }
+    void SetDataCase(TDataCase* Value) { FDataCase = Value; }
+    const QString& Directory() const { return FDirectory; }
+    void SetDirectory(const QString& Value) { FDirectory = Value; }
+    double Version() const { return FVersion; }
+    void SetVersion(double Value) { FVersion = Value; }
+    bool Initialized() const { return FInitialized; }
+    void SetInitialized(bool Value) { FInitialized = Value; }
+    const QString& ModelName() const { return FModelName; }
+    // A value with a folder is logged and cut to the file name without extension.
+    void SetModelName(const QString& Value);
+    const TStringList& RunList() const { return FRunList; }
+    TInformationSourceHooks& Hooks() { return FHooks; }
+
+private:
+    TStringList FISGroupList{true};
+    std::vector<std::unique_ptr<TISSource>> FISSourceList;
+    QString FModelName;
+    TISGroup* FCurrentGroup = nullptr;
+    double FVersion = 0;
+    TStringList FRunList;
+    TDataCase* FDataCase = nullptr;
+    bool FInitialized = false;
+    QString FDirectory;
+    TInformationSourceHooks FHooks;
+};
