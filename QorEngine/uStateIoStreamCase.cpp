@@ -71,7 +71,11 @@ void TStateIOStream::WritePathItem(TEngineWriter& W, const TPathItem& Item)
     W.WriteInteger(Item.OldStatus);
     W.WriteString(Item.OldValue);
     W.WriteInteger(Item.StatementIndex);
-    W.WriteExtension({{Item.TextOutputName, Item.HasTextOutput ? 1 : 0}, {Item.TextOutput, 0}});
+    // The third pair says whether the item had a node of its own or only its data item's; readers
+    // that do not know it read past it.
+    W.WriteExtension({{Item.TextOutputName, Item.HasTextOutput ? 1 : 0},
+                      {Item.TextOutput, 0},
+                      {QStringLiteral("OwnNode"), Item.Node ? 1 : 0}});
 }
 
 void TStateIOStream::ReadPathItem(TEngineReader& R, TDataCase* DataCase,
@@ -106,10 +110,14 @@ void TStateIOStream::ReadPathItem(TEngineReader& R, TDataCase* DataCase,
         return;
     }
     const bool hasTextOutput = !pairs.isEmpty() && pairs[0].second == 1;
+    // A step recorded for a data item alone stays so: restoring it with the node would let the
+    // trimming of the last node's steps remove the marker of the screen being shown.
+    const bool ownNode = pairs.size() < 3 || pairs[2].second != 0;
     if (hasTextOutput)
         DataCase->AddToPathList(node, pairs[0].first, pairs.size() > 1 ? pairs[1].first : QString());
     else
-        DataCase->AddToPathList(group, data, node, oldValue, oldStatus, newStatus, mark, jumpListText);
+        DataCase->AddToPathList(group, data, ownNode ? node : nullptr, oldValue, oldStatus, newStatus, mark,
+                                jumpListText);
 }
 
 void TStateIOStream::WriteDataCase(TEngineWriter& W, TDataCase* DataCase)

@@ -28,6 +28,8 @@ public:
     bool SaveCase(const QString& FileName) { return Stream.SaveCase(&Case, FileName); }
 
     void Script(const QString& Name, const QStringList& Answers) { FAnswers[Name] = Answers; }
+    // The answers not given yet.
+    const QMap<QString, QStringList>& Answers() const { return FAnswers; }
     // One run of the interpreter, then the question it stops at is answered. False when the
     // model ended or no answer is left (the question then waits, its screen on the path).
     bool Step();
