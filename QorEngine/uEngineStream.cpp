@@ -12,6 +12,17 @@ namespace {
 const char Signature[4] = {'T', 'P', 'F', '0'};
 constexpr int BlockSize = 1 << 20;
 
+// Bytes of the ANSI code page: outside 0x80..0x9F Windows-1252 and Latin-1 agree.
+QString AnsiText(const char* Data, qint64 Length)
+{
+    for (qint64 i = 0; i < Length; ++i) {
+        const auto b = static_cast<unsigned char>(Data[i]);
+        if (b >= 0x80 && b < 0xA0)
+            return Win1252Decode(QByteArray::fromRawData(Data, Length));
+    }
+    return QString::fromLatin1(Data, Length);
+}
+
 } // namespace
 
 // --- writer --------------------------------------------------------------------
@@ -112,37 +123,14 @@ void TEngineWriter::WriteExtension(const TExtensionPairs& Pairs)
 
 // --- reader --------------------------------------------------------------------
 
-void TEngineReader::Need(qint64 Count) const
+void TEngineReader::ReadPastEnd() const
 {
-    if (Count < 0 || FPos + Count > FData.size())
-        throw EReadError(QStringLiteral("Stream read error"));
+    throw EReadError(QStringLiteral("Stream read error"));
 }
 
 void TEngineReader::InvalidValue() const
 {
     throw EReadError(QStringLiteral("Invalid property value"));
-}
-
-template <typename T> T TEngineReader::ReadLE()
-{
-    Need(sizeof(T));
-    T v;
-    std::memcpy(&v, FData.constData() + FPos, sizeof(T));
-    FPos += sizeof(T);
-    return qFromLittleEndian(v);
-}
-
-TValueType TEngineReader::NextValue() const
-{
-    Need(1);
-    return TValueType(quint8(FData[FPos]));
-}
-
-TValueType TEngineReader::ReadTag()
-{
-    const TValueType tag = NextValue();
-    ++FPos;
-    return tag;
 }
 
 void TEngineReader::ExpectTag(TValueType Tag)
@@ -192,14 +180,14 @@ QString TEngineReader::ReadString()
     case vaString: {
         const qint64 n = ReadLE<quint8>();
         Need(n);
-        const QString s = Win1252Decode(FData.mid(FPos, n));
+        const QString s = AnsiText(FData.constData() + FPos, n);
         FPos += n;
         return s;
     }
     case vaLString: {
         const qint64 n = ReadLE<qint32>();
         Need(n);
-        const QString s = Win1252Decode(FData.mid(FPos, n));
+        const QString s = AnsiText(FData.constData() + FPos, n);
         FPos += n;
         return s;
     }

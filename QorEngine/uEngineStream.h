@@ -11,6 +11,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QtEndian>
+#include <cstring>
 #include <initializer_list>
 
 enum TValueType : quint8 {
@@ -79,7 +81,11 @@ public:
     qint64 Position() const { return FPos; }
     bool AtEnd() const { return FPos >= FData.size(); }
     // The tag of the next value without reading it.
-    TValueType NextValue() const;
+    TValueType NextValue() const
+    {
+        Need(1);
+        return TValueType(quint8(FData.constData()[FPos]));
+    }
 
     void ReadSignature();
     void ReadListBegin() { ExpectTag(vaList); }
@@ -102,10 +108,27 @@ public:
     void SkipValue();
 
 private:
-    TValueType ReadTag();
+    TValueType ReadTag()
+    {
+        const TValueType tag = NextValue();
+        ++FPos;
+        return tag;
+    }
     void ExpectTag(TValueType Tag);
-    void Need(qint64 Count) const;
-    template <typename T> T ReadLE();
+    void Need(qint64 Count) const
+    {
+        if (Count < 0 || FPos + Count > FData.size())
+            ReadPastEnd();
+    }
+    template <typename T> T ReadLE()
+    {
+        Need(sizeof(T));
+        T v;
+        std::memcpy(&v, FData.constData() + FPos, sizeof(T));
+        FPos += sizeof(T);
+        return qFromLittleEndian(v);
+    }
+    [[noreturn]] void ReadPastEnd() const;
     [[noreturn]] void InvalidValue() const;
 
     QByteArray FData;
