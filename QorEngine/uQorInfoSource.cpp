@@ -23,11 +23,11 @@ QString NewRegistryGuid()
     return u'{' + NewGuidStr() + u'}';
 }
 
-// Kinds of file the desktop opener would run rather than show.
+// Files the desktop opener would run rather than show. The opener goes by the kind of
+// content, so a recognised document passes even with the execute bit set (as every file on
+// some network shares has); unrecognised content with that bit does not.
 bool IsProgramFile(const QFileInfo& Info)
 {
-    if (Info.isExecutable())
-        return true;
     static const char* const programKinds[] = {"application/x-executable",        "application/x-sharedlib",
                                                "application/x-shellscript",       "application/x-desktop",
                                                "application/x-ms-dos-executable", "application/x-msi",
@@ -37,7 +37,7 @@ bool IsProgramFile(const QFileInfo& Info)
     for (const char* kind : programKinds)
         if (mime.inherits(QLatin1String(kind)))
             return true;
-    return false;
+    return Info.isExecutable() && mime.name() == QLatin1String("application/octet-stream");
 }
 
 // An existing document as a file: address, or empty when the path names no such file.

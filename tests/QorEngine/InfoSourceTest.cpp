@@ -1,5 +1,6 @@
 // Information sources: loading a model's links, the run list of a screen, date tokens in link
 // parameters, the binary and XML files, and which links are handed to the desktop.
+#include "CaseFixture.h"
 #include "InterviewHost.h"
 
 #include "QorEngine/dmQorInfoSource.h"
@@ -353,6 +354,23 @@ TEST_F(InfoSourceTest, DatePatternsBecomeTheCurrentDate)
     SetClock(nullptr);
 }
 
+TEST_F(InfoSourceTest, ReferencesAreFilledFromTheDataCase)
+{
+    TCaseFixture f; // a = "1"
+    TQorInformationSource s;
+    s.SetDataCase(&f.Case);
+    TISGroup* g = s.AddISGroup(GroupA);
+    TISLink* first = g->AddISLink(QString());
+    first->SetDescription(QStringLiteral("Vergunning ^a"));
+    first->SetLinkParameter(QStringLiteral("https://example.nl/zaak/^a"));
+    g->AddISLink(QString())->SetDescription(QStringLiteral("Vergunning 1"));
+    s.RunGroup(GroupA, 0, true);
+    ASSERT_EQ(s.RunLinkCount(), 1);
+    EXPECT_EQ(s.RunList()[0], QStringLiteral("Vergunning 1"));
+    EXPECT_EQ(s.GetRunLink(0), first);
+    EXPECT_EQ(first->TranslatedLinkParameter(), QStringLiteral("https://example.nl/zaak/1"));
+}
+
 // --- opening links -------------------------------------------------------------------
 
 TEST_F(InfoSourceTest, OnlyAddressesAndDocumentsAreOpened)
@@ -361,6 +379,16 @@ TEST_F(InfoSourceTest, OnlyAddressesAndDocumentsAreOpened)
     WriteBytes(document, "%PDF-1.4\n");
     const QString script = Path(QStringLiteral("start.sh"));
     WriteBytes(script, "#!/bin/sh\necho hi\n");
+    const QString sharedDocument = Path(QStringLiteral("share.pdf")); // execute bit, as on a share
+    WriteBytes(sharedDocument, "%PDF-1.4\n");
+    const QString tool = Path(QStringLiteral("tool"));
+    WriteBytes(tool, QByteArray("\x01\x02\x03\xfe\xff", 5));
+    const QString launcher = Path(QStringLiteral("kap.desktop"));
+    WriteBytes(launcher, "[Desktop Entry]\nType=Application\nExec=xterm\n");
+    const QString windowsProgram = Path(QStringLiteral("setup.exe"));
+    WriteBytes(windowsProgram, "MZ\x90\x00");
+    for (const QString& f : {sharedDocument, tool})
+        QFile::setPermissions(f, QFile::permissions(f) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     const QString documentUrl =
         QUrl::fromLocalFile(QFileInfo(document).canonicalFilePath()).toString(QUrl::FullyEncoded);
 
@@ -379,6 +407,11 @@ TEST_F(InfoSourceTest, OnlyAddressesAndDocumentsAreOpened)
         {QStringLiteral("/bin/sh"), QString()},
         {QStringLiteral("file:///bin/sh"), QString()},
         {script, QString()},
+        {QUrl::fromLocalFile(QFileInfo(sharedDocument).canonicalFilePath()).toString(),
+         QUrl::fromLocalFile(QFileInfo(sharedDocument).canonicalFilePath()).toString(QUrl::FullyEncoded)},
+        {tool, QString()},
+        {launcher, QString()},
+        {windowsProgram, QString()},
         {Dir.path(), QString()},
         {Path(QStringLiteral("weg.pdf")), QString()},
         {QString(), QString()},
