@@ -20,7 +20,7 @@ QString MessageOf(const std::exception& E)
     return QString::fromLocal8Bit(E.what());
 }
 
-// The file name with its extension (from the last dot of the name part) replaced.
+// The file name with its extension (from the last dot after the folder) replaced.
 QString ChangeExtension(const QString& FileName, const QString& Extension)
 {
     const qsizetype slash = FileName.lastIndexOf(u'/');
