@@ -575,3 +575,16 @@ TEST(InterfacesModule, HandlerLookUpByKindAndComponent)
     i.SetInterfaceType(itWin32);
     EXPECT_EQ(only.FindInterfaces(&i), w);
 }
+
+TEST(InterfacesModule, AGroupWithoutDataIsLoggedAndPassed)
+{
+    TModuleFixture f;
+    TGroup* g = f.Group(1, "labels", smClear);
+    f.Ui(g, "label", nullptr);
+    TGroup* shown = g;
+    TLogCapture log({ltError});
+    EXPECT_EQ(f.Show(nullptr, shown), irPass);
+    EXPECT_EQ(shown, g);
+    EXPECT_EQ(log.Lines(), QStringList{"RunGroup: Node not assigned of group labels, exiting"});
+    EXPECT_TRUE(f.Screen.Runs.isEmpty());
+}
