@@ -8,6 +8,7 @@
 #include "QorEngine/uQorInfoSource.h"
 #include "common/uLog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 
