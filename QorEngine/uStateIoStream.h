@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,9 @@ public:
     int GetNewEnumIndex() { return ++FEnumIndex; }
     // Frees every style, enumeration and description.
     void ClearCache();
+    // Adds what every model has when it lacks it: the styles "Standard text" and "Standard
+    // title", the answer list No/Yes and the eight standard descriptions ("Text" ... "Dataset").
+    void EnsureStandardDefinitions();
 
     // --- settings ---
     const QString& Directory() const { return FDirectory; }
@@ -134,8 +138,43 @@ public:
     // --- records (offered for tools and tests) ---
     void WriteDataCase(TEngineWriter& W, TDataCase* DataCase);
     void ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGroups* Groups);
+    void WriteStyle(TEngineWriter& W, const TFontX& Style);
+    std::unique_ptr<TFontX> ReadStyle(TEngineReader& R);
+    void WriteEnumeration(TEngineWriter& W, const TEnumeration& Enumeration);
+    std::unique_ptr<TEnumeration> ReadEnumeration(TEngineReader& R);
+    void WriteDataDescription(TEngineWriter& W, const TDataDescription& Description);
+    std::unique_ptr<TDataDescription> ReadDataDescription(TEngineReader& R);
+    // A group record with its interface records.
+    void WriteToGroupStream(TEngineWriter& W, TGroup& Group);
+    // Result: the highest interface Index (at least 1), or -1 when no interface is bound to data.
+    std::unique_ptr<TGroup> ReadGroupFromStream(TEngineReader& R, int& Result);
+    // A node record with its subtree, written and read without recursion.
+    void WriteSourceNodeToStream(TEngineWriter& W, const TSourceTreeNode* Node);
+    // Appends the stored subtree under Parent (as the root when Parent is none).
+    void ReadSourceNodeFromStream(TEngineReader& R, TSourceTreeNodes& Tree, TSourceTreeNode* Parent);
 
 private:
+    // The five sections of a model file.
+    void WriteModelHeader(TEngineWriter& W, TDataCase* DataCase);
+    void WriteEnvironment(TEngineWriter& W);
+    void WriteGroups(TEngineWriter& W, TmodGroups* Groups);
+    void WriteSource(TEngineWriter& W, const TStringList* Source, const TSourceTreeNodes* SourceTree);
+    void ReadModelHeader(TEngineReader& R);
+    void ReadEnvironment(TEngineReader& R);
+    void ReadGroups(TEngineReader& R, TmodGroups& Groups);
+    void ReadSource(TEngineReader& R, TStringList& Source, TSourceTreeNodes& SourceTree);
+    void WriteInterface(TEngineWriter& W, TInterface& AInterface);
+    // None for a record of a retired class that is read past.
+    std::unique_ptr<TInterface> ReadInterface(TEngineReader& R);
+    void WriteUIPart(TEngineWriter& W, TUIInterface& AInterface);
+    void ReadUIPart(TEngineReader& R, TUIInterface& AInterface);
+    void WritePathItem(TEngineWriter& W, const TPathItem& Item);
+    void ReadPathItem(TEngineReader& R, TDataCase* DataCase, const std::function<TGroup*(int)>& GroupByIndex);
+    void WriteCaseHeader(TEngineWriter& W, TDataCase* DataCase, qint64 TargetSize);
+    // A screen position as stored (at 96 DPI) and back.
+    int ScaledIn(int Value) const;
+    int ScaledOut(int Value) const;
+
     std::vector<std::unique_ptr<TFontX>> FStyles;
     std::vector<std::unique_ptr<TEnumeration>> FEnumerations;
     std::vector<std::unique_ptr<TDataDescription>> FDataDescriptions;

@@ -476,6 +476,14 @@ QString ApplyPicture(const QString& pic, double absValue, bool negative, const T
                 ++fracIndex;
             }
         } else if (c == '.') {
+            // Without placeholders before the point the whole integer part stands here.
+            if (!seenPoint && intPlaceholders == 0)
+                for (; emitted < total; ++emitted) {
+                    out += intDigits[emitted];
+                    const int remaining = total - emitted - 1;
+                    if (thousands && remaining > 0 && remaining % 3 == 0)
+                        out += fs.ThousandSeparator;
+                }
             seenPoint = true;
             if (!fracDigits.isEmpty())
                 out += fs.DecimalSeparator;

@@ -135,6 +135,8 @@ TEST(KernelFormat, FormatFloatPictures)
     EXPECT_EQ(FormatFloat("0.00", 3.14159), "3.14");
     EXPECT_EQ(FormatFloat("#,##0.00", 1234567.5), "1,234,567.50");
     EXPECT_EQ(FormatFloat("#.##", 0.5), ".5");
+    EXPECT_EQ(FormatFloat(",.# Kb", 1234567.25), "1,234,567.3 Kb");
+    EXPECT_EQ(FormatFloat(",.# Kb", 512), "512 Kb");
     EXPECT_EQ(FormatFloat("000", 7), "007");
     EXPECT_EQ(FormatFloat("0.00;(0.00)", -2.5), "(2.50)");
     EXPECT_EQ(FormatFloat("0.0;-0.0;'nul'", 0), "nul");

@@ -1,12 +1,20 @@
 // qormodelc: compiles a model source file into the compiled source tree that model files
-// carry and prints it as a listing (or, with --format, the model in the printer's layout).
+// carry and prints it as a listing (or, with --format, the model in the printer's layout;
+// with --mdl, writes a model file with a default question screen per asking node).
 // A developer tool: the programs themselves only load model files.
+#include "QorEngine/dmGroups.h"
+#include "QorEngine/uCompiledCase.h"
+#include "QorEngine/uDataCase.h"
+#include "QorEngine/uDefaultGroups.h"
 #include "QorEngine/uGenerateSource.h"
 #include "QorEngine/uModelCompiler.h"
 #include "QorEngine/uQorParser.h"
+#include "QorEngine/uStateIoStream.h"
+#include "common/Clock.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <cstdio>
 
@@ -14,7 +22,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: qormodelc [--format] [-o OUTPUT] MODEL\n");
+    std::fprintf(stderr, "usage: qormodelc [--format] [-o OUTPUT] [--mdl OUTPUT [--version TEXT]] MODEL\n");
     return 2;
 }
 
@@ -50,6 +58,34 @@ QString SymbolTable(const TCompiledModel& model)
     return text;
 }
 
+// The model file: the compiled tree, its start case and a default screen per asking node.
+int WriteModelFile(const TCompiledModel& model, const QString& output, const QString& version)
+{
+    TDataCase dataCase;
+    CompiledModelToDataCase(model, dataCase);
+    dataCase.SetVersion(version);
+    dataCase.SetName(model.Name);
+    dataCase.SetDateCreate(Now());
+    dataCase.SetDateEnter(dataCase.DateCreate());
+    TStateIOStream stream;
+    const QFileInfo target(output);
+    stream.SetDirectory(target.absolutePath());
+    stream.SetModuleName(target.completeBaseName());
+    stream.SetIsWorkFlow(target.suffix().compare(u"mdlwf", Qt::CaseInsensitive) == 0);
+    TmodGroups groups;
+    MakeDefaultGroups(model, dataCase, groups, stream);
+    TStringList source;
+    source.SetText(model.Source);
+    try {
+        stream.SaveStreamToFile(stream.SaveModelToStream(&source, model.Tree.get(), &groups, &dataCase),
+                                output);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qormodelc: cannot write %s: %s\n", qPrintable(output), e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,17 +95,23 @@ int main(int argc, char** argv)
     bool format = false;
     QString output;
     QString input;
+    QString modelFile;
+    QString version = QStringLiteral("1");
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--format"))
             format = true;
         else if (arguments[i] == QLatin1String("-o") && i + 1 < arguments.size())
             output = arguments[++i];
+        else if (arguments[i] == QLatin1String("--mdl") && i + 1 < arguments.size())
+            modelFile = arguments[++i];
+        else if (arguments[i] == QLatin1String("--version") && i + 1 < arguments.size())
+            version = arguments[++i];
         else if (input.isEmpty() && !arguments[i].startsWith(u'-'))
             input = arguments[i];
         else
             return Usage();
     }
-    if (input.isEmpty())
+    if (input.isEmpty() || (format && !modelFile.isEmpty()))
         return Usage();
 
     QFile file(input);
@@ -99,6 +141,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s: %s\n", qPrintable(input), qPrintable(error));
             return 1;
         }
+        if (!modelFile.isEmpty())
+            return WriteModelFile(model, modelFile, version);
         result = SymbolTable(model) + QStringLiteral("tree\n") + CompiledTreeListing(*model.Tree);
     }
     if (output.isEmpty()) {
