@@ -64,6 +64,7 @@ public:
     TCritSection& ModelCritSection() const { return FModelCritSection; }
     const QString& Version() const { return FVersion; }
     void SetVersion(const QString& Value) { FVersion = Value; }
+    // Read and cleared by the case thread too.
     bool DirtyFlag() const { return FDirtyFlag; }
     void SetDirtyFlag(bool Value) { FDirtyFlag = Value; }
     quint16 Language() const { return FLanguage; }
@@ -120,7 +121,7 @@ private:
     bool FForceRestart = false;
     mutable TCritSection FModelCritSection;
     QString FVersion;
-    bool FDirtyFlag = false;
+    std::atomic<bool> FDirtyFlag{false};
     quint16 FLanguage;
     std::unique_ptr<TSourceTreeNodes> FSourceTree;
     std::vector<std::unique_ptr<TSourceTreeNodes>> FTrashCanSourceTree;
