@@ -465,6 +465,10 @@ public:
     const TStringList& JumpList() const { return FJumpList; }
     // The jump list with the entries ahead of the current position (owned).
     const TStringList& JumpListPersistent() const { return FJumpListPersistent; }
+    // Writes an entry's caption into both lists at that position (out of range: nothing).
+    void SetJumpListCaption(int Index, const QString& Caption);
+    // Appends an entry ahead of the current position (the persistent list owns it).
+    void AppendPersistentJumpListEntry(std::unique_ptr<TJumpListItem> Entry, const QString& Caption);
     void GetPathList(TStringList& List);
     void UndoLastPathItem();
     void UndoToJumpListItem(TJumpListItem* Entry);

@@ -137,6 +137,19 @@ void TDataCase::AddPathItem(TGroup* AGroup, TData* AData, const QString& TextOut
     AddToJumpList(added, std::move(entry));
 }
 
+void TDataCase::SetJumpListCaption(int Index, const QString& Caption)
+{
+    if (Index >= 0 && Index < FJumpList.Count())
+        FJumpList.SetStrings(Index, Caption);
+    if (Index >= 0 && Index < FJumpListPersistent.Count())
+        FJumpListPersistent.SetStrings(Index, Caption);
+}
+
+void TDataCase::AppendPersistentJumpListEntry(std::unique_ptr<TJumpListItem> Entry, const QString& Caption)
+{
+    FJumpListPersistent.AddObject(Caption, Entry.release());
+}
+
 void TDataCase::AddToJumpList(TPathItem* Item, std::unique_ptr<TJumpListItem> Entry)
 {
     const int passed = FJumpList.Count();
