@@ -3,6 +3,7 @@
 #include "common/Win1252.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <zlib.h>
@@ -393,8 +394,31 @@ double ExtendedToDouble(const unsigned char In[10])
     } else if (e == 0 && mantissa == 0) {
         result = 0.0;
     } else {
-        // ldexp rounds once, to the nearest double, also into the subnormal range.
-        result = std::ldexp(double(mantissa), e - 16383 - 63);
+        // The value is mantissa * 2^scale; an exponent field of 0 counts as 1.
+        const int scale = std::max(e, 1) - 16383 - 63;
+        int top = 63;
+        while (top > 0 && (mantissa >> top) == 0)
+            --top;
+        if (scale + top >= -1022) {
+            // A normal double: the conversion rounds once, the scaling is exact.
+            result = std::ldexp(double(mantissa), scale);
+        } else {
+            // Below the normal range: round once, to whole units of 2^-1074, halves to even.
+            // Rounding to 53 bits first and then again in ldexp would round twice.
+            const int shift = -1074 - scale;
+            quint64 units;
+            if (shift <= 0) {
+                units = mantissa << -shift;
+            } else if (shift > 64) {
+                units = 0;
+            } else {
+                const quint64 kept = shift == 64 ? 0 : mantissa >> shift;
+                const quint64 rest = shift == 64 ? mantissa : mantissa & ((quint64(1) << shift) - 1);
+                const quint64 half = quint64(1) << (shift - 1);
+                units = kept + ((rest > half || (rest == half && (kept & 1))) ? 1 : 0);
+            }
+            result = std::ldexp(double(units), -1074);
+        }
     }
     return negative ? -result : result;
 }

@@ -14,8 +14,9 @@ class TDataCase;
 class TISGroup;
 class TQorInformationSource;
 
-enum TSourceType { stInternet, stFreeText, stCDRom, stInternetEmbedded };
-enum TISLinkType { iltDeveloper, iltExpert, iltUser };
+// A fixed underlying type: a file may carry any number, and ExecuteLink refuses the unknown ones.
+enum TSourceType : int { stInternet, stFreeText, stCDRom, stInternetEmbedded };
+enum TISLinkType : int { iltDeveloper, iltExpert, iltUser };
 
 class TISLink : public TObject {
 public:
@@ -97,7 +98,9 @@ public:
 };
 
 // How a link reaches the world: the host opens addresses and files and shows free texts.
-// A headless program leaves them unset; the link is then only logged.
+// A headless program leaves them unset; the link is then only logged. Open gets only an
+// http, https or mailto address, or the file: address of an existing document, and answers
+// whether it could be opened.
 struct TInformationSourceHooks {
     std::function<bool(const QString& Target)> Open;
     std::function<void(const QString& Text)> ShowInformation;
@@ -157,6 +160,12 @@ public:
     TInformationSourceHooks& Hooks() { return FHooks; }
 
 private:
+    friend class TISGroup;
+    // Drops the run-list lines of links about to be freed, so no line outlives its link.
+    void ForgetRunLink(const TISLink* ALink);
+    void ForgetRunLinksOf(const TISGroup* AGroup);
+    void FreeGroupsAndSources();
+
     TStringList FISGroupList{true};
     std::vector<std::unique_ptr<TISSource>> FISSourceList;
     QString FModelName;

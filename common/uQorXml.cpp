@@ -14,6 +14,7 @@
 #include <libxml/xpathInternals.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
+#include <libxslt/variables.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 #include <mutex>
@@ -286,6 +287,11 @@ void TQorXml::Save(const QString& FileName) const
 
 QString TQorXml::XslTransform(const QString& Xslt) const
 {
+    return XslTransform(Xslt, TStringList());
+}
+
+QString TQorXml::XslTransform(const QString& Xslt, const TStringList& Params) const
+{
     TQorXml style;
     if (!style.LoadXML(Xslt))
         throw Exception(Format(QStringLiteral("Error in XSLT: %s"), style.Error()));
@@ -316,6 +322,13 @@ QString TQorXml::XslTransform(const QString& Xslt) const
         xsltSetSecurityPrefs(prefs, option, xsltSecurityForbid);
     xsltTransformContextPtr ctxt = xsltNewTransformContext(sheet, FDoc.get());
     xsltSetCtxtSecurityPrefs(prefs, ctxt);
+    std::vector<QByteArray> paramBytes;
+    for (int i = 0; i < Params.Count(); ++i) {
+        paramBytes.push_back(Params.Names(i).toUtf8());
+        paramBytes.push_back(Params.ValueFromIndex(i).toUtf8());
+    }
+    for (std::size_t i = 0; i + 1 < paramBytes.size(); i += 2)
+        xsltQuoteOneUserParam(ctxt, X(paramBytes[i]), X(paramBytes[i + 1]));
     xmlDocPtr result = xsltApplyStylesheetUser(sheet, FDoc.get(), nullptr, nullptr, nullptr, ctxt);
     const bool failed = !result || ctxt->state != XSLT_STATE_OK;
     QString text;

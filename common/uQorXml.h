@@ -53,6 +53,9 @@ public:
     // The document in the encoding its declaration names (UTF-8 without one).
     void Save(const QString& FileName) const;
     QString XslTransform(const QString& Xslt) const;
+    // With string parameters of the style sheet, name=value lines; values are passed as
+    // literal texts, never evaluated.
+    QString XslTransform(const QString& Xslt, const TStringList& Params) const;
 
 private:
     bool Adopt(const QByteArray& Data, const char* Encoding);

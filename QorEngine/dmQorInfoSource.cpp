@@ -1,0 +1,339 @@
+// The files of the information sources: the binary ".mdlis" form and the ".xmlis" XML form.
+#include "QorEngine/dmQorInfoSource.h"
+
+#include "QorEngine/uEngineStream.h"
+#include "QorEngine/uQorInfoSource.h"
+#include "common/UserInteraction.h"
+#include "common/uLog.h"
+#include "common/uQorXml.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString MessageOf(const std::exception& E)
+{
+    if (const auto* e = dynamic_cast<const Exception*>(&E))
+        return e->Message();
+    return QString::fromLocal8Bit(E.what());
+}
+
+// The file name with its extension (from the last dot after the folder) replaced.
+QString ChangeExtension(const QString& FileName, const QString& Extension)
+{
+    const qsizetype slash = FileName.lastIndexOf(u'/');
+    const qsizetype dot = FileName.lastIndexOf(u'.');
+    return (dot > slash ? FileName.left(dot) : FileName) + Extension;
+}
+
+void ReportWriteFailure(const QString& Message)
+{
+    UserInteraction().ShowError(Message);
+    Log().AddLog(ltError, QStringLiteral("Big woops : ") + Message);
+}
+
+void WriteSections(TEngineWriter& W, TQorInformationSource& Source)
+{
+    W.WriteSectionStart(InfoSourceTechnicalVersion);
+    W.WriteString(Source.ModelName());
+    W.WriteFloat(Source.Version());
+
+    W.WriteListBegin();
+    W.WriteInteger(Source.ISSourceCount());
+    for (int i = 0; i < Source.ISSourceCount(); ++i) {
+        const TISSource* s = Source.GetISSource(i);
+        W.WriteString(s->Description);
+        W.WriteFloat(s->Version);
+        W.WriteInteger(s->SourceType);
+        W.WriteString(s->SourceParameters);
+    }
+    W.WriteListEnd();
+
+    W.WriteListBegin();
+    W.WriteInteger(Source.ISGroupCount());
+    for (int i = 0; i < Source.ISGroupCount(); ++i) {
+        const TISGroup* g = Source.GetISGroup(i);
+        W.WriteListBegin();
+        W.WriteString(g->GUID());
+        W.WriteString(g->Text());
+        W.WriteString(g->SourceName());
+        W.WriteInteger(g->ISLinkCount());
+        for (int j = 0; j < g->ISLinkCount(); ++j) {
+            const TISLink* l = g->GetISLink(j);
+            W.WriteListBegin();
+            W.WriteString(l->GUID());
+            W.WriteString(l->LinkParameter());
+            W.WriteString(l->Description());
+            W.WriteInteger(l->LinkType());
+            W.WriteString(l->SourceName());
+            W.WriteString(l->SourceParameter());
+            W.WriteInteger(l->SourceType());
+            W.WriteListEnd();
+        }
+        W.WriteListEnd();
+    }
+    W.WriteListEnd();
+
+    // Room for later additions: (name, number) pairs, none so far.
+    W.WriteListBegin();
+    W.WriteInteger(0);
+    W.WriteListEnd();
+}
+
+void ReadSections(TEngineReader& R, TQorInformationSource& Source)
+{
+    R.ReadSignature();
+    R.ReadListBegin();
+    const QString version = R.ReadString();
+    if (version != InfoSourceTechnicalVersion)
+        throw EReadError(
+            Format(QStringLiteral("Loading informationsource file: Reading technical version %s, "
+                                  "while expected technical version %s"),
+                   version, InfoSourceTechnicalVersion));
+    Source.SetModelName(R.ReadString());
+    Source.SetVersion(R.ReadFloat());
+
+    R.ReadListBegin();
+    const int sourceCount = R.ReadInteger();
+    for (int i = 0; i < sourceCount; ++i) {
+        TISSource* s = Source.AddISSource();
+        s->Description = R.ReadString();
+        s->Version = R.ReadFloat();
+        s->SourceType = TSourceType(R.ReadInteger());
+        s->SourceParameters = R.ReadString();
+    }
+    R.ReadListEnd();
+
+    R.ReadListBegin();
+    const int groupCount = R.ReadInteger();
+    for (int i = 0; i < groupCount; ++i) {
+        R.ReadListBegin();
+        TISGroup* g = Source.AddISGroup(R.ReadString());
+        g->SetText(R.ReadString());
+        g->SetSourceName(R.ReadString());
+        const int linkCount = R.ReadInteger();
+        for (int j = 0; j < linkCount; ++j) {
+            R.ReadListBegin();
+            TISLink* l = g->AddISLink(R.ReadString());
+            l->SetLinkParameter(R.ReadString());
+            l->SetDescription(R.ReadString());
+            l->SetLinkType(TISLinkType(R.ReadInteger()));
+            l->SetSourceName(R.ReadString());
+            l->SetSourceParameter(R.ReadString());
+            l->SetSourceType(TSourceType(R.ReadInteger()));
+            R.ReadListEnd();
+        }
+        R.ReadListEnd();
+    }
+    R.ReadListEnd();
+
+    R.ReadListBegin();
+    const int extraCount = R.ReadInteger();
+    for (int i = 0; i < extraCount; ++i) {
+        R.ReadString();
+        R.ReadInt64();
+    }
+    R.ReadListEnd();
+}
+
+// False after showing and logging the failure.
+bool WriteChecked(QIODevice* Stream, TQorInformationSource* Source)
+{
+    Log().AddLog(ltDebug, QStringLiteral("Saving Model"));
+    try {
+        QorAssert(Stream && Source, QStringLiteral("Assertion failure"));
+        TEngineWriter writer;
+        WriteSections(writer, *Source);
+        const QByteArray data = CompressEngineStream(writer.Buffer());
+        if (Stream->write(data) != data.size())
+            throw EFileError(Stream->errorString());
+        return true;
+    } catch (const std::exception& e) {
+        ReportWriteFailure(MessageOf(e));
+        return false;
+    }
+}
+
+xmlNodePtr Child(xmlNodePtr Node, const char* Name)
+{
+    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST Name) == 0)
+            return c;
+    return nullptr;
+}
+
+xmlNodePtr NextElement(xmlNodePtr Node)
+{
+    for (xmlNodePtr c = Node->next; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            return c;
+    return nullptr;
+}
+
+QString ChildText(xmlNodePtr Node, const char* Name)
+{
+    return GetXMLNodeText(Child(Node, Name));
+}
+
+xmlNodePtr AddElement(TQorXml& Doc, xmlNodePtr Parent, const QString& Name)
+{
+    return xmlAddChild(Parent, Doc.CreateNode(Name));
+}
+
+} // namespace
+
+// --- binary form --------------------------------------------------------------------
+
+bool LoadISFile(const QString& FileName, TQorInformationSource* Source)
+{
+    if (!QFileInfo(FileName).isFile())
+        throw EFileError(Format(QStringLiteral("Cannot find informationsource file '%s'"), FileName));
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(Format(QStringLiteral("Cannot open file \"%s\". %s"), FileName, file.errorString()));
+    return ReadISStream(&file, Source);
+}
+
+bool ReadISStream(QIODevice* Stream, TQorInformationSource* Source)
+{
+    try {
+        QorAssert(Stream && Source, QStringLiteral("Assertion failure"));
+        TEngineReader reader(DecompressEngineStream(Stream->readAll()));
+        ReadSections(reader, *Source);
+        return true;
+    } catch (const std::exception& e) {
+        Log().AddLog(ltError, QStringLiteral("Big woops : ") + MessageOf(e));
+        return false;
+    }
+}
+
+void SaveISFile(const QString& FileName, TQorInformationSource* Source)
+{
+    // Through a temporary file, so a failed save leaves the file that was there.
+    QSaveFile file(ChangeExtension(FileName, QStringLiteral(".mdlis")));
+    if (!file.open(QIODevice::WriteOnly)) {
+        ReportWriteFailure(
+            Format(QStringLiteral("Cannot create file \"%s\". %s"), file.fileName(), file.errorString()));
+        return;
+    }
+    if (!WriteChecked(&file, Source)) {
+        file.cancelWriting();
+        return;
+    }
+    if (!file.commit())
+        ReportWriteFailure(
+            Format(QStringLiteral("Cannot create file \"%s\". %s"), file.fileName(), file.errorString()));
+}
+
+void WriteISStream(QIODevice* Stream, TQorInformationSource* Source)
+{
+    WriteChecked(Stream, Source);
+}
+
+// --- XML form -----------------------------------------------------------------------
+
+bool LoadISXML(const QString& FileName, TQorInformationSource* Source)
+{
+    QorAssert(Source != nullptr, QStringLiteral("Assertion failure"));
+    TQorXml doc;
+    doc.Load(FileName);
+    xmlNodePtr information = doc.SelectSingleNode(QStringLiteral("/informationsource/information"));
+    if (!information)
+        return false;
+    const QString version = ChildText(information, "technicalversion");
+    if (version != InfoSourceTechnicalVersion) {
+        const QString message =
+            Format(QStringLiteral("Loading informationsource file %s with techversion %s, needs %s"),
+                   FileName, version, InfoSourceTechnicalVersion);
+        Log().AddLog(ltError, message);
+        UserInteraction().ShowError(message);
+        return false;
+    }
+    Source->SetVersion(GetXMLNodeFloat(Child(information, "version")));
+
+    for (xmlNodePtr n = doc.SelectSingleNode(QStringLiteral("/informationsource/sources/source")); n;
+         n = NextElement(n)) {
+        TISSource* s = Source->AddISSource();
+        s->Description = ChildText(n, "description");
+        s->Version = GetXMLNodeFloat(Child(n, "version"));
+        s->SourceType = TSourceType(GetXMLNodeInteger(Child(n, "sourcetype")));
+        s->SourceParameters = ChildText(n, "parameter");
+    }
+
+    for (xmlNodePtr n = doc.SelectSingleNode(QStringLiteral("/informationsource/groups/group")); n;
+         n = NextElement(n)) {
+        TISGroup* g = Source->AddISGroup(ChildText(n, "guid"));
+        g->SetText(ChildText(n, "text"));
+        g->SetSourceName(ChildText(n, "sourcename"));
+        for (xmlNodePtr k = Child(n, "link"); k; k = NextElement(k)) {
+            TISLink* l = g->AddISLink(ChildText(k, "guid"));
+            l->SetLinkParameter(ChildText(k, "linkparameter"));
+            l->SetDescription(ChildText(k, "description"));
+            l->SetLinkType(TISLinkType(GetXMLNodeInteger(Child(k, "linktype"))));
+            l->SetSourceType(TSourceType(GetXMLNodeInteger(Child(k, "sourcetype"))));
+            l->SetSourceName(ChildText(k, "sourcename"));
+            l->SetSourceParameter(ChildText(k, "sourceparameter"));
+        }
+    }
+    return true;
+}
+
+void BuildISXML(TQorXml& Doc, TQorInformationSource* Source)
+{
+    QorAssert(Source != nullptr, QStringLiteral("Assertion failure"));
+    xmlNodePtr root = Doc.CreateNode(QStringLiteral("informationsource"));
+    Doc.SetDocumentElement(root);
+    Doc.AddXMLDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"));
+
+    xmlNodePtr information = AddElement(Doc, root, QStringLiteral("information"));
+    AddXMLChildText(information, QStringLiteral("technicalversion"), InfoSourceTechnicalVersion);
+    AddXMLChildText(information, QStringLiteral("modelname"), Source->ModelName());
+    AddXMLChildFloat(information, QStringLiteral("version"), Source->Version());
+
+    xmlNodePtr sources = AddElement(Doc, root, QStringLiteral("sources"));
+    for (int i = 0; i < Source->ISSourceCount(); ++i) {
+        const TISSource* s = Source->GetISSource(i);
+        xmlNodePtr n = AddElement(Doc, sources, QStringLiteral("source"));
+        AddXMLChildText(n, QStringLiteral("description"), s->Description);
+        AddXMLChildFloat(n, QStringLiteral("version"), s->Version);
+        AddXMLChildInt(n, QStringLiteral("sourcetype"), s->SourceType);
+        AddXMLChildText(n, QStringLiteral("parameter"), s->SourceParameters);
+    }
+
+    xmlNodePtr groups = AddElement(Doc, root, QStringLiteral("groups"));
+    for (int i = 0; i < Source->ISGroupCount(); ++i) {
+        const TISGroup* g = Source->GetISGroup(i);
+        xmlNodePtr n = AddElement(Doc, groups, QStringLiteral("group"));
+        AddXMLChildText(n, QStringLiteral("guid"), g->GUID());
+        AddXMLChildText(n, QStringLiteral("text"), g->Text());
+        AddXMLChildText(n, QStringLiteral("sourcename"), g->SourceName());
+        for (int j = 0; j < g->ISLinkCount(); ++j) {
+            const TISLink* l = g->GetISLink(j);
+            xmlNodePtr k = AddElement(Doc, n, QStringLiteral("link"));
+            AddXMLChildText(k, QStringLiteral("guid"), l->GUID());
+            AddXMLChildText(k, QStringLiteral("linkparameter"), l->LinkParameter());
+            AddXMLChildText(k, QStringLiteral("description"), l->Description());
+            AddXMLChildInt(k, QStringLiteral("linktype"), l->LinkType());
+            AddXMLChildInt(k, QStringLiteral("sourcetype"), l->SourceType());
+            AddXMLChildText(k, QStringLiteral("sourcename"), l->SourceName());
+            AddXMLChildText(k, QStringLiteral("sourceparameter"), l->SourceParameter());
+        }
+    }
+}
+
+void SaveISXML(const QString& FileName, TQorInformationSource* Source)
+{
+    try {
+        TQorXml doc;
+        BuildISXML(doc, Source);
+        QSaveFile file(ChangeExtension(FileName, QStringLiteral(".xmlis")));
+        const QByteArray data = doc.XML().toUtf8();
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+            throw EFileError(
+                Format(QStringLiteral("Cannot create file \"%s\". %s"), file.fileName(), file.errorString()));
+    } catch (const std::exception& e) {
+        ReportWriteFailure(MessageOf(e));
+    }
+}

@@ -1,0 +1,15 @@
+// The pieces of "login.xml" that the register and its administrator interface share.
+#pragma once
+
+#include "QorEngine/uUserManagement.h"
+#include "common/qorxmllib.h"
+
+// The first child element of that name, or none.
+xmlNodePtr FindXmlChild(xmlNodePtr Node, const char* Name);
+// The trimmed text of that child, empty without one.
+QString XmlChildText(xmlNodePtr Node, const char* Name);
+int XmlChildInt(xmlNodePtr Node, const char* Name, int Default);
+// Fresh "models" and "users" elements of Doc, not yet linked. Without passwords for screens.
+xmlNodePtr BuildModelsNode(TQorXml& Doc, const std::vector<std::unique_ptr<TModelInfo>>& Models);
+xmlNodePtr BuildUsersNode(TQorXml& Doc, const std::vector<std::unique_ptr<TUserInfo>>& Users,
+                          bool WithPasswords);
