@@ -87,6 +87,11 @@ bool TmodEngine::Run()
     FStatementCounter = 0;
     if (!FDatacase)
         return true;
+    // Going on after a question is no fresh start of its node (see RunNode).
+    {
+        TGraph* graph = FDatacase->CurrentGraph();
+        FResumeNode = FRequestState == erGetData && graph ? graph->CurrentNode() : nullptr;
+    }
     if (Logs(ltEngine)) {
         TGraph* graph = FDatacase->CurrentGraph();
         Log(ltEngine, QStringLiteral("Engine's run started"));
@@ -151,7 +156,9 @@ bool TmodEngine::RunNode(TNode* Node)
 {
     if (FProceedNodeIndex != 0 && Node->Index() >= 0 && quint32(Node->Index()) == FProceedNodeIndex)
         FProceedNodeIndex = 0;
-    if (Node->CurrentStatementIndex() == Node->StartStatementIndex())
+    const bool resumes = Node == FResumeNode;
+    FResumeNode = nullptr;
+    if (Node->CurrentStatementIndex() == Node->StartStatementIndex() && !resumes)
         FDatacase->AddToPathList(nullptr, nullptr, Node, QStringLiteral("resetnode"), dsTouched, dsTouched,
                                  false, QString());
     const bool logs = Logs(ltEngine);

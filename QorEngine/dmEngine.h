@@ -117,6 +117,10 @@ private:
     TSourceTreeNodes* FSourceTree = nullptr;
     quint32 FProceedNodeIndex = 0;
     TEngineInterfaces* FModInterfaces = nullptr;
+    // The node the last run stopped at for a question: running on there continues the node
+    // rather than starting it afresh, even when the question is its first statement (else
+    // undoing the run would empty the answered node).
+    TNode* FResumeNode = nullptr;
     qint32 FStatementCounter = 0;
     TLogTypes FLogTypes;
     // By the statement's flat position; a plan holds the statement it was made for.
