@@ -71,6 +71,7 @@ TQorEngine::~TQorEngine()
                 FDataCase.reset();
             }
         }
+        FinishInfoSource();
         FModGroups->ClearCache();
         FModInterfaces.reset();
         FModEngine.reset();

@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -190,6 +191,36 @@ TEST(EngineFacade, InterviewForwardBackStopAndResume)
         EXPECT_TRUE(run.Engine.HasNext());
         EXPECT_EQ(run.Value("main", "decision", "agree"), "ja");
     }
+}
+
+TEST(EngineFacade, RunsAModelFileWrittenByTheModelCompiler)
+{
+    QTemporaryDir dir;
+    QFile source(dir.path() + "/permit.qor");
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(PermitModel);
+    source.close();
+    QProcess tool;
+    tool.start(QStringLiteral(QORMODELC_PATH),
+               {QStringLiteral("--mdl"), dir.path() + "/permit.mdl", QStringLiteral("--version"),
+                QStringLiteral("3"), source.fileName()});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+
+    TRun run(dir.path(), QStringLiteral("permit"));
+    run.Screen.Answers[QStringLiteral("name")] = QStringLiteral("Piet");
+    run.Screen.Answers[QStringLiteral("kind")] = QStringLiteral("evenement");
+    run.Screen.Answers[QStringLiteral("agree")] = QStringLiteral("nee");
+    ASSERT_TRUE(run.Start()) << qPrintable(run.Engine.LastError());
+    EXPECT_EQ(run.Model.Version(), "3");
+    QStringList screens{run.Group()};
+    for (int i = 0; i < 3; ++i) {
+        run.Engine.Next();
+        screens << run.Group();
+    }
+    EXPECT_EQ(screens, (QStringList{"main.applicant", "main.business", "main.decision", "main.decision"}));
+    EXPECT_EQ(run.Engine.ModEngine()->RequestState(), erEnd);
+    EXPECT_EQ(run.Value("main", "decision", "agree"), "nee");
 }
 
 TEST(EngineFacade, InformationSourceRunListFollowsTheScreen)
