@@ -1,5 +1,6 @@
 // The model descriptor's source-tree cache, the user register with "login.xml", sessions
 // and the administrator doors, the JSON answers, the server ini and the case-list thread.
+#include "CaseFixture.h"
 #include "InterviewHost.h"
 
 #include "QorEngine/uSourceTree.h"
@@ -505,6 +506,17 @@ TEST(UserManagementCasus, TheThreadListsTheCaseFilesOfDirtyModels)
         EXPECT_TRUE(capture.Contains(QStringLiteral("Executing process casus: no modellist")));
     }
     ASSERT_TRUE(QDir(f.Dir.path()).mkpath(QStringLiteral("m")));
+    const QString caseFile = f.Path(QStringLiteral("m/m.ABC-1.cas"));
+    {
+        TCaseFixture c;
+        c.Case.SetIndex(QStringLiteral("ABC-1"));
+        c.Case.SetName(QStringLiteral("Terras"));
+        c.Case.SetUserName(QStringLiteral("piet"));
+        c.Case.SetVersion(QStringLiteral("3"));
+        c.Case.SetDateEnter(EncodeDateTime(2024, 5, 6, 7, 8, 0, 0));
+        TStateIOStream writer;
+        ASSERT_TRUE(writer.SaveCase(&c.Case, caseFile));
+    }
     WriteText(f.Path(QStringLiteral("m/kapot.cas")), QStringLiteral("no case at all"));
     WriteText(f.Path(QStringLiteral("m/other.txt")), QStringLiteral("ignored"));
     TLogCapture capture({ltStandard, ltError});
@@ -514,12 +526,30 @@ TEST(UserManagementCasus, TheThreadListsTheCaseFilesOfDirtyModels)
     TModelInfo* model = f.Register.GetModelByID(3);
     ASSERT_TRUE(model);
     EXPECT_FALSE(model->DirtyFlag());
-    EXPECT_EQ(model->CasusCount(), 0);
+    ASSERT_EQ(model->CasusCount(), 1);
+    TCasusInfo* found = model->GetCasusByID(QStringLiteral("ABC-1"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Name(), QStringLiteral("Terras"));
+    EXPECT_EQ(found->FileName(), caseFile);
+    EXPECT_EQ(model->GetCasusByName(QStringLiteral("TERRAS")), found);
+
     const QStringList lines = capture.Lines();
     EXPECT_TRUE(lines.contains(
         QStringLiteral("Getting casuslist from model m (%1)").arg(f.Path(QStringLiteral("m")))));
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "ReadCasus:user piet with Terras ABC-1 version 3 last date entered 06 05 2024 07:08")));
     EXPECT_TRUE(
         lines.contains(QStringLiteral("Read error in file %1!").arg(f.Path(QStringLiteral("m/kapot.cas")))));
     EXPECT_EQ(CountContaining(lines, QStringLiteral("other.txt")), 0);
     EXPECT_EQ(lines.last(), QStringLiteral("Done processing casus"));
+
+    // Reading again replaces the list; deleting a case removes its file.
+    model->SetDirtyFlag(true);
+    f.Register.OpenXML(false);
+    f.Register.WaitForCasus();
+    model = f.Register.GetModelByID(3);
+    ASSERT_EQ(model->CasusCount(), 1);
+    model->DeleteCasus(QStringLiteral("abc-1"));
+    EXPECT_EQ(model->CasusCount(), 0);
+    EXPECT_FALSE(QFile::exists(caseFile));
 }
