@@ -27,11 +27,11 @@
 namespace {
 
 // Writes Dir/<model>.mdl from model source with the default question screens.
-QString WriteModel(const QString& Dir, const char* Source, const QString& Version = QStringLiteral("1"),
+QString WriteModel(const QString& Dir, const QString& Source, const QString& Version = QStringLiteral("1"),
                    const std::function<void(TmodGroups&)>& Adjust = {})
 {
     TCompiledModel model;
-    EXPECT_TRUE(CompileModelSource(QString::fromUtf8(Source), model)) << qPrintable(model.Errors.join('\n'));
+    EXPECT_TRUE(CompileModelSource(Source, model)) << qPrintable(model.Errors.join('\n'));
     TDataCase dataCase;
     CompiledModelToDataCase(model, dataCase);
     dataCase.SetVersion(Version);
@@ -461,32 +461,11 @@ TEST(EngineFacade, CaseOfAnOlderModelVersionIsUpgraded)
         run.Engine.Stop(true);
     }
     // Version 2 asks a new question on the first screen.
-    WriteModel(dir.path(), R"(model permit;
-graph main;
-begin
-  node applicant;
-  var name, age, phone;
-  begin
-    ask name;
-    ask age;
-    ask phone;
-    goto business
-  end;
-  node business;
-  var kind;
-  begin
-    ask kind;
-    goto decision
-  end;
-  node decision;
-  var agree, result;
-  begin
-    ask agree;
-    result := name + '/' + kind + '/' + agree
-  end;
-end.
-)",
-               QStringLiteral("2"));
+    const QString version2 =
+        QString::fromUtf8(PermitModel)
+            .replace(QStringLiteral("var name, age;"), QStringLiteral("var name, age, phone;"))
+            .replace(QStringLiteral("ask age;"), QStringLiteral("ask age;\n    ask phone;"));
+    WriteModel(dir.path(), version2, QStringLiteral("2"));
     TLogCapture log({ltImportant});
     TRun run(dir.path(), name);
     ASSERT_TRUE(run.Start()) << qPrintable(run.Engine.LastError());
