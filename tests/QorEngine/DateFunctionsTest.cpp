@@ -35,14 +35,16 @@ void AddDateMethods(TQorExternalMethods& Methods)
     Methods.AddMethod<TQorEMD_adddays>();
 }
 
+// Fixes the clock for one test and restores the system clock after it.
+struct TFixedClockGuard {
+    std::shared_ptr<TFixedClock> Clock = std::make_shared<TFixedClock>(kNow);
+    TFixedClockGuard() { SetClock(Clock); }
+    ~TFixedClockGuard() { SetClock(nullptr); }
+};
+
 class DateFunctions : public ::testing::Test {
 protected:
-    DateFunctions() : FClock(std::make_shared<TFixedClock>(kNow))
-    {
-        SetClock(FClock);
-        AddDateMethods(Methods);
-    }
-    ~DateFunctions() override { SetClock(nullptr); }
+    DateFunctions() { AddDateMethods(Methods); }
 
     // Arguments in the order the author writes them.
     QString Call(const QString& Name, QStringList Arguments)
@@ -56,7 +58,7 @@ protected:
         return result;
     }
 
-    std::shared_ptr<TFixedClock> FClock;
+    TFixedClockGuard FClock;
     TDataCase Case;
     TQorExternalMethods Methods;
 };
@@ -119,9 +121,9 @@ TEST_F(DateFunctions, TodayAndUnreadableDatesComeFromTheClock)
 {
     EXPECT_EQ(Call("now", {}), "9-3-2012");
     EXPECT_EQ(Call("nowtime", {}), "9-3-2012 16:32:12");
-    FClock->SetNow(EncodeDate(2012, 3, 9));
+    FClock.Clock->SetNow(EncodeDate(2012, 3, 9));
     EXPECT_EQ(Call("nowtime", {}), "9-3-2012") << "at midnight the time is left out";
-    FClock->SetNow(kNow);
+    FClock.Clock->SetNow(kNow);
 
     EXPECT_EQ(Call("years", {""}), "2012");
     EXPECT_EQ(Call("days", {"31-2-2012"}), "9") << "an impossible date counts as today";
@@ -179,7 +181,7 @@ TEST_F(DateFunctions, WrongArgumentCountsAndNumbersRaise)
 
 TEST(DateFunctionsInModel, RunThroughTheInterpreter)
 {
-    SetClock(std::make_shared<TFixedClock>(kNow));
+    TFixedClockGuard clock;
     TInterviewHost host(QStringLiteral(R"(model dates;
 graph main;
 begin
@@ -197,7 +199,6 @@ end.
     AddDateMethods(host.Engine.ExternalMethods());
     host.Script("birth", {"10-2-1972"});
     ASSERT_TRUE(host.RunToEnd());
-    SetClock(nullptr);
     EXPECT_EQ(host.Value("age"), "40");
     EXPECT_EQ(host.Value("due"), "1-3-1972");
     EXPECT_EQ(host.Value("text"), "woensdag 1 maart 1972");
