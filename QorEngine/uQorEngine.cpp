@@ -7,6 +7,7 @@
 #include "QorEngine/uDataCase.h"
 #include "QorEngine/uEngineErrors.h"
 #include "QorEngine/uExternalMethod.h"
+#include "QorEngine/uExternalMethoddates.h"
 #include "QorEngine/uNamePaths.h"
 #include "QorEngine/uQorInfoSource.h"
 #include "QorEngine/uSourceTree.h"
@@ -694,8 +695,15 @@ void TQorEngine::Reset(bool /*Started*/)
 
 void TQorEngine::AddMethods(TmodEngine* AEngine)
 {
-    // The function families add their classes here as they are built.
-    const std::initializer_list<const TQorExternalMethodClass*> library{};
+    // In the library's order; the text-production functions come with their generators.
+    const std::initializer_list<const TQorExternalMethodClass*> library{
+        &TQorEMD_Years::Class(),        &TQorEMD_Months::Class(),      &TQorEMD_Days::Class(),
+        &TQorEMD_dayofweek::Class(),    &TQorEMD_datetext::Class(),    &TQorEMD_texttodate::Class(),
+        &TQorEMD_Age::Class(),          &TQorEMD_daydiff::Class(),     &TQorEMD_weekdiff::Class(),
+        &TQorEMD_monthdiff::Class(),    &TQorEMD_Now::Class(),         &TQorEMD_NowTime::Class(),
+        &TQorEMD_FirstOfMonth::Class(), &TQorEMD_FirstOfYear::Class(), &TQorEMD_LastOfMonth::Class(),
+        &TQorEMD_addyears::Class(),     &TQorEMD_addmonths::Class(),   &TQorEMD_adddays::Class(),
+    };
     for (const TQorExternalMethodClass* method : library)
         AEngine->ExternalMethods().AddMethod(method);
 }

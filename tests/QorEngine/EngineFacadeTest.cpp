@@ -223,6 +223,34 @@ TEST(EngineFacade, RunsAModelFileWrittenByTheModelCompiler)
     EXPECT_EQ(run.Value("main", "decision", "agree"), "nee");
 }
 
+TEST(EngineFacade, ModelsCallTheBuiltInLibrary)
+{
+    QTemporaryDir dir;
+    const QString name = WriteModel(dir.path(), R"(model library;
+graph main;
+begin
+  node start;
+  var from;
+  begin
+    ask from;
+    goto result
+  end;
+  node result;
+  var days, ok;
+  begin
+    days := daysbetween(from, '11-1-2021');
+    ask ok
+  end;
+end.
+)");
+    TRun run(dir.path(), name);
+    run.Screen.Answers[QStringLiteral("from")] = QStringLiteral("1-1-2021");
+    ASSERT_TRUE(run.Start());
+    run.Engine.Next();
+    EXPECT_EQ(run.Group(), "main.result");
+    EXPECT_EQ(run.Value("main", "result", "days"), "10");
+}
+
 TEST(EngineFacade, InformationSourceRunListFollowsTheScreen)
 {
     QTemporaryDir dir;
