@@ -1,5 +1,6 @@
 #include "QorEngine/uExternalMethodFinancial.h"
 
+#include "QorEngine/qorlibNumToHumantext.h"
 #include "QorEngine/uDataCase.h"
 #include "common/SysUtils.h"
 #include "common/qorlib.h"
@@ -397,4 +398,144 @@ void TQorEMF_Percentage::Execute(const TQorParameters& Parameters, QString& Resu
 {
     CheckParameterCount(Count(Parameters) - 1);
     Result = FloatToStrMaxDecimals(2, CaseSettings(FDatacase), Number(Parameters, 0) / 100);
+}
+
+namespace {
+
+const QString OnlyDutch = QStringLiteral("Implemented languages: Dutch (nl)");
+const QString NotACorrectNumber = QStringLiteral("not a correct number");
+
+// The amount functions: Dutch only; whatever fails in reading or writing is answered.
+QString AmountInWords(const TQorParameters& Parameters, bool Legal)
+{
+    if (LowerCase(Parameters[0]) != QLatin1String("nl"))
+        return OnlyDutch;
+    try {
+        return AmountToWords(Parameters[2], Parameters[1], Legal, QStringLiteral("nl"),
+                             StrToFloatLenient(Parameters[3]));
+    } catch (const std::exception&) {
+        return NotACorrectNumber;
+    }
+}
+
+} // namespace
+
+// --- inlegalwords ------------------------------------------------------------------------
+
+QString TQorEMF_InLegalWords::HelpText()
+{
+    return QStringLiteral(
+        "Returns a whole number in the Dutch words of legal documents, every thousand spelt "
+        "out.\r\n\r\nSyntax: inlegalwords(NUMBER,'nl')");
+}
+
+QString TQorEMF_InLegalWords::Example()
+{
+    return QStringLiteral("a := inlegalwords(1995, 'nl'); Result: eenduizend negenhonderdvijfennegentig");
+}
+
+void TQorEMF_InLegalWords::Initialize()
+{
+    FIndex = 308;
+    FParameterCount = QorParameterCount({2});
+    FParameterPreference = {vtVariable, vtValue};
+}
+
+void TQorEMF_InLegalWords::Execute(const TQorParameters& Parameters, QString& Result)
+{
+    CheckParameterCount(static_cast<int>(Parameters.size()) - 1);
+    if (LowerCase(Parameters[0]) != QLatin1String("nl")) {
+        Result = OnlyDutch;
+        return;
+    }
+    qint64 value = 0;
+    Result = TryStrToInt64(Parameters[1], value) ? NumToLegalWords(QStringLiteral("nl"), value)
+                                                 : NotACorrectNumber;
+}
+
+// --- inwords -----------------------------------------------------------------------------
+
+QString TQorEMF_InWords::HelpText()
+{
+    return QStringLiteral("Returns a whole number in Dutch (nl) or English (en) words.\r\n\r\n"
+                          "Syntax: inwords(NUMBER,LANGUAGE)");
+}
+
+QString TQorEMF_InWords::Example()
+{
+    return QStringLiteral("a := inwords(512, 'nl'); Result: vijfhonderdtwaalf");
+}
+
+void TQorEMF_InWords::Initialize()
+{
+    FIndex = 309;
+    FParameterCount = QorParameterCount({2});
+    FParameterPreference = {vtVariable, vtValue};
+}
+
+void TQorEMF_InWords::Execute(const TQorParameters& Parameters, QString& Result)
+{
+    CheckParameterCount(static_cast<int>(Parameters.size()) - 1);
+    const QString language = LowerCase(Parameters[0]);
+    qint64 value = 0;
+    if (!TryStrToInt64(Parameters[1], value))
+        Result = QStringLiteral("Entered value is not a valid number.");
+    // Both complaints run together when both apply.
+    if (language != QLatin1String("nl") && language != QLatin1String("en"))
+        Result += QStringLiteral(" Implemented languages are : Dutch(nl), English(en).");
+    else if (Result.isEmpty())
+        Result = NumToWords(language, value);
+}
+
+// --- infinancialwords and inlegalfinancialwords ------------------------------------------
+
+QString TQorEMF_InFinancialWords::HelpText()
+{
+    return QStringLiteral(
+        "Returns an amount in Dutch words with the names of the currency and the cents.\r\n\r\n"
+        "Syntax: infinancialwords(NUMBER,CURRENCY,CENTS,'nl')");
+}
+
+QString TQorEMF_InFinancialWords::Example()
+{
+    return QStringLiteral("a := infinancialwords(2024.35, 'euro', 'cent', 'nl'); "
+                          "Result: tweeduizend vierentwintig euro en vijfendertig cent");
+}
+
+void TQorEMF_InFinancialWords::Initialize()
+{
+    FIndex = 310;
+    FParameterCount = QorParameterCount({4});
+    FParameterPreference = {vtVariable, vtValue, vtValue, vtValue};
+}
+
+void TQorEMF_InFinancialWords::Execute(const TQorParameters& Parameters, QString& Result)
+{
+    CheckParameterCount(static_cast<int>(Parameters.size()) - 1);
+    Result = AmountInWords(Parameters, false);
+}
+
+QString TQorEMF_InLegalFinancialWords::HelpText()
+{
+    return QStringLiteral(
+        "Returns an amount in the Dutch words of legal documents with the names of the "
+        "currency and the cents.\r\n\r\nSyntax: inlegalfinancialwords(NUMBER,CURRENCY,CENTS,'nl')");
+}
+
+QString TQorEMF_InLegalFinancialWords::Example()
+{
+    return QStringLiteral("a := inlegalfinancialwords(1000, 'euro', 'cent', 'nl');");
+}
+
+void TQorEMF_InLegalFinancialWords::Initialize()
+{
+    FIndex = 311;
+    FParameterCount = QorParameterCount({4});
+    FParameterPreference = {vtVariable, vtValue, vtValue, vtValue};
+}
+
+void TQorEMF_InLegalFinancialWords::Execute(const TQorParameters& Parameters, QString& Result)
+{
+    CheckParameterCount(static_cast<int>(Parameters.size()) - 1);
+    Result = AmountInWords(Parameters, true);
 }

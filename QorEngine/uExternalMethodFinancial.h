@@ -114,3 +114,44 @@ public:
     void Initialize() override;
     void Execute(const TQorParameters& Parameters, QString& Result) override;
 };
+
+// Numbers and amounts in words; the language argument compares in lower case.
+class TQorEMF_InLegalWords : public TQorExternalMethodOf<TQorEMF_InLegalWords> {
+public:
+    static QString Name() { return QStringLiteral("inlegalwords"); }
+    static QString HelpText();
+    static QString Example();
+    static QString ParameterList() { return QStringLiteral("number\r\nlanguage (nl)"); }
+    void Initialize() override;
+    void Execute(const TQorParameters& Parameters, QString& Result) override;
+};
+
+class TQorEMF_InWords : public TQorExternalMethodOf<TQorEMF_InWords> {
+public:
+    static QString Name() { return QStringLiteral("inwords"); }
+    static QString HelpText();
+    static QString Example();
+    static QString ParameterList() { return QStringLiteral("number\r\nlanguage (nl)"); }
+    void Initialize() override;
+    void Execute(const TQorParameters& Parameters, QString& Result) override;
+};
+
+class TQorEMF_InFinancialWords : public TQorExternalMethodOf<TQorEMF_InFinancialWords> {
+public:
+    static QString Name() { return QStringLiteral("infinancialwords"); }
+    static QString HelpText();
+    static QString Example();
+    static QString ParameterList() { return QStringLiteral("number\r\ncurrency\r\ncents\r\nlanguage (nl)"); }
+    void Initialize() override;
+    void Execute(const TQorParameters& Parameters, QString& Result) override;
+};
+
+class TQorEMF_InLegalFinancialWords : public TQorExternalMethodOf<TQorEMF_InLegalFinancialWords> {
+public:
+    static QString Name() { return QStringLiteral("inlegalfinancialwords"); }
+    static QString HelpText();
+    static QString Example();
+    static QString ParameterList() { return QStringLiteral("number\r\ncurrency\r\ncents\r\nlanguage (nl)"); }
+    void Initialize() override;
+    void Execute(const TQorParameters& Parameters, QString& Result) override;
+};

@@ -21,6 +21,10 @@ struct TFinancial {
         Methods.AddMethod<TQorEMF_Max>();
         Methods.AddMethod<TQorEMF_Min>();
         Methods.AddMethod<TQorEMF_Percentage>();
+        Methods.AddMethod<TQorEMF_InLegalWords>();
+        Methods.AddMethod<TQorEMF_InWords>();
+        Methods.AddMethod<TQorEMF_InFinancialWords>();
+        Methods.AddMethod<TQorEMF_InLegalFinancialWords>();
     }
     // Arguments in the order the author writes them.
     QString Call(const QString& Name, QStringList Arguments)
@@ -130,6 +134,39 @@ TEST(FinancialFunctions, RateStartsAtTenPercentWithoutAGuess)
     EXPECT_EQ(f.Call("rate", {"3", "25", "81.95", "0"}), "9");
     EXPECT_EQ(f.Call("rate", {"3", "25", "81.95", ""}), "9");
     EXPECT_EQ(f.Call("rate", {"10", "100", "1500", "10"}), "8.73");
+}
+
+TEST(FinancialFunctions, NumbersAndAmountsInWords)
+{
+    const TCallCase cases[] = {
+        {"inwords", {"512", "nl"}, "vijfhonderdtwaalf"},
+        {"inwords", {"512", "EN"}, "five hundred twelve"},
+        {"inwords", {"1995", "Nl"}, "negentienhonderdvijfennegentig"},
+        {"inwords", {"12.5", "nl"}, "Entered value is not a valid number."},
+        {"inwords", {"5", "fr"}, " Implemented languages are : Dutch(nl), English(en)."},
+        {"inwords",
+         {"x", "fr"},
+         "Entered value is not a valid number. Implemented languages are : Dutch(nl), English(en)."},
+        {"inwords", {"99999999999999999999", "nl"}, "Entered value is not a valid number."},
+        {"inlegalwords", {"2024", "en"}, "Implemented languages: Dutch (nl)"},
+        {"inlegalwords", {"x", "nl"}, "not a correct number"},
+        {"inlegalwords", {"1995", "NL"}, "eenduizend negenhonderdvijfennegentig"},
+        {"inlegalwords", {"-1001", "nl"}, "min eenduizend een"},
+        {"infinancialwords",
+         {"2024.35", "euro", "cent", "nl"},
+         "tweeduizend vierentwintig euro en vijfendertig cent"},
+        {"infinancialwords", {"abc", "euro", "cent", "nl"}, "nul euro en nul cent"},
+        {"infinancialwords", {"2024.35", "euro", "cent", "en"}, "Implemented languages: Dutch (nl)"},
+        {"infinancialwords", {"1e30", "euro", "cent", "nl"}, "not a correct number"},
+        {"inlegalfinancialwords", {"1000", "euro", "cent", "nl"}, "eenduizend euro en nul cent"},
+        {"inlegalfinancialwords", {"1e30", "euro", "cent", "nl"}, "not a correct number"},
+    };
+    TFinancial f;
+    for (const TCallCase& c : cases)
+        EXPECT_EQ(f.Call(c.Name, c.Arguments), c.Expected)
+            << c.Name << "(" << qPrintable(c.Arguments.join(", ")) << ")";
+    EXPECT_THROW(f.Call("inlegalwords", {"1"}), EQorEMParameter);
+    EXPECT_THROW(f.Call("infinancialwords", {"1", "euro", "nl"}), EQorEMParameter);
 }
 
 TEST(FinancialFunctions, OtherFunctionsRaiseTheCountError)
