@@ -230,7 +230,7 @@ void TQorEMVT_Sort::Execute(const TQorParameters& Parameters, QString& Result)
     else if (dots == 1)
         path = rowName + u'.' + field;
 
-    // The row name plays no further part.
+    // The row name is not used further.
     path = path.mid(path.indexOf(u'.') + 1);
     const qsizetype dot = path.indexOf(u'.');
     const QString nodeName = dot < 0 ? path : path.left(dot);
