@@ -7,6 +7,9 @@
 #include "QorEngine/uDataCase.h"
 #include "QorEngine/uEngineErrors.h"
 #include "QorEngine/uExternalMethod.h"
+#include "QorEngine/uExternalMethodFinancial.h"
+#include "QorEngine/uExternalMethodInterfaces.h"
+#include "QorEngine/uExternalMethodVTables.h"
 #include "QorEngine/uExternalMethoddates.h"
 #include "QorEngine/uNamePaths.h"
 #include "QorEngine/uQorInfoSource.h"
@@ -697,12 +700,47 @@ void TQorEngine::AddMethods(TmodEngine* AEngine)
 {
     // In the library's order; the text-production functions come with their generators.
     const std::initializer_list<const TQorExternalMethodClass*> library{
-        &TQorEMD_Years::Class(),        &TQorEMD_Months::Class(),      &TQorEMD_Days::Class(),
-        &TQorEMD_dayofweek::Class(),    &TQorEMD_datetext::Class(),    &TQorEMD_texttodate::Class(),
-        &TQorEMD_Age::Class(),          &TQorEMD_daydiff::Class(),     &TQorEMD_weekdiff::Class(),
-        &TQorEMD_monthdiff::Class(),    &TQorEMD_Now::Class(),         &TQorEMD_NowTime::Class(),
-        &TQorEMD_FirstOfMonth::Class(), &TQorEMD_FirstOfYear::Class(), &TQorEMD_LastOfMonth::Class(),
-        &TQorEMD_addyears::Class(),     &TQorEMD_addmonths::Class(),   &TQorEMD_adddays::Class(),
+        &TQorEMD_Years::Class(),
+        &TQorEMD_Months::Class(),
+        &TQorEMD_Days::Class(),
+        &TQorEMD_dayofweek::Class(),
+        &TQorEMD_datetext::Class(),
+        &TQorEMD_texttodate::Class(),
+        &TQorEMD_Age::Class(),
+        &TQorEMD_daydiff::Class(),
+        &TQorEMD_weekdiff::Class(),
+        &TQorEMD_monthdiff::Class(),
+        &TQorEMD_Now::Class(),
+        &TQorEMD_NowTime::Class(),
+        &TQorEMD_FirstOfMonth::Class(),
+        &TQorEMD_FirstOfYear::Class(),
+        &TQorEMD_LastOfMonth::Class(),
+        &TQorEMD_addyears::Class(),
+        &TQorEMD_addmonths::Class(),
+        &TQorEMD_adddays::Class(),
+        &TQorEMF_FV::Class(),
+        &TQorEMF_PV::Class(),
+        &TQorEMF_RATE::Class(),
+        &TQorEMF_NPER::Class(),
+        &TQorEMF_PMT::Class(),
+        &TQorEMF_Round::Class(),
+        &TQorEMF_Trunc::Class(),
+        &TQorEMF_Absolute::Class(),
+        &TQorEMF_Max::Class(),
+        &TQorEMF_Min::Class(),
+        &TQorEMF_Percentage::Class(),
+        &TQorEMF_InLegalWords::Class(),
+        &TQorEMF_InWords::Class(),
+        &TQorEMF_InFinancialWords::Class(),
+        &TQorEMF_InLegalFinancialWords::Class(),
+        &TQorEMVT_graphtodataset::Class(),
+        &TQorEMVT_getvaluefromcallingnode::Class(),
+        &TQorEMVT_DeleteRow::Class(),
+        &TQorEMVT_count::Class(),
+        &TQorEMVT_Sort::Class(),
+        &TQorEMVT_RenameDataset::Class(),
+        &TQorEMVT_ResetDataset::Class(),
+        &TQorEMIUseEditedValue::Class(),
     };
     for (const TQorExternalMethodClass* method : library)
         AEngine->ExternalMethods().AddMethod(method);
