@@ -1,6 +1,7 @@
 #include "CaseFixture.h"
 #include "InterviewHost.h"
 #include "QorEngine/uExternalMethodStandard.h"
+#include "QorEngine/uTextGenerator.h"
 #include "QorEngine/uVarModel.h"
 #include "QorEngine/uVarModelMethods.h"
 #include "common/uLog.h"
@@ -197,6 +198,50 @@ TEST(StandardFunctions, NumbersAndFormats)
 
     s.F.Case.FormatSettings().DecimalSeparator = u',';
     EXPECT_EQ(s.Call("power", {"2", "-1"}), "0,5") << "the case's decimal separator";
+}
+
+TEST(StandardFunctions, NumToStringDatesAndEnumerationTexts)
+{
+    TStandard s;
+    TDataDescription colour, other, later;
+    colour.SetName(QStringLiteral("kleur"));
+    colour.NewEnumeration()->Add(QStringLiteral("1"), QStringLiteral("rood"), false);
+    other.SetName(QStringLiteral("maat"));
+    other.NewEnumeration()->Add(QStringLiteral("1"), QStringLiteral("klein"), false);
+    later.SetName(QStringLiteral("kleur"));
+    later.NewEnumeration()->Add(QStringLiteral("1"), QStringLiteral("groen"), false);
+    s.F.Case.AllDataDescriptions() = {&colour, &other, &later};
+
+    const TCallCase cases[] = {
+        {"numtostring", {"45000", "dtformat"}, "15 maart 2023"},
+        {"numtostring", {"15-3-2023", "dtformat"}, "15 maart 2023"},
+        {"numtostring", {"no date", "dtformat"}, "no date"},
+        {"numtostring", {"", "dtformat"}, ""},
+        {"numtostring", {"1", "datades:kleur"}, "groen"},
+        {"numtostring", {"1", "datades:maat"}, "klein"},
+        {"numtostring", {"2", "datades:maat"}, ""},
+        {"numtostring", {"1", "datades:nosuch"}, ""},
+        {"numtostring", {"1", "datades"}, ""},
+    };
+    for (const TCallCase& c : cases)
+        EXPECT_EQ(s.Call(QString::fromLatin1(c.Name), c.Arguments), c.Expected)
+            << c.Name << "(" << qPrintable(QStringList(c.Arguments.begin(), c.Arguments.end()).join(", "))
+            << ")";
+
+    // The other output kinds and booleans, as the document generators use them.
+    THelperTextGenerator generator;
+    EXPECT_THROW(generator.DataValueToString("x", nullptr, "", dtHTML), EAssertionFailed);
+    generator.SetDataCase(&s.F.Case);
+    TDataDescription truth;
+    truth.SetBaseType(dtBoolean);
+    EXPECT_EQ(generator.DataValueToString("1", &truth, "", dtHTML), "waar");
+    EXPECT_EQ(generator.DataValueToString("0", &truth, "u", dtHTML), "NIET WAAR");
+    EXPECT_EQ(generator.DataValueToString("a\\nb", nullptr, "", dtRTF), "a\\par\r\nb");
+    EXPECT_EQ(generator.DataValueToString("a\nb", nullptr, "", dtWord), "a{qor:br/}b");
+    TDataDescription money;
+    money.SetPrecision(2);
+    EXPECT_EQ(generator.DataValueToString("0.5", &money, "N.,", dtHTML), "0,50");
+    EXPECT_EQ(generator.DataValueToString("1234", nullptr, "N.,", dtHTML), "1.234");
 }
 
 TEST(StandardFunctions, PowerRaisesFloatingPointFaults)
