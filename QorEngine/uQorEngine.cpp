@@ -9,6 +9,7 @@
 #include "QorEngine/uExternalMethod.h"
 #include "QorEngine/uExternalMethodFinancial.h"
 #include "QorEngine/uExternalMethodInterfaces.h"
+#include "QorEngine/uExternalMethodStandard.h"
 #include "QorEngine/uExternalMethodVTables.h"
 #include "QorEngine/uExternalMethoddates.h"
 #include "QorEngine/uNamePaths.h"
@@ -698,8 +699,11 @@ void TQorEngine::Reset(bool /*Started*/)
 
 void TQorEngine::AddMethods(TmodEngine* AEngine)
 {
-    // In the library's order; the text-production functions come with their generators.
+    // In the library's order. The text-production functions (generatetext, generatedoc, textoutput,
+    // sessionfilename, compute_md5, xsltransform, getpersistentdocguid, setpersistentdocguid) come
+    // with the document generators.
     const std::initializer_list<const TQorExternalMethodClass*> library{
+        // dates
         &TQorEMD_Years::Class(),
         &TQorEMD_Months::Class(),
         &TQorEMD_Days::Class(),
@@ -718,6 +722,7 @@ void TQorEngine::AddMethods(TmodEngine* AEngine)
         &TQorEMD_addyears::Class(),
         &TQorEMD_addmonths::Class(),
         &TQorEMD_adddays::Class(),
+        // numbers and money
         &TQorEMF_FV::Class(),
         &TQorEMF_PV::Class(),
         &TQorEMF_RATE::Class(),
@@ -733,6 +738,13 @@ void TQorEngine::AddMethods(TmodEngine* AEngine)
         &TQorEMF_InWords::Class(),
         &TQorEMF_InFinancialWords::Class(),
         &TQorEMF_InLegalFinancialWords::Class(),
+        // texts
+        &TQorEMCopyString::Class(),
+        &TQorEMTrim::Class(),
+        &TQorEMUppercase::Class(),
+        &TQorEMTitleCase::Class(),
+        &TQorEMLowercase::Class(),
+        // datasets
         &TQorEMVT_graphtodataset::Class(),
         &TQorEMVT_getvaluefromcallingnode::Class(),
         &TQorEMVT_DeleteRow::Class(),
@@ -740,7 +752,29 @@ void TQorEngine::AddMethods(TmodEngine* AEngine)
         &TQorEMVT_Sort::Class(),
         &TQorEMVT_RenameDataset::Class(),
         &TQorEMVT_ResetDataset::Class(),
+        // the case and the rest
+        &TQorEMGetUserName::Class(),
+        &TQorEMGetFullName::Class(),
+        &TQorEMGetCaseIndex::Class(),
+        &TQorEMGetCaseName::Class(),
+        &TQorEMSetCaseName::Class(),
+        &TQorEMPos::Class(),
+        &TQorEMRegExMatch::Class(),
+        &TQorEMRegExAllMatches::Class(),
+        &TQorEMCountGraph::Class(),
+        &TQorEMLatestIteration::Class(),
+        &TQorEMLength::Class(),
+        &TQorEMInitVar::Class(),
         &TQorEMIUseEditedValue::Class(),
+        &TQorEMNodeInPath::Class(),
+        &TQorEMElevenTest::Class(),
+        &TQorEMReplaceString::Class(),
+        &TQorEMRunExternalProcess::Class(),
+        &TQorEMNumToFormattedstring::Class(),
+        &TQorEMGetParamByName::Class(),
+        &TQorEMSequence::Class(),
+        &TQorEMPower::Class(),
+        &TQorEMCreateGuid::Class(),
     };
     for (const TQorExternalMethodClass* method : library)
         AEngine->ExternalMethods().AddMethod(method);
