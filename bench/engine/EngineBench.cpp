@@ -49,6 +49,7 @@ struct TEngineRun {
     explicit TEngineRun(const QString& Dir)
     {
         Engine.ModInterfaces()->SetIsWin32(true);
+        TQorEngine::AddMethods(Engine.ModEngine());
         RegisterScriptedHandlers(*Engine.ModGroups(), Screen);
         Engine.SetShowMode(smShowDirect);
         Model.SetDirectory(Dir);
