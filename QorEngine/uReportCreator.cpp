@@ -87,6 +87,14 @@ QString Translated(const QString& Text, TDataCase* DataCase, TNode* Node)
     return result;
 }
 
+// Written from a copy: writing moves a model's current row, and the case's own model
+// keeps the row its dataset functions stand on.
+QString DatasetText(const TVarModel* Model)
+{
+    std::unique_ptr<TVarModel> copy = CopyVarModel(Model);
+    return VarModelToString(copy.get(), true);
+}
+
 } // namespace
 
 // The report's lines through the libxml2 writer, so that every text and attribute value
@@ -348,7 +356,7 @@ void TReportCreator::WriteGroup(TReportWriter& W, TNode* Node, TGroup* Group)
             W.Start("value");
             W.Attribute("style", StyleCaption(ui));
             if (TVarModel* model = d->VarModel())
-                W.Markup(VarModelToString(model, true));
+                W.Markup(DatasetText(model));
             else if (!description)
                 W.Text(answer);
             else if (description->BaseType() == dtSetOfString)
@@ -371,7 +379,7 @@ void TReportCreator::WriteGroup(TReportWriter& W, TNode* Node, TGroup* Group)
             W.Start("data");
             W.Attribute("name", d->Name());
             if (TVarModel* model = d->VarModel())
-                W.Markup(VarModelToString(model, true));
+                W.Markup(DatasetText(model));
             else
                 W.Text(d->Value());
             W.End();

@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -280,6 +281,7 @@ TEST(CaseReport, WritesTheScreensOfTheNodesPassed)
 {
     TReportCase f;
     f.Sub->SetCurrentNodeIndex(-7);
+    f.Ds->VarModel()->SetCurrentGraph(-1);
     TReportCreator report;
     report.SetDatacase(&f.Case);
     TStringList html;
@@ -335,6 +337,7 @@ TEST(CaseReport, WritesTheScreensOfTheNodesPassed)
     EXPECT_EQ(f.Case.CurrentGraph(), f.Main);
     EXPECT_EQ(f.Main->CurrentNode(), f.Start);
     EXPECT_EQ(f.Sub->CurrentNodeIndex(), -7);
+    EXPECT_EQ(f.Ds->VarModel()->CurrentGraph(), -1);
 }
 
 TEST(CaseReport, AnswerRulesByBaseType)
@@ -493,16 +496,16 @@ TEST(CaseReport, StylesheetTransformsTheReport)
     // A broken stylesheet, and one that reaches for a file, fail.
     const QString broken = write("broken.xsl", "<xsl:stylesheet");
     EXPECT_THROW(report.StartExtraction(&f.Groups, QString(), QString(), broken, html), Exception);
-    write("secret.xml", "<secret>topsecret</secret>");
-    const QString reaching =
-        write("reach.xsl", R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+    const QString secret = write("secret.xml", "<secret>topsecret</secret>");
+    const QString reaching = write(
+        "reach.xsl",
+        QStringLiteral(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
 <xsl:output method="text"/>
-<xsl:template match="/"><xsl:value-of select="document('secret.xml')/secret"/></xsl:template>
-</xsl:stylesheet>)");
+<xsl:template match="/"><xsl:value-of select="document('%1')/secret"/></xsl:template>
+</xsl:stylesheet>)")
+            .arg(QUrl::fromLocalFile(secret).toString())
+            .toUtf8());
     html.Clear();
-    try {
-        report.StartExtraction(&f.Groups, QString(), QString(), reaching, html);
-        EXPECT_EQ(html.Text().indexOf(QStringLiteral("topsecret")), -1) << qPrintable(html.Text());
-    } catch (const Exception&) {
-    }
+    EXPECT_THROW(report.StartExtraction(&f.Groups, QString(), QString(), reaching, html), Exception);
+    EXPECT_EQ(html.Text().indexOf(QStringLiteral("topsecret")), -1);
 }
