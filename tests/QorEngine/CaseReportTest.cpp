@@ -16,6 +16,7 @@
 #include "common/Exception.h"
 #include "common/uQorXml.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -115,11 +116,14 @@ end.
 
 TEST(CaseReport, ReportsARunCaseFromTheEngineAndFromItsCaseFile)
 {
-    QTemporaryDir dir;
-    const QString name = WriteModel(dir.path(), PermitModel);
+    QTemporaryDir temp;
+    // A dot in the folder's name: the model and case id come from the file name alone.
+    const QString folder = temp.filePath(QStringLiteral("licences.2026"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = WriteModel(folder, PermitModel);
     TStringList fromEngine;
     {
-        TRun run(dir.path(), name);
+        TRun run(folder, name);
         run.Screen.Answers[QStringLiteral("name")] = QStringLiteral("Jan & <Zonen>");
         run.Screen.Answers[QStringLiteral("age")] = QStringLiteral("40");
         ASSERT_TRUE(run.Start()) << qPrintable(run.Engine.LastError());
@@ -163,7 +167,7 @@ TEST(CaseReport, ReportsARunCaseFromTheEngineAndFromItsCaseFile)
     // waited at the stop is asked again on the next start, so it is saved as not asked.
     TStringList fromFile;
     TReportCreator report;
-    report.Extract(QStringLiteral("Permit & licence"), dir.path() + "/permit.case1.cas", QString(), QString(),
+    report.Extract(QStringLiteral("Permit & licence"), folder + "/permit.case1.cas", QString(), QString(),
                    fromFile);
     const int decision = fromEngine.IndexOf(
         QStringLiteral(R"(<group name="main.decision" nodename="main.decision" iteration="0">)"));
@@ -177,7 +181,7 @@ TEST(CaseReport, ReportsARunCaseFromTheEngineAndFromItsCaseFile)
     // No case file: nothing, and whatever the list held is gone.
     TStringList none;
     none.Add(QStringLiteral("old"));
-    report.Extract(QString(), dir.path() + "/permit.nosuch.cas", QString(), QString(), none);
+    report.Extract(QString(), folder + "/permit.nosuch.cas", QString(), QString(), none);
     EXPECT_EQ(none.Count(), 0);
 }
 
