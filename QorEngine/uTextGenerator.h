@@ -1,15 +1,50 @@
-// How a data value reads in a generated document: booleans as Dutch words, line breaks in
-// the form of the output kind, and the options of a tag's format list (case, dates,
-// enumeration texts, number layouts).
+// The tag core shared by the template fillers: tag attributes, the value of a <var> tag,
+// collected text fragments for <textfragment>, the decision of a <block>, and how a data
+// value reads in a generated document (booleans as Dutch words, line breaks in the form of
+// the output kind, the options of a tag's format list).
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
 
 class TDataCase;
 class TDataDescription;
+class TData;
+class TVarModel;
+class TmodGroups;
 
 // The output kind; it selects the line-break text.
 enum TDocType { dtRTF, dtHTML, dtWord };
+
+// One text fragment collected with textoutput.
+class TTextFragmentHolder {
+public:
+    // The identifier, lower case.
+    const QString& Description() const { return FDescription; }
+    void SetDescription(const QString& Value) { FDescription = Value; }
+    // The node's iteration; 0 when the output ran outside a node.
+    int Iteration() const { return FIteration; }
+    void SetIteration(int Value) { FIteration = Value; }
+    // Outputs with the same identifier and iteration, joined with one space.
+    const QString& Value() const { return FValue; }
+    void SetValue(const QString& Value) { FValue = Value; }
+    // The graph of the first output's node; empty without a node.
+    const QString& CalledFrom() const { return FCalledFrom; }
+    void SetCalledFrom(const QString& Value) { FCalledFrom = Value; }
+
+private:
+    QString FDescription;
+    qint32 FIteration = 0;
+    QString FValue;
+    QString FCalledFrom;
+};
+
+using TTextFragmentHolders = std::vector<std::unique_ptr<TTextFragmentHolder>>;
+
+// Fills Holders (cleared first) from the text outputs of the case's path list, in path order.
+void CollectTextOutputs(TDataCase* DataCase, TTextFragmentHolders& Holders);
 
 class THelperTextGenerator {
 public:
@@ -20,12 +55,37 @@ public:
 
     TDataCase* DataCase() const { return FDataCase; }
     void SetDataCase(TDataCase* Value) { FDataCase = Value; }
+    // May be none; then question labels come out empty.
+    TmodGroups* Groups() const { return FGroups; }
+    void SetGroups(TmodGroups* Value) { FGroups = Value; }
+    // Handed over by a filler for one conversion; not owned.
+    TTextFragmentHolders* TextOutputlist() const { return FTextOutputList; }
+    void SetTextOutputlist(TTextFragmentHolders* Value) { FTextOutputList = Value; }
+
+    static QString GetAttributeValue(const QString& Attributes, const QString& AttName);
+    static bool HasAttributeValue(const QString& Attributes, const QString& AttName);
+    // An empty loop dataset or loop graph means no such loop is active.
+    QString ReplaceVar(const QString& Attributes, int CurrentLoopIteration, const QString& CurrentLoopDataSet,
+                       const QString& CurrentLoopGraph, TDocType DocType);
+    QString ReplaceTextFragment(const QString& Attributes, int CurrentLoopIteration,
+                                const QString& CurrentLoopDataSet, const QString& CurrentLoopGraph,
+                                TDocType DocType);
+    bool CheckBlock(const QString& Attributes, int CurrentLoopIteration, const QString& CurrentLoopDataSet,
+                    const QString& CurrentLoopGraph, bool CaseInsensitive);
 
     // Description may be none. Raises an assertion failure when no data case is set.
     QString DataValueToString(const QString& AValue, TDataDescription* Description, const QString& AFormat,
                               TDocType DocType);
 
 private:
+    bool CompareValues(const QString& Left, const QString& Operator, const QString& Right) const;
+    bool EvaluateCondition(const QString& Condition, const QString& Value) const;
+    static void ApplyHolderText(const TTextFragmentHolder* Holder, const QString& LineBreak, QString& Result,
+                                bool& Found);
+    QString GetQuestionLabel(TData* Data) const;
+    // The cell a dotted dataset name points at ("graph[n].node.ds.node.cell"); Found false when
+    // the name does not resolve.
+    static QString NestedDatasetValue(const QString& Name, TVarModel* Model, bool& Found);
     void FormatNumber(const QString& Format, QString& Value, TDataDescription* Description);
     static void SplitNumber(const QString& ValueText, QString& IntegerPart, QString& Fraction);
     static QString GroupThousands(const QString& Digits, QChar Separator);
@@ -35,4 +95,6 @@ private:
     QString DateText(const QString& Value);
 
     TDataCase* FDataCase = nullptr;
+    TmodGroups* FGroups = nullptr;
+    TTextFragmentHolders* FTextOutputList = nullptr;
 };
