@@ -350,6 +350,15 @@ TSourceTreeNode* TSourceTreeNodes::Add(TSourceTreeNode* AParent, const QString& 
     return NewNode(AParent, InternText(AText), NodeType);
 }
 
+TSourceTreeNode* TSourceTreeNodes::AddShared(TSourceTreeNode* AParent, const QString& ASharedText,
+                                             TSourceTreeNodeType NodeType, int Children)
+{
+    if (AParent && AParent->FOwner != this)
+        throw ESourceTreeError(MovedToOtherTree);
+    assert(&ASharedText == InternText(ASharedText));
+    return NewNode(AParent, &ASharedText, NodeType, Children);
+}
+
 TSourceTreeNode* TSourceTreeNodes::GetItem(int Index) const
 {
     if (Index < 0 || Index >= Count())

@@ -171,6 +171,11 @@ public:
     TSourceTreeNodes& operator=(const TSourceTreeNodes&) = delete;
 
     TSourceTreeNode* Add(TSourceTreeNode* AParent, const QString& AText, TSourceTreeNodeType NodeType);
+    // For readers that rebuild a stored tree: the tree's one copy of a text, and Add with such
+    // a copy (no look-up) and room for Children children made at once.
+    const QString& SharedText(QStringView AText) { return *InternText(AText); }
+    TSourceTreeNode* AddShared(TSourceTreeNode* AParent, const QString& ASharedText,
+                               TSourceTreeNodeType NodeType, int Children);
     int Count() const { return static_cast<int>(FNodeList.size()); }
     // Room in the flat list for this many nodes (a builder's estimate).
     void Reserve(int Nodes);
