@@ -80,6 +80,7 @@ public:
 
     qint64 Position() const { return FPos; }
     bool AtEnd() const { return FPos >= FData.size(); }
+    qint64 Remaining() const { return FData.size() - FPos; }
     // The tag of the next value without reading it.
     TValueType NextValue() const
     {

@@ -321,6 +321,7 @@ void TSourceTreeNodes::FreeStorage()
 void TSourceTreeNodes::Reserve(int Nodes)
 {
     FNodeList.reserve(static_cast<size_t>(std::max(Nodes, 0)));
+    FTexts.reserve(FTexts.size() + static_cast<size_t>(std::max(Nodes, 0) / 8));
 }
 
 TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QString* AText,

@@ -177,7 +177,8 @@ public:
     TSourceTreeNode* AddShared(TSourceTreeNode* AParent, const QString& ASharedText,
                                TSourceTreeNodeType NodeType, int Children);
     int Count() const { return static_cast<int>(FNodeList.size()); }
-    // Room in the flat list for this many nodes (a builder's estimate).
+    // Room in the flat list for this many nodes (a builder's estimate), and in the shared
+    // texts for the distinct texts such a tree usually has.
     void Reserve(int Nodes);
     TSourceTreeNode* GetItem(int Index) const;
     TSourceTreeNode* Item(int Index) const { return GetItem(Index); }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -820,6 +821,8 @@ void TStateIOStream::WriteSourceNodeToStream(TEngineWriter& W, const TSourceTree
 void TStateIOStream::ReadSourceNodeFromStream(TEngineReader& R, TSourceTreeNodes& Tree,
                                               TSourceTreeNode* Parent)
 {
+    // A node record takes at least 14 bytes, so the rest of the stream bounds the node count.
+    Tree.Reserve(Tree.Count() + static_cast<int>(std::min<qint64>(R.Remaining() / 14, INT_MAX / 2)));
     TStoredTextCache texts(Tree);
     // Parents waiting for children, with the number still to come.
     std::vector<std::pair<TSourceTreeNode*, qint32>> open;
