@@ -260,8 +260,6 @@ QString TStringList::Text() const
 void TStringList::SetText(const QString& text)
 {
     Clear();
-    // One allocation for the lines of a long text (a model's source has tens of thousands).
-    FItems.reserve(std::size_t(text.count(u'\n') + 1));
     qsizetype start = 0;
     const qsizetype n = text.size();
     qsizetype i = 0;
