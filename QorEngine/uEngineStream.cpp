@@ -12,10 +12,30 @@ namespace {
 
 const char Signature[4] = {'T', 'P', 'F', '0'};
 constexpr int BlockSize = 1 << 20;
+constexpr qsizetype InflateRatio = 8;
+constexpr qsizetype MaxInflateStep = qsizetype(1) << 30;
+
+// True when no byte has its top bit set; eight bytes at a time, as most texts are ASCII.
+bool IsAscii(const char* Data, qint64 Length)
+{
+    qint64 i = 0;
+    for (; i + 8 <= Length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, Data + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < Length; ++i)
+        if (static_cast<unsigned char>(Data[i]) >= 0x80)
+            return false;
+    return true;
+}
 
 // Bytes of the ANSI code page: outside 0x80..0x9F Windows-1252 and Latin-1 agree.
 QString AnsiText(const char* Data, qint64 Length)
 {
+    if (IsAscii(Data, Length))
+        return QString::fromLatin1(Data, Length);
     for (qint64 i = 0; i < Length; ++i) {
         const auto b = static_cast<unsigned char>(Data[i]);
         if (b >= 0x80 && b < 0xA0)
@@ -134,12 +154,6 @@ void TEngineReader::InvalidValue() const
     throw EReadError(QStringLiteral("Invalid property value"));
 }
 
-void TEngineReader::ExpectTag(TValueType Tag)
-{
-    if (ReadTag() != Tag)
-        InvalidValue();
-}
-
 void TEngineReader::ReadSignature()
 {
     if (FPos + 4 > FData.size() || std::memcmp(FData.constData() + FPos, Signature, 4) != 0)
@@ -165,7 +179,7 @@ qint64 TEngineReader::ReadInt64()
     }
 }
 
-qint32 TEngineReader::ReadInteger()
+qint32 TEngineReader::ReadWideInteger()
 {
     switch (NextValue()) {
     case vaInt8:
@@ -175,39 +189,36 @@ qint32 TEngineReader::ReadInteger()
     }
 }
 
-QString TEngineReader::ReadString()
+TEngineReader::TRawString TEngineReader::ReadRawString()
 {
-    switch (ReadTag()) {
-    case vaString: {
-        const qint64 n = ReadLE<quint8>();
-        Need(n);
-        const QString s = AnsiText(FData.constData() + FPos, n);
-        FPos += n;
-        return s;
-    }
-    case vaLString: {
-        const qint64 n = ReadLE<qint32>();
-        Need(n);
-        const QString s = AnsiText(FData.constData() + FPos, n);
-        FPos += n;
-        return s;
-    }
-    case vaUTF8String: {
-        const qint64 n = ReadLE<qint32>();
-        Need(n);
-        const QString s = QString::fromUtf8(FData.constData() + FPos, n);
-        FPos += n;
-        return s;
-    }
-    case vaWString: {
-        const qint64 n = ReadLE<qint32>();
-        Need(2 * n);
-        QString s(n, Qt::Uninitialized);
-        for (qint64 i = 0; i < n; ++i)
-            s[i] = QChar(ReadLE<quint16>());
-        return s;
-    }
+    const TValueType tag = ReadTag();
+    qint64 bytes;
+    switch (tag) {
+    case vaString: bytes = ReadLE<quint8>(); break;
+    case vaLString:
+    case vaUTF8String: bytes = ReadLE<qint32>(); break;
+    case vaWString: bytes = 2 * qint64(ReadLE<qint32>()); break;
     default: --FPos; InvalidValue();
+    }
+    Need(bytes);
+    const TRawString raw{tag, FData.constData() + FPos, bytes};
+    FPos += bytes;
+    return raw;
+}
+
+QString TEngineReader::TRawString::Decoded() const
+{
+    switch (Tag) {
+    case vaUTF8String: return QString::fromUtf8(Data, Bytes);
+    case vaWString: {
+        const qint64 n = Bytes / 2;
+        QString s(n, Qt::Uninitialized);
+        QChar* out = s.data();
+        for (qint64 i = 0; i < n; ++i)
+            out[i] = QChar(qFromLittleEndian<quint16>(Data + 2 * i));
+        return s;
+    }
+    default: return AnsiText(Data, Bytes);
     }
 }
 
@@ -265,6 +276,15 @@ TExtensionPairs TEngineReader::ReadExtension()
     return pairs;
 }
 
+void TEngineReader::SkipExtension()
+{
+    const qint32 count = ReadInteger();
+    for (qint32 i = 0; i < count; ++i) {
+        ReadRawString();
+        ReadInt64();
+    }
+}
+
 void TEngineReader::SkipValue()
 {
     switch (NextValue()) {
@@ -284,7 +304,7 @@ void TEngineReader::SkipValue()
     case vaString:
     case vaLString:
     case vaUTF8String:
-    case vaWString: ReadString(); return;
+    case vaWString: ReadRawString(); return;
     case vaFalse:
     case vaTrue: ReadBoolean(); return;
     case vaDate: ReadDate(); return;
@@ -324,22 +344,28 @@ QByteArray DecompressEngineStream(const QByteArray& Data)
         throw EReadError(QStringLiteral("Decompression error"));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
     zs.avail_in = uInt(Data.size());
-    QByteArray out;
-    QByteArray block(BlockSize, Qt::Uninitialized);
+    // Inflated straight into the result: room for the usual ratio of model files at once,
+    // doubled when a stream packs tighter.
+    QByteArray out(std::max<qsizetype>(Data.size() * InflateRatio, BlockSize), Qt::Uninitialized);
+    qsizetype produced = 0;
     int rc;
     do {
-        zs.next_out = reinterpret_cast<Bytef*>(block.data());
-        zs.avail_out = BlockSize;
+        if (produced == out.size())
+            out.resize(2 * out.size());
+        const auto room = uInt(std::min<qsizetype>(out.size() - produced, MaxInflateStep));
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        zs.avail_out = room;
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END)
             break;
-        out.append(block.constData(), BlockSize - int(zs.avail_out));
+        produced += room - zs.avail_out;
     } while (rc == Z_OK && (zs.avail_in > 0 || zs.avail_out == 0));
     const QString reason = zs.msg ? QString::fromLatin1(zs.msg) : QString();
     inflateEnd(&zs);
     if (rc != Z_STREAM_END)
         throw EReadError(reason.isEmpty() ? QStringLiteral("Decompression error: the stream ends early")
                                           : QStringLiteral("Decompression error: %1").arg(reason));
+    out.resize(produced);
     return out;
 }
 

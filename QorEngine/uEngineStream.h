@@ -80,6 +80,7 @@ public:
 
     qint64 Position() const { return FPos; }
     bool AtEnd() const { return FPos >= FData.size(); }
+    qint64 Remaining() const { return FData.size() - FPos; }
     // The tag of the next value without reading it.
     TValueType NextValue() const
     {
@@ -94,9 +95,27 @@ public:
     bool EndOfList() const { return NextValue() == vaNull; }
     // The signature and list start; answers the technical version.
     QString ReadSectionStart();
-    qint32 ReadInteger();
+    qint32 ReadInteger()
+    {
+        // Most stored integers are small: a tag byte and a value byte.
+        if (FPos + 2 <= FData.size() && FData.constData()[FPos] == char(vaInt8)) {
+            const auto v = static_cast<qint8>(FData.constData()[FPos + 1]);
+            FPos += 2;
+            return v;
+        }
+        return ReadWideInteger();
+    }
     qint64 ReadInt64();
-    QString ReadString();
+    QString ReadString() { return ReadRawString().Decoded(); }
+    // A string value as stored: its tag and its bytes inside the stream (valid while the
+    // reader lives), for readers that look repeated texts up before decoding them.
+    struct TRawString {
+        TValueType Tag;
+        const char* Data;
+        qint64 Bytes;
+        QString Decoded() const;
+    };
+    TRawString ReadRawString();
     bool ReadBoolean();
     // Tag 17, or an integer day number.
     TDateTime ReadDate();
@@ -104,6 +123,8 @@ public:
     double ReadFloat();
     // A count and that many pairs.
     TExtensionPairs ReadExtension();
+    // Reads past an extension block without keeping its pairs.
+    void SkipExtension();
     // Reads past one value of any type, lists included.
     void SkipValue();
 
@@ -114,7 +135,12 @@ private:
         ++FPos;
         return tag;
     }
-    void ExpectTag(TValueType Tag);
+    void ExpectTag(TValueType Tag)
+    {
+        if (ReadTag() != Tag)
+            InvalidValue();
+    }
+    qint32 ReadWideInteger();
     void Need(qint64 Count) const
     {
         if (Count < 0 || FPos + Count > FData.size())

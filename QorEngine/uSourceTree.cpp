@@ -321,6 +321,7 @@ void TSourceTreeNodes::FreeStorage()
 void TSourceTreeNodes::Reserve(int Nodes)
 {
     FNodeList.reserve(static_cast<size_t>(std::max(Nodes, 0)));
+    FTexts.reserve(FTexts.size() + static_cast<size_t>(std::max(Nodes, 0) / 8));
 }
 
 TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QString* AText,
@@ -348,6 +349,15 @@ TSourceTreeNode* TSourceTreeNodes::Add(TSourceTreeNode* AParent, const QString& 
     if (AParent && AParent->FOwner != this)
         throw ESourceTreeError(MovedToOtherTree);
     return NewNode(AParent, InternText(AText), NodeType);
+}
+
+TSourceTreeNode* TSourceTreeNodes::AddShared(TSourceTreeNode* AParent, const QString& ASharedText,
+                                             TSourceTreeNodeType NodeType, int Children)
+{
+    if (AParent && AParent->FOwner != this)
+        throw ESourceTreeError(MovedToOtherTree);
+    assert(&ASharedText == InternText(ASharedText));
+    return NewNode(AParent, &ASharedText, NodeType, Children);
 }
 
 TSourceTreeNode* TSourceTreeNodes::GetItem(int Index) const

@@ -171,8 +171,14 @@ public:
     TSourceTreeNodes& operator=(const TSourceTreeNodes&) = delete;
 
     TSourceTreeNode* Add(TSourceTreeNode* AParent, const QString& AText, TSourceTreeNodeType NodeType);
+    // For readers that rebuild a stored tree: the tree's one copy of a text, and Add with such
+    // a copy (no look-up) and room for Children children made at once.
+    const QString& SharedText(QStringView AText) { return *InternText(AText); }
+    TSourceTreeNode* AddShared(TSourceTreeNode* AParent, const QString& ASharedText,
+                               TSourceTreeNodeType NodeType, int Children);
     int Count() const { return static_cast<int>(FNodeList.size()); }
-    // Room in the flat list for this many nodes (a builder's estimate).
+    // Room in the flat list for this many nodes (a builder's estimate), and in the shared
+    // texts for the distinct texts such a tree usually has.
     void Reserve(int Nodes);
     TSourceTreeNode* GetItem(int Index) const;
     TSourceTreeNode* Item(int Index) const { return GetItem(Index); }

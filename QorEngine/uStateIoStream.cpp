@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -88,6 +90,71 @@ void ReadCommonPart(TEngineReader& R, TInterface& I)
         comp = QStringLiteral("linklabel");
     I.SetInterfaceComp(comp);
 }
+
+// The texts of a stored source tree by their stored bytes. Names, operators and separators
+// repeat all over a tree: each distinct ANSI text is decoded and looked up in the tree once,
+// later records find it with a probe or two of an open-addressed table.
+class TStoredTextCache {
+public:
+    explicit TStoredTextCache(TSourceTreeNodes& Tree) : FTree(Tree), FSlots(1024) {}
+
+    const QString& Text(const TEngineReader::TRawString& Raw)
+    {
+        if (Raw.Bytes == 0 || (Raw.Tag != vaString && Raw.Tag != vaLString) || Raw.Bytes > UINT32_MAX)
+            return FTree.SharedText(Raw.Decoded());
+        const quint32 hash = HashBytes(Raw.Data, Raw.Bytes);
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            TSlot& slot = FSlots[i];
+            if (!slot.Text) {
+                slot = {Raw.Data, &FTree.SharedText(Raw.Decoded()), hash, quint32(Raw.Bytes)};
+                const QString& text = *slot.Text;
+                if (++FUsed * 2 > FSlots.size())
+                    Grow();
+                return text;
+            }
+            if (slot.Hash == hash && slot.Bytes == Raw.Bytes &&
+                std::memcmp(slot.Data, Raw.Data, slot.Bytes) == 0)
+                return *slot.Text;
+        }
+    }
+
+private:
+    struct TSlot {
+        const char* Data = nullptr;
+        const QString* Text = nullptr;
+        quint32 Hash = 0;
+        quint32 Bytes = 0;
+    };
+
+    static quint32 HashBytes(const char* Data, qint64 Bytes)
+    {
+        // FNV-1a: the texts are short.
+        quint32 hash = 2166136261u;
+        for (qint64 i = 0; i < Bytes; ++i)
+            hash = (hash ^ static_cast<unsigned char>(Data[i])) * 16777619u;
+        return hash;
+    }
+
+    void Grow()
+    {
+        std::vector<TSlot> old(FSlots.size() * 2);
+        old.swap(FSlots);
+        const size_t mask = FSlots.size() - 1;
+        for (const TSlot& slot : old) {
+            if (!slot.Text)
+                continue;
+            size_t i = slot.Hash & mask;
+            while (FSlots[i].Text)
+                i = (i + 1) & mask;
+            FSlots[i] = slot;
+        }
+    }
+
+    TSourceTreeNodes& FTree;
+    std::vector<TSlot> FSlots;
+    size_t FUsed = 0;
+};
 
 // The record of the retired text-output class: read past and dropped.
 void SkipTextOutputRecord(TEngineReader& R)
@@ -754,6 +821,9 @@ void TStateIOStream::WriteSourceNodeToStream(TEngineWriter& W, const TSourceTree
 void TStateIOStream::ReadSourceNodeFromStream(TEngineReader& R, TSourceTreeNodes& Tree,
                                               TSourceTreeNode* Parent)
 {
+    // A node record takes at least 14 bytes, so the rest of the stream bounds the node count.
+    Tree.Reserve(Tree.Count() + static_cast<int>(std::min<qint64>(R.Remaining() / 14, INT_MAX / 2)));
+    TStoredTextCache texts(Tree);
     // Parents waiting for children, with the number still to come.
     std::vector<std::pair<TSourceTreeNode*, qint32>> open;
     bool first = true;
@@ -766,12 +836,13 @@ void TStateIOStream::ReadSourceNodeFromStream(TEngineReader& R, TSourceTreeNodes
         const qint32 line = R.ReadInteger();
         R.ReadInteger(); // the position, which the tree gives each node again in the same order
         const auto type = ReadEnum<TSourceTreeNodeType>(R, SourceTreeNodeTypeCount);
-        const QString text = R.ReadString();
-        R.ReadExtension();
+        const TEngineReader::TRawString text = R.ReadRawString();
+        R.SkipExtension();
         R.ReadListEnd();
-        TSourceTreeNode* node = Tree.Add(parent, text, type);
-        node->SetLine(static_cast<quint32>(line));
+        // The child count comes before the children, so each child array is made once.
         const qint32 children = R.ReadInteger();
+        TSourceTreeNode* node = Tree.AddShared(parent, texts.Text(text), type, std::max(children, 0));
+        node->SetLine(static_cast<quint32>(line));
         if (children > 0)
             open.emplace_back(node, children);
     }

@@ -139,6 +139,20 @@ int main(int argc, char** argv)
     const QByteArray packed = packedFile.readAll();
     const double inflateMs = Median([&] { DecompressEngineStream(packed); });
     std::printf("%-28s %9.2f ms\n", "  of which decompression", inflateMs);
+    // Without a source list and tree the source section is left unread: the difference is
+    // what rebuilding the source tree costs.
+    std::vector<double> noSourceTimes;
+    for (int round = 0; round < kRounds; ++round) {
+        auto l = std::make_unique<TLoaded>();
+        l->Stream.SetDirectory(dir.path());
+        l->Stream.SetModuleName(QStringLiteral("bench"));
+        QElapsedTimer timer;
+        timer.start();
+        l->Stream.LoadModel(nullptr, nullptr, &l->Groups, &l->Case);
+        noSourceTimes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(noSourceTimes.begin(), noSourceTimes.end());
+    std::printf("%-28s %9.2f ms\n", "  without the source section", noSourceTimes[noSourceTimes.size() / 2]);
 
     TStateIOStream in;
     in.SetDirectory(dir.path());

@@ -3,6 +3,7 @@
 // and a model file that runs to the same end as the model compiled in memory.
 #include "InterviewHost.h"
 #include "ModelFileHost.h"
+#include "TreeHelpers.h"
 
 #include "QorEngine/uCompiledCase.h"
 #include "QorEngine/uDefaultGroups.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -403,6 +405,80 @@ TEST(ModelFile, WrittenReadAndWrittenAgainGivesTheSameBytes)
     EXPECT_EQ(loaded.Case.Index(), "case1");
     EXPECT_EQ(loaded.Case.PersistentDocGUID(), "1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
     EXPECT_EQ(loaded.Groups.NewInterfaceId(), 510);
+}
+
+TEST(ModelFile, AStoredTreeIsRebuiltWithOneCopyOfEachText)
+{
+    // Enough distinct texts for the reader's text table to grow several times, each used
+    // more than once, under parents of many sizes.
+    TSourceTreeNodes tree;
+    TSourceTreeNode* root = tree.Add(nullptr, QString(), snFile);
+    for (int i = 0; i < 3000; ++i) {
+        TSourceTreeNode* expression = tree.Add(root, QString(), snExpression);
+        expression->SetLine(quint32(i + 1));
+        for (int c = 0; c < i % 5; ++c)
+            tree.Add(expression, QStringLiteral("name%1").arg((i * 7 + c) % 1700), snIdentifier)
+                ->SetLine(quint32(100000 + i));
+    }
+    tree.Add(root, QStringLiteral("\u20AC \u4E2D\u6587"), snConstantstring);
+    TStateIOStream stream;
+    TEngineWriter w;
+    stream.WriteSourceNodeToStream(w, root);
+    TEngineReader r(w.Buffer());
+    TSourceTreeNodes loaded;
+    stream.ReadSourceNodeFromStream(r, loaded, nullptr);
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(treetest::CompareTrees(tree, loaded), QString());
+    std::map<QString, const QString*> copies;
+    for (int i = 0; i < loaded.Count(); ++i) {
+        const TSourceTreeNode* node = loaded.GetItem(i);
+        ASSERT_EQ(node->Index(), i);
+        EXPECT_EQ(node->Line(), tree.GetItem(i)->Line()) << i;
+        EXPECT_EQ(node->Count(), tree.GetItem(i)->Count()) << i;
+        const QString*& copy = copies[node->Text()];
+        if (!copy)
+            copy = &node->Text();
+        EXPECT_EQ(copy, &node->Text()) << i;
+    }
+    EXPECT_EQ(copies.size(), 1700u + 2u);
+
+    // Older writers stored the same text under other tags, ANSI texts in Windows-1252 and
+    // extension pairs in a record; equal texts still share one copy.
+    const auto record = [](TEngineWriter& W, TSourceTreeNodeType Type, const QByteArray& Text, int Children) {
+        W.WriteListBegin();
+        W.WriteInteger(7);
+        W.WriteInteger(0);
+        W.WriteInteger(Type);
+        W.WriteRaw(Text.constData(), int(Text.size()));
+        W.WriteExtension({{QStringLiteral("ignored"), 5}});
+        W.WriteListEnd();
+        W.WriteInteger(Children);
+    };
+    TEngineWriter old;
+    record(old, snFile, Bytes({6, 0}), 6);
+    record(old, snIdentifier, Bytes({6, 3, 'a', 'b', 'c'}), 0);
+    record(old, snIdentifier, Bytes({20, 3, 0, 0, 0, 'a', 'b', 'c'}), 0);
+    record(old, snIdentifier, Bytes({18, 3, 0, 0, 0, 'a', 0, 'b', 0, 'c', 0}), 0);
+    record(old, snConstantstring, Bytes({6, 1, 0x80}), 0);
+    record(old, snConstantstring, Bytes({12, 1, 0, 0, 0, 0x80}), 0);
+    record(old, snConstantstring, Bytes({20, 3, 0, 0, 0, 0xE2, 0x82, 0xAC}), 0);
+    TSourceTreeNodes fromOld;
+    TEngineReader oldReader(old.Buffer());
+    stream.ReadSourceNodeFromStream(oldReader, fromOld, nullptr);
+    ASSERT_EQ(fromOld.Count(), 7);
+    EXPECT_EQ(fromOld.GetItem(1)->Text(), "abc");
+    EXPECT_EQ(fromOld.GetItem(4)->Text(), QStringLiteral("\u20AC"));
+    for (int i : {2, 3})
+        EXPECT_EQ(&fromOld.GetItem(i)->Text(), &fromOld.GetItem(1)->Text()) << i;
+    for (int i : {5, 6})
+        EXPECT_EQ(&fromOld.GetItem(i)->Text(), &fromOld.GetItem(4)->Text()) << i;
+    EXPECT_EQ(fromOld.GetItem(6)->Line(), 7u);
+
+    // A record cut short is a read error.
+    TSourceTreeNodes cut;
+    TEngineReader cutReader(old.Buffer().left(old.Buffer().size() - 1));
+    EXPECT_EQ(ErrorText([&] { stream.ReadSourceNodeFromStream(cutReader, cut, nullptr); }),
+              "Stream read error");
 }
 
 TEST(ModelFile, LoadingAddsTheDefaultsAndRenamesOldComponents)
