@@ -30,8 +30,11 @@ QString LineBreakText(TDocType DocType)
 // character of any output kind and has no case.
 constexpr QChar BreakMark(0xE000);
 
+// Word values go into the document through its XML writer, which escapes them itself.
 QString EscapeMarkup(const QString& Value, TDocType DocType)
 {
+    if (DocType == dtWord)
+        return Value;
     QString out;
     out.reserve(Value.size());
     for (const QChar c : Value) {

@@ -180,12 +180,15 @@ TEST(TextTemplate, EscapeSwitchFollowsTheOutputKind)
         const char* Expected;
     } cases[] = {
         {dtHTML, "a\\{b} &lt;i&gt;&amp;&quot;<br/>c"},
-        {dtWord, "a\\{b} &lt;i&gt;&amp;&quot;{qor:br/}c"},
+        {dtWord, "a\\{b} <i>&\"{qor:br/}c"},
         // The backslash of "\n" still makes a line break, and "\par" gets its CR LF.
         {dtRTF, "a\\\\\\{b\\} <i>&\"\\par\r\nc"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(core.DataValueToString(value, nullptr, QString(), c.Kind), c.Expected) << c.Kind;
+    // A format changes the value, never the escapes or the line-break text.
+    EXPECT_EQ(core.DataValueToString(QStringLiteral("a{\\nb"), nullptr, QStringLiteral("U"), dtRTF),
+              "A\\{\\par\r\nB");
 }
 
 TEST(TextTemplate, MismatchedClosingTagFails)
