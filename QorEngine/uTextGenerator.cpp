@@ -2,8 +2,12 @@
 
 #include "QorEngine/dmGroups.h"
 #include "QorEngine/uDataCase.h"
+#include "QorEngine/uEngineErrors.h"
 #include "QorEngine/uModelDefinitions.h"
 #include "QorEngine/uNamePaths.h"
+#include "QorEngine/uSourceTree.h"
+#include "QorEngine/uVarModel.h"
+#include "common/StringList.h"
 #include "common/qorlib.h"
 #include "common/uLog.h"
 
@@ -20,6 +24,35 @@ QString LineBreakText(TDocType DocType)
     case dtWord: return QStringLiteral("{qor:br/}");
     }
     return QString();
+}
+
+// Stands for a line break while an escaped value is being formatted; it is not a markup
+// character of any output kind and has no case.
+constexpr QChar BreakMark(0xE000);
+
+// Word values go into the document through its XML writer, which escapes them itself.
+QString EscapeMarkup(const QString& Value, TDocType DocType)
+{
+    if (DocType == dtWord)
+        return Value;
+    QString out;
+    out.reserve(Value.size());
+    for (const QChar c : Value) {
+        if (DocType == dtRTF) {
+            if (c == u'\\' || c == u'{' || c == u'}')
+                out += u'\\';
+            out += c;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        default: out += c;
+        }
+    }
+    return out;
 }
 
 // The first character, and with AfterBlanks every character after a blank, "a".."z" only.
@@ -245,6 +278,8 @@ QString THelperTextGenerator::ReplaceVar(const QString& Attributes, int CurrentL
                             if (caseData)
                                 description = caseData->Description();
                             modelValue = DataValueToString(modelValue, description, format, DocType);
+                        } else {
+                            modelValue = Escaped(modelValue, DocType);
                         }
                     }
                 }
@@ -258,7 +293,7 @@ QString THelperTextGenerator::ReplaceVar(const QString& Attributes, int CurrentL
             try {
                 if (TVarModel* model = item->VarModel()) {
                     bool found = false;
-                    modelValue = NestedDatasetValue(name, model, found);
+                    modelValue = Escaped(NestedDatasetValue(name, model, found), DocType);
                     modelTaken = true;
                 }
             } catch (const std::exception&) {
@@ -273,7 +308,7 @@ QString THelperTextGenerator::ReplaceVar(const QString& Attributes, int CurrentL
         return QString();
     }
     if (labelMode)
-        return GetQuestionLabel(item);
+        return Escaped(GetQuestionLabel(item), DocType);
     if (!IsAcceptedStatus(item->Status())) {
         Log().AddLog(ltStandard,
                      Format("ReplaceVars: data found '%s',  (%s) status NOT okay", name, QString()));
@@ -309,7 +344,7 @@ QString THelperTextGenerator::ReplaceTextFragment(const QString& Attributes, int
         return result;
     auto use = [&](const TTextFragmentHolder* h, const char* Message) {
         Log().AddLog(ltDebug, Format(Message, h->Description(), h->Iteration(), h->Value()));
-        ApplyHolderText(h, lineBreak, result, found);
+        ApplyHolderText(h, FEscapeValues ? QString(BreakMark) : lineBreak, result, found);
     };
     for (const auto& h : *FTextOutputList)
         if (h->Iteration() == CurrentLoopIteration && h->Description() == id)
@@ -322,6 +357,8 @@ QString THelperTextGenerator::ReplaceTextFragment(const QString& Attributes, int
         for (const auto& h : *FTextOutputList)
             if (h->Description() == id)
                 use(h.get(), "Panic, no loops and no iteration 0: using holder %s[%d] : %s");
+    if (FEscapeValues)
+        result = Escaped(result, DocType).replace(BreakMark, lineBreak);
     if (!found)
         Log().AddLog(ltDebug, Format("NOT FOUND: textfragment %s[%d] (dataset %s, graph %s)", id,
                                      CurrentLoopIteration, CurrentLoopDataSet, CurrentLoopGraph));
@@ -505,15 +542,24 @@ QString THelperTextGenerator::DataValueToString(const QString& AValue, TDataDesc
     if (Description && Description->BaseType() == dtBoolean)
         result = AValue == u"1" ? QStringLiteral("waar") : QStringLiteral("niet waar");
 
-    const QString lineBreak = LineBreakText(DocType);
+    // Escaped values keep a mark for each line break until the format has run, so that case
+    // changes cannot touch the escapes and the markup characters of the line-break text stay.
+    const QString lineBreak = FEscapeValues ? QString(BreakMark) : LineBreakText(DocType);
     result.replace(QLatin1String("\\n"), lineBreak);
     result.replace(QLatin1String("\r\n"), lineBreak);
     result.replace(u'\n', lineBreak);
-    if (DocType == dtRTF)
+    if (DocType == dtRTF && !FEscapeValues)
         result.replace(QLatin1String("\\par"), QStringLiteral("\\par\r\n"));
+    auto finished = [&](const QString& Text) {
+        if (!FEscapeValues)
+            return Text;
+        const QString breakText =
+            DocType == dtRTF ? LineBreakText(DocType) + QStringLiteral("\r\n") : LineBreakText(DocType);
+        return Escaped(Text, DocType).replace(BreakMark, breakText);
+    };
 
     if (AFormat.isEmpty())
-        return result;
+        return finished(result);
     const QStringList tokens = AFormat.split(u':');
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const bool last = i == tokens.size() - 1;
@@ -541,7 +587,7 @@ QString THelperTextGenerator::DataValueToString(const QString& AValue, TDataDesc
             }
         }
     }
-    return result;
+    return finished(result);
 }
 
 void THelperTextGenerator::FormatNumber(const QString& Format, QString& Value, TDataDescription* Description)
@@ -640,6 +686,11 @@ QString THelperTextGenerator::EnumerationText(TDataDescription* Description, con
     return description->Enumeration()->ValueByName(Value);
 }
 
+QString THelperTextGenerator::Escaped(const QString& Value, TDocType DocType) const
+{
+    return FEscapeValues ? EscapeMarkup(Value, DocType) : Value;
+}
+
 QString THelperTextGenerator::DateText(const QString& Value)
 {
     const TFormatSettings& caseSettings = FDataCase->FormatSettings();
@@ -651,4 +702,254 @@ QString THelperTextGenerator::DateText(const QString& Value)
     else if (!TryStrToDateTime(Value, date, caseSettings))
         return Value;
     return FormatDateTime(QStringLiteral("d mmmm yyyy"), date, FormatSettings());
+}
+
+// ---------------------------------------------------------------------------------------
+
+TTextGenerator::TTextGenerator()
+    : FHTG(std::make_unique<THelperTextGenerator>()), FText(std::make_unique<TStringList>())
+{
+    FHTG->SetEscapeValues(true);
+    FLoops.emplace_back();
+}
+
+TTextGenerator::~TTextGenerator() = default;
+
+void TTextGenerator::SetDataCase(TDataCase* Value)
+{
+    FDataCase = Value;
+    FHTG->SetDataCase(Value);
+}
+
+void TTextGenerator::SetGroups(TmodGroups* Value)
+{
+    FGroups = Value;
+    FHTG->SetGroups(Value);
+}
+
+bool TTextGenerator::EscapeValues() const
+{
+    return FHTG->EscapeValues();
+}
+
+void TTextGenerator::SetEscapeValues(bool Value)
+{
+    FHTG->SetEscapeValues(Value);
+}
+
+void TTextGenerator::Convert(TStringList& AText)
+{
+    *FText = AText;
+    Convert();
+    AText = *FText;
+}
+
+void TTextGenerator::Convert()
+{
+    TTextFragmentHolders holders;
+    FTextOutputList = &holders;
+    FHTG->SetTextOutputlist(&holders);
+    struct TRelease {
+        TTextGenerator* G;
+        ~TRelease()
+        {
+            G->FHTG->SetTextOutputlist(nullptr);
+            G->FTextOutputList = nullptr;
+            G->FAttributeNodes.clear();
+            G->FLoops.assign(1, TLoopState());
+        }
+    } release{this};
+
+    QString text;
+    for (int i = 0; i < FText->Count(); ++i)
+        text += FText->Strings(i) + QStringLiteral("\r\n");
+    FLoops.assign(1, TLoopState());
+
+    TSourceTreeNodes tree;
+    TSourceTreeNode* root = tree.Add(nullptr, QStringLiteral("mainhtml"), sn_NIL);
+    int index = 0;
+    ParseHTML(text, index, static_cast<int>(text.size()), root);
+    CollectTextOutputs(FDataCase, holders);
+
+    // A template is one element; whatever follows it at the top level is not written.
+    QString output;
+    if (root->Count() > 0)
+        GenerateNode(output, QString(), dtHTML, root->Item(0));
+    FText->SetText(output);
+}
+
+void TTextGenerator::ParseHTML(const QString& AText, int& Index, int ALength, TSourceTreeNode* SourceNode)
+{
+    TSourceTreeNodes* tree = SourceNode->Owner();
+    const qsizetype length = std::min<qsizetype>(ALength, AText.size());
+    qsizetype pos = Index;
+    while (true) {
+        const qsizetype open = AText.indexOf(u'<', pos);
+        if (open < 0 || open >= length) {
+            // The rest of the text, without the text's final line break, even when blank.
+            QString rest = AText.mid(pos, length - pos);
+            if (length == AText.size() && rest.endsWith(QLatin1String("\r\n")))
+                rest.chop(2);
+            tree->Add(SourceNode, rest, sn_NIL);
+            Index = static_cast<int>(length);
+            return;
+        }
+        QString before = AText.mid(pos, open - pos);
+        before.remove(QLatin1String("\r\n"));
+        if (!Trim(before).isEmpty())
+            tree->Add(SourceNode, before, sn_NIL);
+
+        if (QStringView(AText).mid(open, length - open).startsWith(u"<!--")) {
+            const qsizetype close = AText.indexOf(QLatin1String("-->"), open + 4);
+            const qsizetype end = close < 0 || close + 3 > length ? length : close + 3;
+            tree->Add(SourceNode, AText.mid(open, end - open), sn_NIL);
+            pos = end;
+            continue;
+        }
+
+        qsizetype nameEnd = open + 1;
+        while (nameEnd < length && AText[nameEnd] != u'>' && AText[nameEnd] != u' ')
+            ++nameEnd;
+        const QString name = AText.mid(open, nameEnd - open);
+        QString attributes;
+        qsizetype tagEnd = nameEnd;
+        if (nameEnd < length && AText[nameEnd] == u' ') {
+            bool quoted = false;
+            tagEnd = nameEnd + 1;
+            while (tagEnd < length && (quoted || AText[tagEnd] != u'>')) {
+                if (AText[tagEnd] == u'\'')
+                    quoted = !quoted;
+                ++tagEnd;
+            }
+            attributes = AText.mid(nameEnd + 1, tagEnd - nameEnd - 1);
+        }
+        pos = std::min(tagEnd + 1, length);
+
+        if (name.startsWith(QLatin1String("</"))) {
+            const QString closing = name + u'>';
+            QString closed = closing;
+            closed.remove(1, 1);
+            if (closed == SourceNode->Text()) {
+                Index = static_cast<int>(pos);
+                return;
+            }
+            SourceNode->SetText(QStringLiteral("ERROR: ") + SourceNode->Text());
+            TSourceTreeNode* first = SourceNode->Item(0);
+            const QString elementAttributes = IsAttributeNode(first) ? first->Text() : QString();
+            RaiseEngineError(TEngineError::e1039ElementEnd, SourceNode->Text(), elementAttributes, closing);
+        }
+
+        TSourceTreeNode* element = tree->Add(SourceNode, name + u'>', sn_NIL);
+        const bool hasContent = attributes.isEmpty() ? !name.endsWith(u'/') : !attributes.endsWith(u'/');
+        if (!attributes.isEmpty())
+            FAttributeNodes.insert(tree->Add(element, u'#' + attributes, sn_NIL));
+        if (hasContent) {
+            int inner = static_cast<int>(pos);
+            ParseHTML(AText, inner, static_cast<int>(length), element);
+            pos = inner;
+        }
+    }
+}
+
+bool TTextGenerator::IsAttributeNode(const TSourceTreeNode* Node) const
+{
+    return Node && FAttributeNodes.count(Node) > 0;
+}
+
+const TTextGenerator::TLoopState& TTextGenerator::LoopFor(const QString& Name) const
+{
+    for (auto it = FLoops.rbegin(); it != FLoops.rend(); ++it) {
+        const QString& prefix = it->DataSet.isEmpty() ? it->Graph : it->DataSet;
+        if (!prefix.isEmpty() && Name.startsWith(prefix + u'.'))
+            return *it;
+    }
+    return FLoops.back();
+}
+
+void TTextGenerator::GenerateChildren(QString& Output, const QString& Indent, TDocType DocType,
+                                      TSourceTreeNode* Node)
+{
+    for (int i = 0; i < Node->Count(); ++i)
+        if (!IsAttributeNode(Node->Item(i)))
+            GenerateNode(Output, Indent, DocType, Node->Item(i));
+}
+
+void TTextGenerator::GenerateNode(QString& Output, const QString& Indent, TDocType DocType,
+                                  TSourceTreeNode* Node)
+{
+    if (!FDataCase || !Node)
+        return;
+    const QString tag = Node->Text().toLower();
+    const bool engineTag =
+        tag == u"<var>" || tag == u"<textfragment>" || tag == u"<block>" || tag == u"<loop>";
+    if (engineTag) {
+        TSourceTreeNode* first = Node->Item(0);
+        if (!IsAttributeNode(first))
+            return;
+        const QString attributes = u' ' + first->Text().mid(1);
+        if (tag == u"<var>") {
+            const TLoopState& loop =
+                LoopFor(THelperTextGenerator::GetAttributeValue(attributes, QStringLiteral("name")));
+            Output += FHTG->ReplaceVar(attributes, loop.Iteration, loop.DataSet, loop.Graph, DocType);
+        } else if (tag == u"<textfragment>") {
+            const TLoopState& loop = FLoops.back();
+            Output +=
+                FHTG->ReplaceTextFragment(attributes, loop.Iteration, loop.DataSet, loop.Graph, DocType);
+        } else if (tag == u"<block>") {
+            const TLoopState& loop =
+                LoopFor(THelperTextGenerator::GetAttributeValue(attributes, QStringLiteral("switch")));
+            if (FHTG->CheckBlock(attributes, loop.Iteration, loop.DataSet, loop.Graph, false))
+                GenerateChildren(Output, Indent + QStringLiteral("  "), DocType, Node);
+        } else {
+            GenerateLoop(Output, Indent, DocType, Node, attributes);
+        }
+        return;
+    }
+
+    if (Node->Text().startsWith(u'<'))
+        Output += QStringLiteral("\r\n") + Indent + Node->Text();
+    else
+        Output += Node->Text();
+    if (Node->Count() == 0)
+        return;
+    TSourceTreeNode* first = Node->Item(0);
+    if (IsAttributeNode(first))
+        Output.insert(Output.size() - 1, u' ' + first->Text().mid(1));
+    GenerateChildren(Output, Indent + QStringLiteral("  "), DocType, Node);
+    QString closing = Node->Text();
+    closing.insert(1, u'/');
+    Output += QStringLiteral("\r\n") + Indent + closing;
+}
+
+void TTextGenerator::GenerateLoop(QString& Output, const QString& Indent, TDocType DocType,
+                                  TSourceTreeNode* Node, const QString& Attributes)
+{
+    // Each loop has its own state, so an inner loop leaves the outer one where it was.
+    const QString childIndent = Indent + QStringLiteral("  ");
+    const QString graph = THelperTextGenerator::GetAttributeValue(Attributes, QStringLiteral("graph"));
+    if (!graph.isEmpty()) {
+        FLoops.emplace_back();
+        FLoops.back().Graph = graph;
+        Log().AddLog(ltDebug, QStringLiteral("Looping over graph ") + Attributes);
+        while (FDataCase->HasGraphByName(graph, FLoops.back().Iteration)) {
+            GenerateChildren(Output, childIndent, DocType, Node);
+            ++FLoops.back().Iteration;
+        }
+        FLoops.pop_back();
+        return;
+    }
+    const QString dataSet = THelperTextGenerator::GetAttributeValue(Attributes, QStringLiteral("dataset"));
+    FLoops.emplace_back();
+    FLoops.back().DataSet = dataSet;
+    Log().AddLog(ltDebug, QStringLiteral("Looping over dataset ") + Attributes);
+    TData* item = FDataCase->GetDataByName(dataSet, 0);
+    TVarModel* model = item ? item->VarModel() : nullptr;
+    FLoops.back().VarModel = model;
+    if (model)
+        for (int row = 0; row < model->GraphCount(); ++row) {
+            FLoops.back().Iteration = row;
+            if (model->GetGraph(row).TupleVisibility == tvVisible)
+                GenerateChildren(Output, childIndent, DocType, Node);
+        }
+    FLoops.pop_back();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TDataCase;
@@ -14,6 +15,8 @@ class TDataDescription;
 class TData;
 class TVarModel;
 class TmodGroups;
+class TSourceTreeNode;
+class TStringList;
 
 // The output kind; it selects the line-break text.
 enum TDocType { dtRTF, dtHTML, dtWord };
@@ -61,6 +64,11 @@ public:
     // Handed over by a filler for one conversion; not owned.
     TTextFragmentHolders* TextOutputlist() const { return FTextOutputList; }
     void SetTextOutputlist(TTextFragmentHolders* Value) { FTextOutputList = Value; }
+    // Values, labels and fragments written into a document have the characters that the
+    // output kind reads as markup escaped (RTF: "\", "{", "}") before line breaks are put
+    // in, so a typed value cannot change the document's structure. Off by default.
+    bool EscapeValues() const { return FEscapeValues; }
+    void SetEscapeValues(bool Value) { FEscapeValues = Value; }
 
     static QString GetAttributeValue(const QString& Attributes, const QString& AttName);
     static bool HasAttributeValue(const QString& Attributes, const QString& AttName);
@@ -93,8 +101,70 @@ private:
     QString EnumerationText(TDataDescription* Description, const QString& Value,
                             const QString& DescriptionName);
     QString DateText(const QString& Value);
+    // The value as EscapeValues asks for it (unchanged when off).
+    QString Escaped(const QString& Value, TDocType DocType) const;
 
     TDataCase* FDataCase = nullptr;
     TmodGroups* FGroups = nullptr;
     TTextFragmentHolders* FTextOutputList = nullptr;
+    bool FEscapeValues = false;
+};
+
+// Fills HTML and plain-text templates: the template is parsed into a tree of elements,
+// comments and texts, and the tree is written out again with the engine's tags (<var>,
+// <textfragment>, <block>, <loop>) replaced from the data case. Values are written
+// escaped for HTML.
+class TTextGenerator {
+public:
+    TTextGenerator();
+    ~TTextGenerator();
+    TTextGenerator(const TTextGenerator&) = delete;
+    TTextGenerator& operator=(const TTextGenerator&) = delete;
+
+    TDataCase* DataCase() const { return FDataCase; }
+    void SetDataCase(TDataCase* Value);
+    TmodGroups* Groups() const { return FGroups; }
+    void SetGroups(TmodGroups* Value);
+    // The template before Convert, the result after it.
+    TStringList* Text() const { return FText.get(); }
+    bool Demo() const { return FDemo; }
+    void SetDemo(bool Value) { FDemo = Value; }
+    // On by default; a plain-text document may switch it off.
+    bool EscapeValues() const;
+    void SetEscapeValues(bool Value);
+
+    // Converts Text in place. A closing tag that does not match raises Error 1039.
+    void Convert();
+    // Copies AText in, converts, and copies the result back.
+    void Convert(TStringList& AText);
+    // Parses AText from Index (0-based, advanced past what was read) up to ALength and adds
+    // the nodes under SourceNode; an element with content takes the nodes up to its closing tag.
+    void ParseHTML(const QString& AText, int& Index, int ALength, TSourceTreeNode* SourceNode);
+
+private:
+    // One <loop> being rendered; loops nest, the innermost is the last.
+    struct TLoopState {
+        QString Graph;
+        int Iteration = 0;
+        QString DataSet;
+        TVarModel* VarModel = nullptr;
+    };
+
+    void GenerateNode(QString& Output, const QString& Indent, TDocType DocType, TSourceTreeNode* Node);
+    void GenerateChildren(QString& Output, const QString& Indent, TDocType DocType, TSourceTreeNode* Node);
+    void GenerateLoop(QString& Output, const QString& Indent, TDocType DocType, TSourceTreeNode* Node,
+                      const QString& Attributes);
+    // The loop a name belongs to: the innermost one whose graph or dataset the name starts
+    // with, else the innermost one (no loop outside loops).
+    const TLoopState& LoopFor(const QString& Name) const;
+    bool IsAttributeNode(const TSourceTreeNode* Node) const;
+
+    TDataCase* FDataCase = nullptr;
+    TmodGroups* FGroups = nullptr;
+    std::unique_ptr<THelperTextGenerator> FHTG;
+    std::unique_ptr<TStringList> FText;
+    bool FDemo = false;
+    std::vector<TLoopState> FLoops;
+    TTextFragmentHolders* FTextOutputList = nullptr;
+    std::unordered_set<const TSourceTreeNode*> FAttributeNodes;
 };
