@@ -504,6 +504,8 @@ bool TDocXGenerator::ProcessPart(QByteArray& Xml)
     SplitLineBreaks(part);
     ApplyInlineMarks(part);
     RemoveMarks(part);
+    if (FDoRenumRefs)
+        RenumberRefs(part);
     if (FOpenBlocks > 0)
         throw Exception(QStringLiteral("too many beginblocks"));
     xmlChar* mem = nullptr;
@@ -1093,4 +1095,94 @@ void TDocXGenerator::ApplyInlineMarks(TPart& Part)
             break;
         }
     }
+}
+
+// --- bracket numbering ------------------------------------------------------------------
+
+namespace {
+
+// "[n2.label]" and the like: kind letter, level digit, optionally "." and a label.
+bool IsNumberToken(const QString& Token, const char* Kinds)
+{
+    return Token.size() >= 2 && !Token.contains(u' ') &&
+           QByteArray(Kinds).contains(char(Token[0].unicode())) && Token[1].isDigit() &&
+           (Token.size() == 2 || Token[2] == u'.');
+}
+
+// The token between "[" at (Node, Pos) and the next "]", as CollectTag reads a tag.
+bool CollectToken(const std::vector<QString>& Texts, int Node, int Pos, QString& Token, int& EndNode,
+                  int& EndPos)
+{
+    Token.clear();
+    int p = Pos + 1;
+    for (int i = Node; i < int(Texts.size()); ++i, p = 0) {
+        const int rb = Texts[i].indexOf(u']', p);
+        if (rb >= 0) {
+            Token = (Token + Texts[i].mid(p, rb - p)).toLower();
+            EndNode = i;
+            EndPos = rb;
+            return true;
+        }
+        Token += Texts[i].mid(p);
+    }
+    return false;
+}
+
+} // namespace
+
+void TDocXGenerator::RenumberRefs(TPart& Part)
+{
+    const std::vector<xmlNodePtr> nodes = Part.Texts();
+    std::vector<QString> texts = TextsOf(nodes);
+    const std::vector<QString> original = texts;
+    std::fill(std::begin(FLevelArray), std::end(FLevelArray), 0);
+    FRefTitleList.clear();
+    for (int i = 0; i < int(texts.size()); ++i)
+        for (int p = texts[i].indexOf(u'['); p >= 0; p = texts[i].indexOf(u'[', p + 1)) {
+            QString token;
+            int en = 0;
+            int ep = 0;
+            if (!CollectToken(texts, i, p, token, en, ep))
+                break;
+            if (!IsNumberToken(token, "nr") || token.endsWith(u'-') || token[1] == u'0')
+                continue;
+            const int d = token[1].digitValue();
+            FLevelArray[d - 1] = token[0] == u'r' ? 0 : FLevelArray[d - 1] + 1;
+            for (int k = d; k < 9; ++k)
+                FLevelArray[k] = 0;
+            QString number = QString::number(FLevelArray[0]);
+            for (int k = 2; k <= d; ++k)
+                number += u'.' + QString::number(FLevelArray[k - 1]);
+            if (token.size() > 3)
+                FRefTitleList.insert(token.mid(1), number);
+            texts[i].insert(p, number);
+            p += int(number.size());
+        }
+    for (int i = 0; i < int(texts.size()); ++i)
+        for (int p = texts[i].indexOf(u'['); p >= 0; p = texts[i].indexOf(u'[', p)) {
+            QString token;
+            int en = 0;
+            int ep = 0;
+            if (!CollectToken(texts, i, p, token, en, ep))
+                break;
+            if (!IsNumberToken(token, "anr")) {
+                ++p;
+                continue;
+            }
+            QString replacement;
+            if (token[0] != u'a' && token.endsWith(u'-') && token.size() > 4)
+                replacement = FRefTitleList.value(token.mid(1, token.size() - 2));
+            if (en == i) {
+                texts[i] = texts[i].left(p) + replacement + texts[i].mid(ep + 1);
+            } else {
+                texts[i] = texts[i].left(p) + replacement;
+                for (int k = i + 1; k < en; ++k)
+                    texts[k].clear();
+                texts[en] = texts[en].mid(ep + 1);
+            }
+            p += int(replacement.size());
+        }
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (texts[i] != original[i])
+            SetText(nodes[i], texts[i]);
 }

@@ -6,6 +6,7 @@
 
 #include "QorEngine/uTextGenerator.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <libxml/tree.h>
@@ -81,6 +82,9 @@ private:
     void SplitLineBreaks(TPart& Part);
     void ApplyInlineMarks(TPart& Part);
     void RemoveMarks(TPart& Part);
+    // "[n1]", "[n2.label]" numbered in place, "[n2.label-]" replaced by that number; letters
+    // ("[a1]") are removed without a number.
+    void RenumberRefs(TPart& Part);
     void ClearLoops();
 
     bool FDoRenumRefs = false;
@@ -95,5 +99,8 @@ private:
     QString FCurrentLoopGraph;
     TTextFragmentHolders FTextOutputList;
     std::vector<std::unique_ptr<TLoopStack>> FStackOfLoops;
+    qint32 FLevelArray[10] = {};
+    // "level.label" -> number
+    QHash<QString, QString> FRefTitleList;
     int FOpenBlocks = 0;
 };

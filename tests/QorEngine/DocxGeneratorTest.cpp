@@ -284,12 +284,12 @@ TEST(DocxGenerator, LoopsInOneTextAndOverRuns)
     t.F.Case.GetGraphByName(QStringLiteral("row"), 1)->SetStatus(gsTouched);
     t.Template(
         P1("[<loop graph=sub><var name=sub.n.v></var>;</loop>] <var name=sub.n.v></var>") +
-        P1("(<loop graph=row>x</loop>)") +
+        P1("(<loop graph=row>x</loop>)(<loop graph=nosuch>gone</loop>)") +
         P(R("<loop graph=sub>") + R("<var name=sub.n.v></var>", "<w:rPr><w:i/></w:rPr>") + R("|</loop>!")) +
         P(R("<loop graph=row>") + R("kept") + R("</loop>.")));
     t.G.Convert();
     // A touched graph counts inside one text, not over several nodes.
-    EXPECT_EQ(t.Paragraphs(), QStringList({"[v1;v2;v3;] orig", "(x)", "v1|v2|v3|!", "kept."}));
+    EXPECT_EQ(t.Paragraphs(), QStringList({"[v1;v2;v3;] orig", "(x)()", "v1|v2|v3|!", "kept."}));
     const QString xml = QString::fromUtf8(t.Result());
     EXPECT_EQ(xml.count("<w:i/>"), 3);
     EXPECT_EQ(xml.count("<w:p>"), 4);
@@ -324,4 +324,22 @@ TEST(DocxGenerator, DatasetLoopInsideGraphLoop)
                P1("</loop>uit <var name=main.start.a></var>"));
     t.G.Convert();
     EXPECT_EQ(t.Paragraphs(), QStringList({"iv1: ", "[r0][r2] v1", "iv2: ", "[r0][r2] v2", "uit 1"}));
+}
+
+TEST(DocxGenerator, BracketNumberingOnlyWhenAsked)
+{
+    const QString body = P1("[n1.intro] Inleiding") + P(R("[N2") + R(".sub] Deel")) + P1("[n2] Tweede [a1]") +
+                         P1("[r2][n2] Opnieuw") +
+                         P1("[n1] Slot, zie [n2.sub-] en [n1.intro-], [n1.none-] [x1]");
+    TDocxCase plain;
+    plain.Template(body);
+    plain.G.Convert();
+    EXPECT_EQ(plain.Paragraphs().first(), "[n1.intro] Inleiding");
+
+    TDocxCase t;
+    t.G.SetDoRenumRefs(true);
+    t.Template(body);
+    t.G.Convert();
+    EXPECT_EQ(t.Paragraphs(), QStringList({"1 Inleiding", "1.1 Deel", "1.2 Tweede ", "1.01.1 Opnieuw",
+                                           "2 Slot, zie 1.1 en 1,  [x1]"}));
 }
