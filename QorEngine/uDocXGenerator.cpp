@@ -693,7 +693,8 @@ void TDocXGenerator::ExpandNodesLoop(TPart& Part, TLoopStack& Loop, const QList<
         return;
     }
     SetText(start, WriteLoopStart(Loop, Iterations[0], false, false, Text(start)));
-    if (Ancestor(start, "p") == Ancestor(end, "p"))
+    // Text outside paragraphs (never written by Word) is repeated run by run.
+    if (Ancestor(start, "p") == Ancestor(end, "p") || !Ancestor(start, "p") || !Ancestor(end, "p"))
         ExpandRunLoop(Part, Loop, Iterations, start, end, content);
     else
         ExpandParagraphLoop(Part, Loop, Iterations, start, end, content);
