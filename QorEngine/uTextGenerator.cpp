@@ -22,6 +22,73 @@ QString LineBreakText(TDocType DocType)
     return QString();
 }
 
+// Appends C, or its escaped form when the output kind reads it as markup.
+void AppendEscaped(QString& Out, QChar C, TDocType DocType)
+{
+    switch (DocType) {
+    case dtRTF:
+        if (C == u'\\' || C == u'{' || C == u'}')
+            Out += u'\\';
+        break;
+    case dtHTML:
+        if (C == u'&') {
+            Out += QLatin1String("&amp;");
+            return;
+        }
+        if (C == u'<') {
+            Out += QLatin1String("&lt;");
+            return;
+        }
+        if (C == u'>') {
+            Out += QLatin1String("&gt;");
+            return;
+        }
+        if (C == u'"') {
+            Out += QLatin1String("&quot;");
+            return;
+        }
+        break;
+    case dtWord: break;
+    }
+    Out += C;
+}
+
+QString EscapeText(const QString& Text, TDocType DocType)
+{
+    QString out;
+    out.reserve(Text.size() + 8);
+    for (QChar c : Text)
+        AppendEscaped(out, c, DocType);
+    return out;
+}
+
+// Escapes and puts in the line breaks ("\n", CR LF, LF) in one pass, so that the backslash of a
+// "\n" is still read as a line break and an escaped backslash never looks like one.
+QString EscapeWithLineBreaks(const QString& Text, TDocType DocType, const QString& LineBreak)
+{
+    QString out;
+    out.reserve(Text.size() + 8);
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        const QChar next = i + 1 < Text.size() ? Text[i + 1] : QChar();
+        if ((c == u'\\' && next == u'n') || (c == u'\r' && next == u'\n')) {
+            out += LineBreak;
+            ++i;
+        } else if (c == u'\n') {
+            out += LineBreak;
+        } else {
+            AppendEscaped(out, c, DocType);
+        }
+    }
+    return out;
+}
+
+// The line break inside a value; in RTF a CR LF follows, so that the result reads as lines.
+QString ValueLineBreak(TDocType DocType)
+{
+    return DocType == dtRTF ? QStringLiteral("\\par\r\n") : LineBreakText(DocType);
+}
+
 // The first character, and with AfterBlanks every character after a blank, "a".."z" only.
 QString UpFirstLetters(const QString& Text, bool AfterBlanks)
 {
@@ -216,6 +283,7 @@ QString THelperTextGenerator::ReplaceVar(const QString& Attributes, int CurrentL
 
     TData* item = nullptr;
     bool modelTaken = false;
+    bool modelFormatted = false;
     QString modelValue;
     if (!CurrentLoopDataSet.isEmpty() && name.startsWith(CurrentLoopDataSet + u'.') && !labelMode) {
         const QString rest = name.mid(CurrentLoopDataSet.size() + 1);
@@ -245,6 +313,7 @@ QString THelperTextGenerator::ReplaceVar(const QString& Attributes, int CurrentL
                             if (caseData)
                                 description = caseData->Description();
                             modelValue = DataValueToString(modelValue, description, format, DocType);
+                            modelFormatted = true;
                         }
                     }
                 }
@@ -273,26 +342,38 @@ QString THelperTextGenerator::ReplaceVar(const QString& Attributes, int CurrentL
         return QString();
     }
     if (labelMode)
-        return GetQuestionLabel(item);
+        return Escaped(GetQuestionLabel(item), DocType);
     if (!IsAcceptedStatus(item->Status())) {
         Log().AddLog(ltStandard,
                      Format("ReplaceVars: data found '%s',  (%s) status NOT okay", name, QString()));
         return QString();
     }
-    const QString result =
-        modelTaken ? modelValue : DataValueToString(item->Value(), item->Description(), format, DocType);
+    QString result;
+    if (!modelTaken)
+        result = DataValueToString(item->Value(), item->Description(), format, DocType);
+    else
+        result = modelFormatted ? modelValue : Escaped(modelValue, DocType);
     Log().AddLog(ltStandard, Format("ReplaceVars: data found '%s', (%s) status okay", name, result));
     return result;
 }
 
 void THelperTextGenerator::ApplyHolderText(const TTextFragmentHolder* Holder, const QString& LineBreak,
-                                           QString& Result, bool& Found)
+                                           TDocType DocType, QString& Result, bool& Found) const
 {
+    Found = true;
+    if (FEscapeValues) {
+        Result = EscapeWithLineBreaks(Holder->Value(), DocType, LineBreak);
+        return;
+    }
     Result = Holder->Value();
     Result.replace(QLatin1String("\\n"), LineBreak);
     Result.replace(QLatin1String("\r\n"), LineBreak);
     Result.replace(u'\n', LineBreak);
-    Found = true;
+}
+
+QString THelperTextGenerator::Escaped(const QString& Value, TDocType DocType) const
+{
+    return FEscapeValues ? EscapeText(Value, DocType) : Value;
 }
 
 QString THelperTextGenerator::ReplaceTextFragment(const QString& Attributes, int CurrentLoopIteration,
@@ -309,7 +390,7 @@ QString THelperTextGenerator::ReplaceTextFragment(const QString& Attributes, int
         return result;
     auto use = [&](const TTextFragmentHolder* h, const char* Message) {
         Log().AddLog(ltDebug, Format(Message, h->Description(), h->Iteration(), h->Value()));
-        ApplyHolderText(h, lineBreak, result, found);
+        ApplyHolderText(h, lineBreak, DocType, result, found);
     };
     for (const auto& h : *FTextOutputList)
         if (h->Iteration() == CurrentLoopIteration && h->Description() == id)
@@ -505,12 +586,17 @@ QString THelperTextGenerator::DataValueToString(const QString& AValue, TDataDesc
     if (Description && Description->BaseType() == dtBoolean)
         result = AValue == u"1" ? QStringLiteral("waar") : QStringLiteral("niet waar");
 
-    const QString lineBreak = LineBreakText(DocType);
-    result.replace(QLatin1String("\\n"), lineBreak);
-    result.replace(QLatin1String("\r\n"), lineBreak);
-    result.replace(u'\n', lineBreak);
-    if (DocType == dtRTF)
-        result.replace(QLatin1String("\\par"), QStringLiteral("\\par\r\n"));
+    // Escaping reads the value as it was typed, so a "\par" in it stays text.
+    if (FEscapeValues) {
+        result = EscapeWithLineBreaks(result, DocType, ValueLineBreak(DocType));
+    } else {
+        const QString lineBreak = LineBreakText(DocType);
+        result.replace(QLatin1String("\\n"), lineBreak);
+        result.replace(QLatin1String("\r\n"), lineBreak);
+        result.replace(u'\n', lineBreak);
+        if (DocType == dtRTF)
+            result.replace(QLatin1String("\\par"), QStringLiteral("\\par\r\n"));
+    }
 
     if (AFormat.isEmpty())
         return result;
@@ -521,6 +607,8 @@ QString THelperTextGenerator::DataValueToString(const QString& AValue, TDataDesc
         if (token == u"datades") {
             const QString rest = tokens.mid(i + 1).join(u':');
             result = EnumerationText(Description, AValue, rest);
+            if (FEscapeValues)
+                result = EscapeWithLineBreaks(result, DocType, ValueLineBreak(DocType));
         } else if (token == u"dtformat") {
             result = DateText(result);
         } else if (token == u"l") {
@@ -538,6 +626,8 @@ QString THelperTextGenerator::DataValueToString(const QString& AValue, TDataDesc
                 result = AValue;
                 Log().AddLog(ltError,
                              Format("SOMETHING WENT VERY WRONG IN CONVERTING %s (value %s)", AValue, result));
+                if (FEscapeValues)
+                    result = EscapeWithLineBreaks(result, DocType, ValueLineBreak(DocType));
             }
         }
     }

@@ -61,6 +61,11 @@ public:
     // Handed over by a filler for one conversion; not owned.
     TTextFragmentHolders* TextOutputlist() const { return FTextOutputList; }
     void SetTextOutputlist(TTextFragmentHolders* Value) { FTextOutputList = Value; }
+    // Values, labels and fragments written into a document have the characters that the
+    // output kind reads as markup escaped (RTF: "\", "{", "}") before line breaks are put
+    // in, so a typed value cannot change the document's structure. Off by default.
+    bool EscapeValues() const { return FEscapeValues; }
+    void SetEscapeValues(bool Value) { FEscapeValues = Value; }
 
     static QString GetAttributeValue(const QString& Attributes, const QString& AttName);
     static bool HasAttributeValue(const QString& Attributes, const QString& AttName);
@@ -80,8 +85,8 @@ public:
 private:
     bool CompareValues(const QString& Left, const QString& Operator, const QString& Right) const;
     bool EvaluateCondition(const QString& Condition, const QString& Value) const;
-    static void ApplyHolderText(const TTextFragmentHolder* Holder, const QString& LineBreak, QString& Result,
-                                bool& Found);
+    void ApplyHolderText(const TTextFragmentHolder* Holder, const QString& LineBreak, TDocType DocType,
+                         QString& Result, bool& Found) const;
     QString GetQuestionLabel(TData* Data) const;
     // The cell a dotted dataset name points at ("graph[n].node.ds.node.cell"); Found false when
     // the name does not resolve.
@@ -93,8 +98,11 @@ private:
     QString EnumerationText(TDataDescription* Description, const QString& Value,
                             const QString& DescriptionName);
     QString DateText(const QString& Value);
+    // A text written as it is (a dataset cell, a label), escaped when EscapeValues is on.
+    QString Escaped(const QString& Value, TDocType DocType) const;
 
     TDataCase* FDataCase = nullptr;
     TmodGroups* FGroups = nullptr;
     TTextFragmentHolders* FTextOutputList = nullptr;
+    bool FEscapeValues = false;
 };
