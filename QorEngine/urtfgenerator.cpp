@@ -117,6 +117,14 @@ template <typename F> QString ReplaceBracketTokens(const QString& Text, F Replac
     return out;
 }
 
+int GroupDepth(const TSourceTreeNode* Node)
+{
+    int depth = 0;
+    for (const TSourceTreeNode* p = Node->Parent(); p; p = p->Parent())
+        ++depth;
+    return depth;
+}
+
 } // namespace
 
 TRTFGenerator::TRTFGenerator() : FHTG(std::make_unique<THelperTextGenerator>())
@@ -412,6 +420,7 @@ QString TRTFGenerator::RenderRoot(TSourceTreeNode* Root)
 {
     QString output;
     FRepeatPending = false;
+    FRepeatOpenGroups = 0;
     FStartLoop = nullptr;
     FLoopingOverGraph = nullptr;
     FCurrentVarModel = nullptr;
@@ -462,6 +471,8 @@ void TRTFGenerator::RenderNode(QString& Output, TSourceTreeNode* Node)
             return;
         }
         FSearching = false;
+        Output += QString(FRepeatOpenGroups, u'{');
+        FRepeatOpenGroups = 0;
     }
     const QString& text = Node->Text();
     if (FReactOnAll) {
@@ -579,6 +590,12 @@ void TRTFGenerator::EndLoop(QString& Output, TSourceTreeNode* Node)
                 FCurrentLoopDataSet.clear();
         }
         if (repeat) {
+            // A body that starts and ends in different groups is repeated with its braces
+            // made up, so the document stays balanced.
+            const int groups = GroupDepth(Node) - GroupDepth(FStartLoop);
+            if (groups > 0)
+                Output += QString(groups, u'}');
+            FRepeatOpenGroups = qMax(0, -groups);
             FRepeatPending = true;
             FBreaking = true;
             return;

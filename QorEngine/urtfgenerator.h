@@ -103,6 +103,8 @@ private:
 
     // Set by a </loop> that repeats; the renderer then runs the document again from the top.
     bool FRepeatPending = false;
+    // Braces a repetition opens again when a loop starts in a deeper group than it ends.
+    int FRepeatOpenGroups = 0;
     // Control words inside the pieces of a split tag: formatting of the text around the tag.
     std::unordered_set<const TSourceTreeNode*> FKeptInTag;
 };

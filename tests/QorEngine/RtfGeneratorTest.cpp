@@ -208,6 +208,20 @@ TEST(RtfGenerator, GraphLoopWritesItsBodyPerIteration)
     EXPECT_EQ(t.Fill(Rtf("{\\b kop}<loop graph=row>[<var name=row.fields.x>v</var>]</loop> eind")),
               Rtf("{\\b kop}[x0][x1][x2] eind"));
 
+    // a loop that starts and ends in different groups still gives balanced braces
+    const struct {
+        const char* Body;
+        const char* Expected;
+    } groups[] = {
+        {"{\\b <loop graph=row>}[x]</loop>.", "{\\b }[x]{}[x]{}[x]."},
+        {"<loop graph=row>{\\b [x]</loop>}.", "{\\b [x]}{\\b [x]}{\\b [x]}."},
+    };
+    for (const auto& c : groups) {
+        const QString out = t.Fill(Rtf(c.Body));
+        EXPECT_EQ(out, Rtf(c.Expected)) << c.Body;
+        EXPECT_TRUE(WellFormedRtf(out)) << c.Body;
+    }
+
     // a graph without an iteration in the path: the body once, outside any loop
     TRtfCase none;
     EXPECT_EQ(none.Fill(Rtf("<loop graph=nosuch>[body]</loop> eind")), Rtf("[body] eind"));
