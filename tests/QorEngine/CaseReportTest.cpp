@@ -3,6 +3,7 @@
 // grids, screens never asked, nodes passed twice), markup in names and values, and the
 // stylesheet transformation with its safety limits.
 #include "CaseFixture.h"
+#include "EngineRun.h"
 #include "QorEngine/dmGroups.h"
 #include "QorEngine/dmInterfaces.h"
 #include "QorEngine/uCompiledCase.h"
@@ -25,53 +26,6 @@
 #include <string_view>
 
 namespace {
-
-QString WriteModel(const QString& Dir, const QString& Source)
-{
-    TCompiledModel model;
-    EXPECT_TRUE(CompileModelSource(Source, model)) << qPrintable(model.Errors.join('\n'));
-    TDataCase dataCase;
-    CompiledModelToDataCase(model, dataCase);
-    dataCase.SetVersion(QStringLiteral("1"));
-    TmodGroups groups;
-    TStateIOStream stream;
-    MakeDefaultGroups(model, dataCase, groups, stream);
-    stream.SetDirectory(Dir);
-    stream.SetModuleName(model.Name);
-    TStringList source;
-    source.SetText(model.Source);
-    stream.SaveModel(&source, model.Tree.get(), &groups, &dataCase);
-    return model.Name;
-}
-
-struct TRun {
-    THeadlessScreen Screen;
-    TQorEngine Engine;
-    TModelInfo Model;
-
-    TRun(const QString& Dir, const QString& Name)
-    {
-        Engine.ModInterfaces()->SetIsWin32(true);
-        TQorEngine::AddMethods(Engine.ModEngine());
-        RegisterScriptedHandlers(*Engine.ModGroups(), Screen);
-        Engine.SetShowMode(smShowDirect);
-        Model.SetDirectory(Dir);
-        Model.SetModelName(Name);
-        Model.SetEnvironment(QStringLiteral("default"));
-    }
-    ~TRun()
-    {
-        if (Engine.Running())
-            Engine.Stop(true);
-    }
-    bool Start()
-    {
-        const bool ok = Engine.Start(&Model, QStringLiteral("case1"), false, false, 96, QString());
-        if (ok)
-            Model.DetachSourceTree();
-        return ok;
-    }
-};
 
 // The report parsed back; a query answers the text of its first match, "<none>" without one.
 struct TParsed {

@@ -1,6 +1,7 @@
 // The engine facade end to end: real model files made by the developers' compiler, the
 // headless scripted handlers, moves forward and back, stop and start again on the saved
 // case, and the guards of the group loop.
+#include "EngineRun.h"
 #include "InterviewHost.h"
 #include "QorEngine/dmGroups.h"
 #include "QorEngine/dmInterfaces.h"
@@ -25,80 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Writes Dir/<model>.mdl from model source with the default question screens.
-QString WriteModel(const QString& Dir, const QString& Source, const QString& Version = QStringLiteral("1"),
-                   const std::function<void(TmodGroups&)>& Adjust = {})
-{
-    TCompiledModel model;
-    EXPECT_TRUE(CompileModelSource(Source, model)) << qPrintable(model.Errors.join('\n'));
-    TDataCase dataCase;
-    CompiledModelToDataCase(model, dataCase);
-    dataCase.SetVersion(Version);
-    TmodGroups groups;
-    TStateIOStream stream;
-    MakeDefaultGroups(model, dataCase, groups, stream);
-    if (Adjust)
-        Adjust(groups);
-    stream.SetDirectory(Dir);
-    stream.SetModuleName(model.Name);
-    TStringList source;
-    source.SetText(model.Source);
-    stream.SaveModel(&source, model.Tree.get(), &groups, &dataCase);
-    return model.Name;
-}
-
-// One engine as the workflow step frame runs it, with headless handlers.
-struct TRun {
-    THeadlessScreen Screen;
-    TQorEngine Engine;
-    TModelInfo Model;
-    int Shows = 0;
-
-    TRun(const QString& Dir, const QString& Name)
-    {
-        Engine.ModInterfaces()->SetIsWin32(true);
-        TQorEngine::AddMethods(Engine.ModEngine());
-        RegisterScriptedHandlers(*Engine.ModGroups(), Screen);
-        Engine.SetShowMode(smShowDirect);
-        Engine.SetOnShow([this](TQorEngine*) { ++Shows; });
-        Model.SetDirectory(Dir);
-        Model.SetModelName(Name);
-        Model.SetEnvironment(QStringLiteral("default"));
-    }
-    ~TRun()
-    {
-        if (Engine.Running())
-            Engine.Stop(true);
-    }
-    bool Start(const QString& CaseId = QStringLiteral("case1"))
-    {
-        const bool ok = Engine.Start(&Model, CaseId, false, false, 96, QString());
-        if (ok)
-            Model.DetachSourceTree(); // the engine frees it at Stop(true)
-        return ok;
-    }
-    QString Group() const { return Engine.LastGroup() ? Engine.LastGroup()->Name() : QString(); }
-    QStringList Captions(bool Persistent = false) const
-    {
-        const TStringList& list =
-            Persistent ? Engine.DataCase()->JumpListPersistent() : Engine.DataCase()->JumpList();
-        return list.ToQStringList();
-    }
-    QString Value(const QString& Graph, const QString& Node, const QString& Data, int Iteration = 0) const
-    {
-        TDataCase* c = Engine.DataCase();
-        if (!c->HasGraphByName(Graph, Iteration))
-            return QStringLiteral("<no graph>");
-        TNode* n = c->GetGraphByName(Graph, Iteration)->GetNodeByName(Node);
-        TData* d = n ? n->GetDataByName(Data) : nullptr;
-        return d ? d->Value() : QStringLiteral("<no item>");
-    }
-    TJumpListItem* Entry(int Index) const
-    {
-        return static_cast<TJumpListItem*>(Engine.DataCase()->JumpListPersistent().Objects(Index));
-    }
-};
 
 const char* PermitModel = R"(model permit;
 graph main;
