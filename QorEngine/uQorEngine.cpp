@@ -274,16 +274,14 @@ bool TQorEngine::Start(TModelInfo* Model, const QString& CaseID, bool IgnoreCasu
         if (FModStateIO->CachedCasusFileName().isEmpty()) {
             if (caseExists) {
                 TStringList caseMeta;
-                TStringList modelMeta;
                 FModStateIO->LoadMetaData(caseMeta, caseFile, false);
                 FModStateIO->SetCasusID(caseMeta.Values(QStringLiteral("index")));
-                FModStateIO->LoadMetaData(modelMeta, FModStateIO->ModelFileName(), true);
-                const QString modelVersion = modelMeta.Values(QStringLiteral("version"));
+                // The model file's version was read by the version check above.
                 const QString caseVersion = caseMeta.Values(QStringLiteral("version"));
-                if (modelVersion != caseVersion) {
+                if (version != caseVersion) {
                     Log().AddLog(ltImportant,
                                  Format("Upgrading casus (software version %s tried to run on version %s)",
-                                        modelVersion, caseVersion));
+                                        version, caseVersion));
                     UpgradeCase(Model->Directory(), Model->ModelName(), caseFile, QStringLiteral("default"));
                 }
             } else if (FSaveOnExit) {
