@@ -7,16 +7,22 @@ function(jovik_warnings target)
   endif()
 endfunction()
 
-# jovik_library(<folder> [DEPS targets...])
-# Builds every .cpp of the folder (not its subfolders) into the static library
-# named after the folder with "/" turned into "_".
+# jovik_library(<folder> [SUBDIRS names...] [DEPS targets...])
+# Builds every .cpp of the folder and of the listed subfolders (not other subfolders, which
+# may be libraries of their own) into the static library named after the folder with "/"
+# turned into "_". The test executable of the folder takes the same subfolders.
 function(jovik_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
   string(REPLACE "/" "_" target "${folder}")
-  file(GLOB sources CONFIGURE_DEPENDS
-       ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  set(sources)
+  foreach(dir IN ITEMS "." ${ARG_SUBDIRS})
+    file(GLOB found CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/${folder}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${target} STATIC ${sources})
+  set_property(TARGET ${target} PROPERTY JOVIK_SUBDIRS "${ARG_SUBDIRS}")
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
@@ -24,11 +30,23 @@ function(jovik_library folder)
 endfunction()
 
 # jovik_test(<folder> [DEPS targets...])
-# One test executable per source folder: every .cpp under tests/<folder>.
+# One test executable per source folder: every .cpp under tests/<folder> and under the
+# subfolders its library was built from.
 function(jovik_test folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  set(subdirs)
+  if(TARGET ${name})
+    get_target_property(subdirs ${name} JOVIK_SUBDIRS)
+    if(NOT subdirs)
+      set(subdirs)
+    endif()
+  endif()
+  set(sources)
+  foreach(dir IN ITEMS "." ${subdirs})
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   if(NOT sources)
     return()
   endif()

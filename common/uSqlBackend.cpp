@@ -102,6 +102,17 @@ void SqliteToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// Closes and forgets a named Qt connection; nothing to do when none was added.
+void CloseConnection(QSqlDatabase& Db, QString& Name)
+{
+    if (Name.isEmpty())
+        return;
+    Db.close();
+    Db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(Name);
+    Name.clear();
+}
+
 class TSQLiteBackend : public TSqlBackend {
 public:
     ~TSQLiteBackend() override { Close(); }
@@ -169,12 +180,7 @@ public:
     {
         FHandle = nullptr;
         FQuery.reset();
-        if (FName.isEmpty())
-            return;
-        FDb.close();
-        FDb = QSqlDatabase();
-        QSqlDatabase::removeDatabase(FName);
-        FName.clear();
+        CloseConnection(FDb, FName);
     }
 
     bool IsOpen() const override { return FHandle != nullptr; }
@@ -432,12 +438,7 @@ public:
     {
         FConn = nullptr;
         FSavepoint = FSavepointClean = false;
-        if (FName.isEmpty())
-            return;
-        FDb.close();
-        FDb = QSqlDatabase();
-        QSqlDatabase::removeDatabase(FName);
-        FName.clear();
+        CloseConnection(FDb, FName);
     }
 
     bool IsOpen() const override { return FConn != nullptr; }

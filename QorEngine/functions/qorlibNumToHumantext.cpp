@@ -1,6 +1,6 @@
 // Numbers in words. Magnitudes are unsigned 64-bit so that the smallest signed value has
 // one too (9 223 372 036 854 775 808).
-#include "QorEngine/qorlibNumToHumantext.h"
+#include "QorEngine/functions/qorlibNumToHumantext.h"
 
 #include "common/Exception.h"
 #include "common/SysUtils.h"

@@ -1,7 +1,7 @@
-#include "QorEngine/uExternalMethod.h"
+#include "QorEngine/functions/uExternalMethod.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uEngineErrors.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/SysUtils.h"
 
 TQorParameterCount QorParameterCount(std::initializer_list<int> Counts)

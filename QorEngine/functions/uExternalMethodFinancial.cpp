@@ -1,7 +1,7 @@
-#include "QorEngine/uExternalMethodFinancial.h"
+#include "QorEngine/functions/uExternalMethodFinancial.h"
 
-#include "QorEngine/qorlibNumToHumantext.h"
-#include "QorEngine/uDataCase.h"
+#include "QorEngine/functions/qorlibNumToHumantext.h"
+#include "QorEngine/runtime/uDataCase.h"
 #include "common/SysUtils.h"
 #include "common/qorlib.h"
 

@@ -3,7 +3,7 @@
 // annuity calculations. Percent arguments are percentages (7 means 7 %).
 #pragma once
 
-#include "QorEngine/uExternalMethod.h"
+#include "QorEngine/functions/uExternalMethod.h"
 
 class TQorEMF_FV : public TQorExternalMethodOf<TQorEMF_FV> {
 public:

@@ -1,7 +1,7 @@
-#include "QorEngine/uExternalMethodInterfaces.h"
+#include "QorEngine/functions/uExternalMethodInterfaces.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uNamePaths.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uNamePaths.h"
 #include "common/SysUtils.h"
 #include "common/uLog.h"
 

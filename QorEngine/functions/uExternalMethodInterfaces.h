@@ -2,7 +2,7 @@
 // before the answer is accepted.
 #pragma once
 
-#include "QorEngine/uExternalMethod.h"
+#include "QorEngine/functions/uExternalMethod.h"
 
 class TQorEMIUseEditedValue : public TQorExternalMethodOf<TQorEMIUseEditedValue> {
 public:

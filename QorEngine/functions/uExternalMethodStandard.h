@@ -3,7 +3,7 @@
 // GUIDs. Every class is registered by the engine under its Name.
 #pragma once
 
-#include "QorEngine/uExternalMethod.h"
+#include "QorEngine/functions/uExternalMethod.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "QorEngine/uExternalMethodVTables.h"
+#include "QorEngine/functions/uExternalMethodVTables.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/SysUtils.h"
 #include "common/qorlib.h"
 

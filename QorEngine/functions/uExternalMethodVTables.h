@@ -3,7 +3,7 @@
 // read a value of the node that called the current graph.
 #pragma once
 
-#include "QorEngine/uExternalMethod.h"
+#include "QorEngine/functions/uExternalMethod.h"
 
 class TQorEMVT_graphtodataset : public TQorExternalMethodOf<TQorEMVT_graphtodataset> {
 public:

@@ -1,4 +1,4 @@
-#include "QorEngine/uExternalMethodYOL.h"
+#include "QorEngine/functions/uExternalMethodYOL.h"
 
 QString TQorYOL_MakeUniqueRegistrationNumber::HelpText()
 {

@@ -3,7 +3,7 @@
 // RegistrationNumber.
 #pragma once
 
-#include "QorEngine/uExternalMethod.h"
+#include "QorEngine/functions/uExternalMethod.h"
 
 class TQorYOL_MakeUniqueRegistrationNumber
     : public TQorExternalMethodOf<TQorYOL_MakeUniqueRegistrationNumber> {

@@ -1,8 +1,8 @@
 // The date functions. Every date is read and written with the data case's format settings;
 // "now" comes from the injectable clock, so tests can fix it.
-#include "QorEngine/uExternalMethoddates.h"
+#include "QorEngine/functions/uExternalMethoddates.h"
 
-#include "QorEngine/uDataCase.h"
+#include "QorEngine/runtime/uDataCase.h"
 #include "common/Clock.h"
 #include "common/SysUtils.h"
 #include "common/qorlib.h"

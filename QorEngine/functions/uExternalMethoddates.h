@@ -3,7 +3,7 @@
 // the data case's format settings ("d-m-yyyy"); a text that is no date counts as now.
 #pragma once
 
-#include "QorEngine/uExternalMethod.h"
+#include "QorEngine/functions/uExternalMethod.h"
 
 // Registered in this order by the engine: years, months, days, dayofweek, datetext,
 // texttodate, age, daysbetween, weeksbetween, monthsbetween, now, nowtime, firstofmonth,

@@ -1,9 +1,9 @@
 // The Word (.docx) filler: template unpacked with libzip into a fresh working folder, the
 // XML parts filled through libxml2, the result packed under a temporary name and renamed.
-#include "QorEngine/uDocXGenerator.h"
+#include "QorEngine/generators/uDocXGenerator.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uDataCase.h"
 #include "common/Exception.h"
 #include "common/SysUtils.h"
 #include "common/qorlib.h"

@@ -4,7 +4,7 @@
 // breaks in values and applies the bold, italic and underline marks of values.
 #pragma once
 
-#include "QorEngine/uTextGenerator.h"
+#include "QorEngine/generators/uTextGenerator.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "QorEngine/urtfgenerator.h"
+#include "QorEngine/generators/urtfgenerator.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uVarModel.h"
+#include "QorEngine/model/uVarModel.h"
+#include "QorEngine/runtime/uDataCase.h"
 #include "common/Exception.h"
 #include "common/SysUtils.h"
 #include "common/UserInteraction.h"

@@ -4,8 +4,8 @@
 // are put back together, and the tree is rendered with the tags replaced, repeated or left out.
 #pragma once
 
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uTextGenerator.h"
+#include "QorEngine/generators/uTextGenerator.h"
+#include "QorEngine/language/uSourceTree.h"
 #include "common/StringList.h"
 
 #include <QString>

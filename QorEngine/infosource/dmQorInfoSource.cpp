@@ -1,8 +1,8 @@
 // The files of the information sources: the binary ".mdlis" form and the ".xmlis" XML form.
-#include "QorEngine/dmQorInfoSource.h"
+#include "QorEngine/infosource/dmQorInfoSource.h"
 
-#include "QorEngine/uEngineStream.h"
-#include "QorEngine/uQorInfoSource.h"
+#include "QorEngine/infosource/uQorInfoSource.h"
+#include "QorEngine/model/uEngineStream.h"
 #include "common/UserInteraction.h"
 #include "common/uLog.h"
 #include "common/uQorXml.h"
@@ -336,4 +336,44 @@ void SaveISXML(const QString& FileName, TQorInformationSource* Source)
     } catch (const std::exception& e) {
         ReportWriteFailure(MessageOf(e));
     }
+}
+
+void InitializeInfoSource(TQorInformationSource& Source, const QString& FullModelName)
+{
+    Source.SetFullModelName(FullModelName);
+    Log().AddLog(ltDebug, QStringLiteral("Infosources: Loading model"));
+    const QString fileName = Source.Directory() + Source.ModelName() + QStringLiteral(".mdlis");
+    if (QFileInfo::exists(fileName))
+        LoadISFile(fileName, &Source);
+    else
+        Log().AddLog(ltStandard,
+                     Format(QStringLiteral(" cannot find InformationSource-file; '%s'"), fileName));
+
+    Source.SetInitialized(true);
+    Log().AddLog(ltDebug, QStringLiteral("InfoSoures: Loaded model"));
+    Source.SortGroups();
+    Log().AddLog(ltDebug, QStringLiteral("InfoSoures: groups loaded"));
+}
+
+void FinalizeInfoSource(TQorInformationSource& Source, bool PleaseSave)
+{
+    if (PleaseSave)
+        SaveInfoSource(Source);
+    Source.Finalize();
+}
+
+bool LoadInfoSourceXML(TQorInformationSource& Source)
+{
+    Source.Finalize();
+    return LoadISXML(Source.Directory() + Source.ModelName() + QStringLiteral(".xmlis"), &Source);
+}
+
+void SaveInfoSource(TQorInformationSource& Source)
+{
+    SaveISFile(Source.Directory() + Source.ModelName() + QStringLiteral(".mdlis"), &Source);
+}
+
+void SaveInfoSourceXML(TQorInformationSource& Source)
+{
+    SaveISXML(Source.Directory() + Source.ModelName() + QStringLiteral(".xmlis"), &Source);
 }

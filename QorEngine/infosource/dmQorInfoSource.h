@@ -9,6 +9,16 @@ class QIODevice;
 class TQorInformationSource;
 class TQorXml;
 
+// Sets the source's folder and model name from a full model name (without extension) and
+// loads Directory + ModelName + ".mdlis" when it exists.
+void InitializeInfoSource(TQorInformationSource& Source, const QString& FullModelName);
+// Saves the ".mdlis" file when asked, then frees the groups and sources.
+void FinalizeInfoSource(TQorInformationSource& Source, bool PleaseSave);
+// The ".xmlis" and ".mdlis" files of the source's folder and model name.
+bool LoadInfoSourceXML(TQorInformationSource& Source);
+void SaveInfoSource(TQorInformationSource& Source);
+void SaveInfoSourceXML(TQorInformationSource& Source);
+
 // The technical version of the information-source files.
 inline const QString InfoSourceTechnicalVersion = QStringLiteral("1.0");
 

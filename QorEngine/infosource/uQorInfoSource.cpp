@@ -1,9 +1,8 @@
 // The information sources of a model: groups of help links, the run list of one screen, and
 // opening or showing the link the user picks.
-#include "QorEngine/uQorInfoSource.h"
+#include "QorEngine/infosource/uQorInfoSource.h"
 
-#include "QorEngine/dmQorInfoSource.h"
-#include "QorEngine/uNamePaths.h"
+#include "QorEngine/runtime/uNamePaths.h"
 #include "common/Clock.h"
 #include "common/UserInteraction.h"
 #include "common/qorlib.h"
@@ -190,7 +189,7 @@ void TQorInformationSource::SetModelName(const QString& Value)
     FModelName = Value;
 }
 
-void TQorInformationSource::Initialize(const QString& FullModelName)
+void TQorInformationSource::SetFullModelName(const QString& FullModelName)
 {
     FInitialized = false;
     const qsizetype slash = FullModelName.lastIndexOf(u'/');
@@ -201,29 +200,9 @@ void TQorInformationSource::Initialize(const QString& FullModelName)
         name.truncate(dot);
     SetModelName(name);
     FDirectory = AddBackslash(FullModelName.left(slash + 1));
-
-    Log().AddLog(ltDebug, QStringLiteral("Infosources: Loading model"));
-    const QString fileName = FDirectory + FModelName + QStringLiteral(".mdlis");
-    if (QFileInfo::exists(fileName))
-        LoadISFile(fileName, this);
-    else
-        Log().AddLog(ltStandard,
-                     Format(QStringLiteral(" cannot find InformationSource-file; '%s'"), fileName));
-
-    FInitialized = true;
-    Log().AddLog(ltDebug, QStringLiteral("InfoSoures: Loaded model"));
-    SortGroups();
-    Log().AddLog(ltDebug, QStringLiteral("InfoSoures: groups loaded"));
 }
 
-void TQorInformationSource::Finalize(bool PleaseSave)
-{
-    if (PleaseSave)
-        Save();
-    FreeGroupsAndSources();
-}
-
-void TQorInformationSource::FreeGroupsAndSources()
+void TQorInformationSource::Finalize()
 {
     for (int i = 0; i < FISGroupList.Count(); ++i)
         ForgetRunLinksOf(GetISGroup(i));
@@ -422,20 +401,4 @@ void TQorInformationSource::SortGroups()
     });
     for (int i = 0; i < FISGroupList.Count(); ++i)
         FISGroupList.SetStrings(i, GetISGroup(i)->GUID());
-}
-
-bool TQorInformationSource::LoadXML()
-{
-    FreeGroupsAndSources();
-    return LoadISXML(FDirectory + FModelName + QStringLiteral(".xmlis"), this);
-}
-
-void TQorInformationSource::Save()
-{
-    SaveISFile(FDirectory + FModelName + QStringLiteral(".mdlis"), this);
-}
-
-void TQorInformationSource::SaveXML()
-{
-    SaveISXML(FDirectory + FModelName + QStringLiteral(".xmlis"), this);
 }

@@ -1,6 +1,7 @@
 // The information sources of a model: groups of help links that its interfaces name, the
 // run list of the links gathered for the screen now shown, and opening or showing a link.
-// The files are read and written by dmQorInfoSource.
+// The files are read and written by dmQorInfoSource, which calls into these types, never the
+// other way round.
 #pragma once
 
 #include "common/StringList.h"
@@ -113,9 +114,11 @@ public:
     TQorInformationSource(const TQorInformationSource&) = delete;
     TQorInformationSource& operator=(const TQorInformationSource&) = delete;
 
-    // Loads Directory + ModelName + ".mdlis" for a full model name without extension.
-    void Initialize(const QString& FullModelName);
-    void Finalize(bool PleaseSave);
+    // Directory and ModelName from a full model name (its extension dropped); the files
+    // are read and written by dmQorInfoSource (InitializeInfoSource, FinalizeInfoSource).
+    void SetFullModelName(const QString& FullModelName);
+    // Frees every group and source, with their lines in the run list.
+    void Finalize();
     // Gathers the links of the group into the run list; none for an unknown group.
     TISGroup* RunGroup(const QString& AGroupID, int InterfaceIndex, bool IsCurrent);
     void ClearRunList() { FRunList.Clear(); }
@@ -139,9 +142,6 @@ public:
     TISGroup* SelectGroup(const QString& AGroupID);
     void CurrentGroupLinkList(TStringList& AList) const;
     void SortGroups();
-    bool LoadXML();
-    void Save();
-    void SaveXML();
 
     TISGroup* CurrentGroup() const { return FCurrentGroup; }
     void SetCurrentGroup(TISGroup* Value) { FCurrentGroup = Value; }
@@ -164,7 +164,6 @@ private:
     // Drops the run-list lines of links about to be freed, so no line outlives its link.
     void ForgetRunLink(const TISLink* ALink);
     void ForgetRunLinksOf(const TISGroup* AGroup);
-    void FreeGroupsAndSources();
 
     TStringList FISGroupList{true};
     std::vector<std::unique_ptr<TISSource>> FISSourceList;

@@ -3,7 +3,7 @@
    deeper than the stack ends in "yyparse stack overflow" and never deeper C recursion. */
 
 %code requires {
-#include "QorEngine/uSourceTree.h"
+#include "QorEngine/language/uSourceTree.h"
 class TParser;
 struct TQorValue {
     TSourceTreeNode* Node;
@@ -12,7 +12,7 @@ struct TQorValue {
 }
 
 %code {
-#include "QorEngine/uQorParser.h"
+#include "QorEngine/language/uQorParser.h"
 
 // One state more than the stack may hold, so that the automaton refuses the 1025th state.
 #define YYINITDEPTH (TParser::StackSize + 1)

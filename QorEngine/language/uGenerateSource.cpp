@@ -1,6 +1,6 @@
-#include "QorEngine/uGenerateSource.h"
+#include "QorEngine/language/uGenerateSource.h"
 
-#include "QorEngine/uQorParser.h"
+#include "QorEngine/language/uQorParser.h"
 
 namespace {
 

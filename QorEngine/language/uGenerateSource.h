@@ -3,7 +3,7 @@
 // parsing it again.
 #pragma once
 
-#include "QorEngine/uSourceTree.h"
+#include "QorEngine/language/uSourceTree.h"
 
 #include <QList>
 #include <QString>

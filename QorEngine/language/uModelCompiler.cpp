@@ -1,6 +1,6 @@
-#include "QorEngine/uModelCompiler.h"
+#include "QorEngine/language/uModelCompiler.h"
 
-#include "QorEngine/uQorParser.h"
+#include "QorEngine/language/uQorParser.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // place of their names, and lists the graphs, nodes and data items with those positions.
 #pragma once
 
-#include "QorEngine/uSourceTree.h"
+#include "QorEngine/language/uSourceTree.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "QorEngine/uQorLexer.h"
+#include "QorEngine/language/uQorLexer.h"
 
-#include "QorEngine/QorGrammar.h"
+#include "QorEngine/language/QorGrammar.h"
 
 #include <cstring>
 

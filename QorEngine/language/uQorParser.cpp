@@ -1,4 +1,4 @@
-#include "QorEngine/uQorParser.h"
+#include "QorEngine/language/uQorParser.h"
 
 #include <QSet>
 

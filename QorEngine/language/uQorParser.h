@@ -3,8 +3,8 @@
 // graph names, token names and error texts and checks names for duplicates.
 #pragma once
 
-#include "QorEngine/uQorLexer.h"
-#include "QorEngine/uSourceTree.h"
+#include "QorEngine/language/uQorLexer.h"
+#include "QorEngine/language/uSourceTree.h"
 
 #include <QStringList>
 #include <initializer_list>

@@ -1,9 +1,9 @@
-#include "QorEngine/uDefaultGroups.h"
+#include "QorEngine/model/uDefaultGroups.h"
 
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uModelCompiler.h"
-#include "QorEngine/uStateIoStream.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/uDataCase.h"
 
 #include <set>
 

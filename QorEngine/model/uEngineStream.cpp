@@ -1,4 +1,4 @@
-#include "QorEngine/uEngineStream.h"
+#include "QorEngine/model/uEngineStream.h"
 
 #include "common/Win1252.h"
 

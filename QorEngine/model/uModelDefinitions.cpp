@@ -1,8 +1,8 @@
 // Data descriptions, enumerations, interfaces, styles and groups of a model.
-#include "QorEngine/uModelDefinitions.h"
+#include "QorEngine/model/uModelDefinitions.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uEngineErrors.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/SysUtils.h"
 #include "common/uLog.h"
 

@@ -1,12 +1,12 @@
 // Model files: the header, the styles, answer lists and descriptions, the groups with their
 // interfaces and the source with its tree. The data-case section and the case files are in
 // uStateIoStreamCase.cpp.
-#include "QorEngine/uStateIoStream.h"
+#include "QorEngine/model/uStateIoStream.h"
 
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uSourceTree.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/UserInteraction.h"
 #include "common/qorlib.h"
 #include "common/uLog.h"

@@ -4,8 +4,8 @@
 // enumerations and descriptions for as long as its engine runs.
 #pragma once
 
-#include "QorEngine/uEngineStream.h"
-#include "QorEngine/uModelDefinitions.h"
+#include "QorEngine/model/uEngineStream.h"
+#include "QorEngine/model/uModelDefinitions.h"
 #include "common/StringList.h"
 #include "common/SysUtils.h"
 

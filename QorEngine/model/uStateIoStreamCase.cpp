@@ -1,9 +1,9 @@
 // The data-case section (the start state in a model file, the run state in a case file)
 // and the case files: saving through a temporary file, loading, and their summaries.
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uStateIoStream.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/qorlib.h"
 #include "common/uLog.h"
 

@@ -1,6 +1,6 @@
 // The value model of a dataset variable: row, node and cell operations and the
 // list of visible rows that gives every visible row its external number.
-#include "QorEngine/uVarModel.h"
+#include "QorEngine/model/uVarModel.h"
 
 #include "common/SysUtils.h"
 

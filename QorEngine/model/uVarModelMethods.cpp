@@ -3,9 +3,9 @@
 // and all names are written with their markup characters as entities and read back
 // unescaped, so a typed value can never add rows or cells; only a value that is exactly
 // one nested dataset text is written raw.
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/model/uVarModelMethods.h"
 
-#include "QorEngine/uDataCase.h"
+#include "QorEngine/runtime/uDataCase.h"
 #include "common/SysUtils.h"
 #include "common/qorxmllib.h"
 #include "common/uLog.h"

@@ -2,7 +2,7 @@
 // empty datasets shaped like a graph of a data case, and the tree view of a model.
 #pragma once
 
-#include "QorEngine/uVarModel.h"
+#include "QorEngine/model/uVarModel.h"
 
 #include <QString>
 #include <memory>

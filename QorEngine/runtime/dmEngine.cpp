@@ -1,10 +1,10 @@
-#include "QorEngine/dmEngine.h"
+#include "QorEngine/runtime/dmEngine.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uVarModel.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/model/uVarModel.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/qorlib.h"
 
 #include <cmath>

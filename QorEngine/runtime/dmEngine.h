@@ -3,7 +3,7 @@
 // and leaves in the data case where to resume.
 #pragma once
 
-#include "QorEngine/uExpression.h"
+#include "QorEngine/runtime/uExpression.h"
 
 #include <QObject>
 #include <QString>

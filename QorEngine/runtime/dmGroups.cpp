@@ -1,11 +1,11 @@
 // The groups module: look-ups over the groups of one loaded model and the handler registry.
-#include "QorEngine/dmGroups.h"
+#include "QorEngine/runtime/dmGroups.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uStateIoStream.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/UserInteraction.h"
 
 #include <algorithm>

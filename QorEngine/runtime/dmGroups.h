@@ -4,8 +4,8 @@
 // interface, and re-binds an interface to the iteration being shown.
 #pragma once
 
-#include "QorEngine/uInterfacesClass.h"
-#include "QorEngine/uModelDefinitions.h"
+#include "QorEngine/model/uModelDefinitions.h"
+#include "QorEngine/runtime/uInterfacesClass.h"
 #include "common/StringList.h"
 
 #include <QObject>

@@ -1,11 +1,11 @@
 // The interfaces module: showing the groups of the screen, collecting their data and the
 // interfaces that run after an answer or at the end of a run.
-#include "QorEngine/dmInterfaces.h"
+#include "QorEngine/runtime/dmInterfaces.h"
 
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uQorInfoSource.h"
+#include "QorEngine/infosource/uQorInfoSource.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/uLog.h"
 
 #include <algorithm>

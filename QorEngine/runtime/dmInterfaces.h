@@ -4,9 +4,9 @@
 // that act after the answer and, at the end of a run, the write-on-stop interfaces.
 #pragma once
 
-#include "QorEngine/dmEngine.h"
-#include "QorEngine/uInterfacesClass.h"
-#include "QorEngine/uModelDefinitions.h"
+#include "QorEngine/model/uModelDefinitions.h"
+#include "QorEngine/runtime/dmEngine.h"
+#include "QorEngine/runtime/uInterfacesClass.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "QorEngine/uCompiledCase.h"
+#include "QorEngine/runtime/uCompiledCase.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uModelCompiler.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/runtime/uDataCase.h"
 
 void CompiledModelToDataCase(const TCompiledModel& Model, TDataCase& DataCase)
 {

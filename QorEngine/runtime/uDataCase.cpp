@@ -1,10 +1,10 @@
 // The data case: data items, nodes and graph iterations, the index by source position,
 // and the case's identity and folders. The path list, the jump list and stepping back
 // are in uDataCasePath.cpp.
-#include "QorEngine/uDataCase.h"
+#include "QorEngine/runtime/uDataCase.h"
 
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/uLog.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 // shown so far, and the identity and folders of the case.
 #pragma once
 
-#include "QorEngine/uModelDefinitions.h"
-#include "QorEngine/uVarModel.h"
+#include "QorEngine/model/uModelDefinitions.h"
+#include "QorEngine/model/uVarModel.h"
 #include "common/StringList.h"
 #include "common/SysUtils.h"
 

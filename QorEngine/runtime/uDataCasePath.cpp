@@ -1,10 +1,10 @@
 // The path list and the jump list of a data case: recording every step of a run,
 // the question screens shown so far, and the ways back (one screen back, back to a
 // screen of the jump list, cutting the path), each undoing steps newest first.
-#include "QorEngine/uDataCase.h"
+#include "QorEngine/runtime/uDataCase.h"
 
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uNamePaths.h"
+#include "QorEngine/runtime/uEngineErrors.h"
+#include "QorEngine/runtime/uNamePaths.h"
 #include "common/uLog.h"
 
 #include <set>

@@ -1,5 +1,5 @@
 // The table of the engine's numbered error texts.
-#include "QorEngine/uEngineErrors.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "QorEngine/uExpression.h"
+#include "QorEngine/runtime/uExpression.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uVarModel.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/model/uVarModel.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uDataCase.h"
 #include "common/qorlib.h"
 
 #include <cmath>
@@ -195,7 +195,12 @@ QString Divide(const QString& Left, const QString& Right, const TFormatSettings&
     return NumberText(a.Value / b.Value, Settings);
 }
 
-QString IntDiv(const QString& Left, const QString& Right, const TFormatSettings& Settings, bool& DivideByZero)
+namespace {
+// Both operands truncated to whole numbers; the left text unchanged when either is no
+// number or the divisor is 0. Op gets the divisor -1 too, where x / -1 can overflow.
+template <typename TOp>
+QString IntegerDivision(const QString& Left, const QString& Right, const TFormatSettings& Settings,
+                        bool& DivideByZero, TOp Op)
 {
     DivideByZero = false;
     const TOperand a = Operand(Left, Settings);
@@ -208,27 +213,23 @@ QString IntDiv(const QString& Left, const QString& Right, const TFormatSettings&
         DivideByZero = true;
         return Left;
     }
-    if (y == -1)
-        return IntegerText(x == std::numeric_limits<qint64>::min() ? x : -x);
-    return IntegerText(x / y);
+    return IntegerText(Op(x, y));
+}
+} // namespace
+
+QString IntDiv(const QString& Left, const QString& Right, const TFormatSettings& Settings, bool& DivideByZero)
+{
+    return IntegerDivision(Left, Right, Settings, DivideByZero, [](qint64 x, qint64 y) {
+        if (y == -1)
+            return x == std::numeric_limits<qint64>::min() ? x : -x;
+        return x / y;
+    });
 }
 
 QString IntMod(const QString& Left, const QString& Right, const TFormatSettings& Settings, bool& DivideByZero)
 {
-    DivideByZero = false;
-    const TOperand a = Operand(Left, Settings);
-    const TOperand b = a.Number ? Operand(Right, Settings) : TOperand();
-    if (!a.Number || !b.Number)
-        return Left;
-    const qint64 x = Truncated(a.Value);
-    const qint64 y = Truncated(b.Value);
-    if (y == 0) {
-        DivideByZero = true;
-        return Left;
-    }
-    if (y == -1)
-        return IntegerText(0);
-    return IntegerText(x % y);
+    return IntegerDivision(Left, Right, Settings, DivideByZero,
+                           [](qint64 x, qint64 y) { return y == -1 ? qint64(0) : x % y; });
 }
 
 QString Negate(const QString& Value)

@@ -3,8 +3,8 @@
 // built-in functions are called by name through the evaluator's registry.
 #pragma once
 
-#include "QorEngine/uExternalMethod.h"
-#include "QorEngine/uSourceTree.h"
+#include "QorEngine/functions/uExternalMethod.h"
+#include "QorEngine/language/uSourceTree.h"
 #include "common/SysUtils.h"
 #include "common/uLog.h"
 

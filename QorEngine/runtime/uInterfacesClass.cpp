@@ -1,9 +1,9 @@
 // The handler base classes: loading an interface into a handler, reference filling,
 // reconciling the shown value and validating typed input.
-#include "QorEngine/uInterfacesClass.h"
+#include "QorEngine/runtime/uInterfacesClass.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uNamePaths.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uNamePaths.h"
 #include "common/qorlib.h"
 
 #include <QRegularExpression>

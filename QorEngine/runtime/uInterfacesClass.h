@@ -3,7 +3,7 @@
 // the three base classes and the contract every concrete handler meets.
 #pragma once
 
-#include "QorEngine/uModelDefinitions.h"
+#include "QorEngine/model/uModelDefinitions.h"
 #include "common/StringList.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 // Resolving name paths against a data case, reading and setting values through them,
 // and translating the references inside texts.
-#include "QorEngine/uNamePaths.h"
+#include "QorEngine/runtime/uNamePaths.h"
 
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/model/uVarModelMethods.h"
 #include "common/SysUtils.h"
 #include "common/uLog.h"
 

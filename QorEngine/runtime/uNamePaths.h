@@ -3,7 +3,7 @@
 // translation of the ^name and ^{name} references that texts of a model embed.
 #pragma once
 
-#include "QorEngine/uDataCase.h"
+#include "QorEngine/runtime/uDataCase.h"
 
 #include <QString>
 

@@ -1,22 +1,22 @@
-#include "QorEngine/uQorEngine.h"
+#include "QorEngine/runtime/uQorEngine.h"
 
-#include "QorEngine/dmEngine.h"
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/dmInterfaces.h"
-#include "QorEngine/dmUpgrade.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uExternalMethod.h"
-#include "QorEngine/uExternalMethodFinancial.h"
-#include "QorEngine/uExternalMethodInterfaces.h"
-#include "QorEngine/uExternalMethodStandard.h"
-#include "QorEngine/uExternalMethodVTables.h"
-#include "QorEngine/uExternalMethoddates.h"
-#include "QorEngine/uNamePaths.h"
-#include "QorEngine/uQorInfoSource.h"
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uStateIoStream.h"
-#include "QorEngine/uUserManagement.h"
+#include "QorEngine/functions/uExternalMethod.h"
+#include "QorEngine/functions/uExternalMethodFinancial.h"
+#include "QorEngine/functions/uExternalMethodInterfaces.h"
+#include "QorEngine/functions/uExternalMethodStandard.h"
+#include "QorEngine/functions/uExternalMethodVTables.h"
+#include "QorEngine/functions/uExternalMethoddates.h"
+#include "QorEngine/infosource/uQorInfoSource.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmEngine.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/dmInterfaces.h"
+#include "QorEngine/runtime/dmUpgrade.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
+#include "QorEngine/runtime/uNamePaths.h"
+#include "QorEngine/users/uUserManagement.h"
 #include "common/Clock.h"
 #include "common/UserInteraction.h"
 #include "common/qorlib.h"
@@ -282,7 +282,8 @@ bool TQorEngine::Start(TModelInfo* Model, const QString& CaseID, bool IgnoreCasu
                     Log().AddLog(ltImportant,
                                  Format("Upgrading casus (software version %s tried to run on version %s)",
                                         version, caseVersion));
-                    UpgradeCase(Model->Directory(), Model->ModelName(), caseFile, QStringLiteral("default"));
+                    UpgradeCase(Model->Directory(), Model->ModelName(), caseFile, QStringLiteral("default"),
+                                &TQorEngine::AddMethods);
                 }
             } else if (FSaveOnExit) {
                 FModStateIO->SetCasusID(QString());
@@ -643,7 +644,7 @@ void TQorEngine::FinishInfoSource()
 {
     if (TQorInformationSource* source = FModInterfaces->InfoSource()) {
         FModInterfaces->SetInfoSource(nullptr);
-        source->Finalize(false);
+        source->Finalize();
         delete source;
     }
 }

@@ -5,7 +5,7 @@
 // data case.
 #pragma once
 
-#include "QorEngine/uInterfacesClass.h"
+#include "QorEngine/runtime/uInterfacesClass.h"
 #include "common/StringList.h"
 
 #include <QObject>

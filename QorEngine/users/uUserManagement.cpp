@@ -1,12 +1,12 @@
 // Model descriptors, users, tag categories, the case-list thread and the register with its
 // "login.xml". The administrator interface, JSON answers and server settings live in
 // uUserManagementAdmin.cpp.
-#include "QorEngine/uUserManagement.h"
+#include "QorEngine/users/uUserManagement.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uStateIoStream.h"
-#include "QorEngine/uUserManagementXml.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/users/uUserManagementXml.h"
 #include "common/qorlib.h"
 #include "common/qorlibFiles.h"
 #include "common/uDateTimeTranslator.h"

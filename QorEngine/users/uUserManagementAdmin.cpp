@@ -2,8 +2,8 @@
 // style sheet "login.xsl" beside "login.xml") and the changes they post, the JSON answers
 // and the server settings of the program's ini file. Every door checks the session token
 // of the user it acts for.
-#include "QorEngine/uUserManagement.h"
-#include "QorEngine/uUserManagementXml.h"
+#include "QorEngine/users/uUserManagement.h"
+#include "QorEngine/users/uUserManagementXml.h"
 #include "common/qorlib.h"
 #include "common/qorlibFiles.h"
 #include "common/uDateTimeTranslator.h"

@@ -1,7 +1,7 @@
 // The pieces of "login.xml" that the register and its administrator interface share.
 #pragma once
 
-#include "QorEngine/uUserManagement.h"
+#include "QorEngine/users/uUserManagement.h"
 #include "common/qorxmllib.h"
 
 // The first child element of that name, or none.

@@ -1,8 +1,8 @@
 // libFuzzer target for the model parser: any input must end in a clean parse or in error
 // texts of the parser's own shapes; a parsed tree must keep the Sort invariant, and the
 // pretty printer's text of it must parse back to the same tree.
-#include "QorEngine/uGenerateSource.h"
-#include "QorEngine/uQorParser.h"
+#include "QorEngine/language/uGenerateSource.h"
+#include "QorEngine/language/uQorParser.h"
 
 #include <QRegularExpression>
 #include <cstdio>

@@ -5,7 +5,7 @@
 //   graph "sub" (index 2, source 40): node "n" (index 41) with v.
 #pragma once
 
-#include "QorEngine/uDataCase.h"
+#include "QorEngine/runtime/uDataCase.h"
 
 struct TCaseFixture {
     TDataCase Case;

@@ -1,12 +1,12 @@
 #include "EngineRun.h"
 
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/dmInterfaces.h"
-#include "QorEngine/uCompiledCase.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uDefaultGroups.h"
-#include "QorEngine/uModelCompiler.h"
-#include "QorEngine/uStateIoStream.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/model/uDefaultGroups.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/dmInterfaces.h"
+#include "QorEngine/runtime/uCompiledCase.h"
+#include "QorEngine/runtime/uDataCase.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // engine over a real model file.
 #pragma once
 
-#include "QorEngine/uQorEngine.h"
-#include "QorEngine/uUserManagement.h"
+#include "QorEngine/runtime/uQorEngine.h"
+#include "QorEngine/users/uUserManagement.h"
 #include "ScriptedHandlers.h"
 
 #include <QString>

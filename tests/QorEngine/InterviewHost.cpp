@@ -1,6 +1,6 @@
 #include "InterviewHost.h"
 
-#include "QorEngine/uCompiledCase.h"
+#include "QorEngine/runtime/uCompiledCase.h"
 #include "common/uLog.h"
 
 #include <QFile>

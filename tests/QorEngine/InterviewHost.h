@@ -3,10 +3,10 @@
 // screen per data item on the path as the engine's interfaces module would.
 #pragma once
 
-#include "QorEngine/dmEngine.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uModelCompiler.h"
-#include "QorEngine/uModelDefinitions.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/model/uModelDefinitions.h"
+#include "QorEngine/runtime/dmEngine.h"
+#include "QorEngine/runtime/uDataCase.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "ModelFileHost.h"
 
-#include "QorEngine/uCompiledCase.h"
-#include "QorEngine/uDefaultGroups.h"
+#include "QorEngine/model/uDefaultGroups.h"
+#include "QorEngine/runtime/uCompiledCase.h"
 
 TModelFileRun::TModelFileRun(const QString& Text)
 {

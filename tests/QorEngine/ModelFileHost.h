@@ -3,12 +3,12 @@
 // way the engine's interfaces module records a screen per question on the path.
 #pragma once
 
-#include "QorEngine/dmEngine.h"
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uModelCompiler.h"
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uStateIoStream.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmEngine.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/uDataCase.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "ScriptedHandlers.h"
 
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/uDataCase.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/uDataCase.h"
 
 #include <algorithm>
 

@@ -28,7 +28,7 @@
 // interface's name without one). The screen must outlive the groups module.
 #pragma once
 
-#include "QorEngine/uInterfacesClass.h"
+#include "QorEngine/runtime/uInterfacesClass.h"
 
 #include <QMap>
 #include <QSet>

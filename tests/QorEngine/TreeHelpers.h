@@ -2,7 +2,7 @@
 // a structural comparison of two trees, plus a small corpus of models.
 #pragma once
 
-#include "QorEngine/uQorParser.h"
+#include "QorEngine/language/uQorParser.h"
 
 #include <QString>
 #include <QStringList>

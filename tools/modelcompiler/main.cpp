@@ -2,14 +2,14 @@
 // carry and prints it as a listing (or, with --format, the model in the printer's layout;
 // with --mdl, writes a model file with a default question screen per asking node).
 // A developer tool: the programs themselves only load model files.
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/uCompiledCase.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uDefaultGroups.h"
-#include "QorEngine/uGenerateSource.h"
-#include "QorEngine/uModelCompiler.h"
-#include "QorEngine/uQorParser.h"
-#include "QorEngine/uStateIoStream.h"
+#include "QorEngine/language/uGenerateSource.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/language/uQorParser.h"
+#include "QorEngine/model/uDefaultGroups.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/uCompiledCase.h"
+#include "QorEngine/runtime/uDataCase.h"
 #include "common/Clock.h"
 
 #include <QCoreApplication>

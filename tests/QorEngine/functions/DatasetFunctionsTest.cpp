@@ -1,8 +1,8 @@
-#include "CaseFixture.h"
-#include "InterviewHost.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uExternalMethodVTables.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/functions/uExternalMethodVTables.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uEngineErrors.h"
+#include "tests/QorEngine/CaseFixture.h"
+#include "tests/QorEngine/InterviewHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "InterviewHost.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uExternalMethoddates.h"
+#include "QorEngine/functions/uExternalMethoddates.h"
+#include "QorEngine/runtime/uDataCase.h"
 #include "common/Clock.h"
 #include "common/uLog.h"
+#include "tests/QorEngine/InterviewHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uExternalMethod.h"
+#include "QorEngine/functions/uExternalMethod.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "InterviewHost.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uExternalMethodFinancial.h"
+#include "QorEngine/functions/uExternalMethodFinancial.h"
+#include "QorEngine/runtime/uDataCase.h"
 #include "common/qorlib.h"
+#include "tests/QorEngine/InterviewHost.h"
 
 #include <gtest/gtest.h>
 

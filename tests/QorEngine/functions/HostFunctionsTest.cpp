@@ -1,8 +1,8 @@
-#include "CaseFixture.h"
-#include "InterviewHost.h"
-#include "QorEngine/uExternalMethodInterfaces.h"
-#include "QorEngine/uExternalMethodYOL.h"
+#include "QorEngine/functions/uExternalMethodInterfaces.h"
+#include "QorEngine/functions/uExternalMethodYOL.h"
 #include "common/uLog.h"
+#include "tests/QorEngine/CaseFixture.h"
+#include "tests/QorEngine/InterviewHost.h"
 
 #include <gtest/gtest.h>
 

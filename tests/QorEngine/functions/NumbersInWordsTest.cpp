@@ -1,4 +1,4 @@
-#include "QorEngine/qorlibNumToHumantext.h"
+#include "QorEngine/functions/qorlibNumToHumantext.h"
 #include "common/Exception.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "CaseFixture.h"
-#include "InterviewHost.h"
-#include "QorEngine/uExternalMethodStandard.h"
-#include "QorEngine/uTextGenerator.h"
-#include "QorEngine/uVarModel.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/functions/uExternalMethodStandard.h"
+#include "QorEngine/generators/uTextGenerator.h"
+#include "QorEngine/model/uVarModel.h"
+#include "QorEngine/model/uVarModelMethods.h"
 #include "common/uLog.h"
+#include "tests/QorEngine/CaseFixture.h"
+#include "tests/QorEngine/InterviewHost.h"
 
 #include <QFile>
 #include <QRegularExpression>

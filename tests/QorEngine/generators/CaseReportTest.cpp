@@ -2,20 +2,20 @@
 // from its saved case file, a hand-built case for the screen contents (labels, enumerations,
 // grids, screens never asked, nodes passed twice), markup in names and values, and the
 // stylesheet transformation with its safety limits.
-#include "CaseFixture.h"
-#include "EngineRun.h"
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/dmInterfaces.h"
-#include "QorEngine/uCompiledCase.h"
-#include "QorEngine/uDefaultGroups.h"
-#include "QorEngine/uModelCompiler.h"
-#include "QorEngine/uQorEngine.h"
-#include "QorEngine/uReportCreator.h"
-#include "QorEngine/uStateIoStream.h"
-#include "QorEngine/uUserManagement.h"
-#include "ScriptedHandlers.h"
+#include "QorEngine/generators/uReportCreator.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/model/uDefaultGroups.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/dmInterfaces.h"
+#include "QorEngine/runtime/uCompiledCase.h"
+#include "QorEngine/runtime/uQorEngine.h"
+#include "QorEngine/users/uUserManagement.h"
 #include "common/Exception.h"
 #include "common/uQorXml.h"
+#include "tests/QorEngine/CaseFixture.h"
+#include "tests/QorEngine/EngineRun.h"
+#include "tests/QorEngine/ScriptedHandlers.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 // line breaks and bold marks, hidden blocks over paragraphs and tables, loops inside one
 // text, over runs and over paragraphs, and the refusals (entries outside the template,
 // unpaired loop and block tags, a part that is no XML).
-#include "CaseFixture.h"
-#include "InterviewHost.h"
-#include "QorEngine/uDocXGenerator.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/generators/uDocXGenerator.h"
+#include "QorEngine/model/uVarModelMethods.h"
 #include "common/qorxmllib.h"
+#include "tests/QorEngine/CaseFixture.h"
+#include "tests/QorEngine/InterviewHost.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The RTF filler on real template files: split tags put back together, values escaped for RTF,
 // blocks, graph and dataset loops, the error document of unbalanced blocks and nested loops,
 // article and reference numbering, and conversion errors shown to the user.
-#include "CaseFixture.h"
-#include "QorEngine/uModelDefinitions.h"
-#include "QorEngine/uVarModelMethods.h"
-#include "QorEngine/urtfgenerator.h"
+#include "QorEngine/generators/urtfgenerator.h"
+#include "QorEngine/model/uModelDefinitions.h"
+#include "QorEngine/model/uVarModelMethods.h"
 #include "common/UserInteraction.h"
 #include "common/Win1252.h"
+#include "tests/QorEngine/CaseFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

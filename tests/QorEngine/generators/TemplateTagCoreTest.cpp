@@ -1,11 +1,11 @@
 // The tag core of the template fillers: attribute reading, <var> values (plain, in graph and
 // dataset loops, nested dataset names, question labels), collected text fragments and the
 // decision of <block> tags with their conditions.
-#include "CaseFixture.h"
-#include "InterviewHost.h"
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/uTextGenerator.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/generators/uTextGenerator.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "tests/QorEngine/CaseFixture.h"
+#include "tests/QorEngine/InterviewHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The HTML and text template filler: the layout it writes, loops over graphs and datasets
 // (also one inside another), escaped values, and the error for a closing tag that does not
 // match. Templates are real files, filled the way generatetext fills them.
-#include "CaseFixture.h"
-#include "InterviewHost.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uTextGenerator.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/generators/uTextGenerator.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/StringList.h"
+#include "tests/QorEngine/CaseFixture.h"
+#include "tests/QorEngine/InterviewHost.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // Information sources: loading a model's links, the run list of a screen, date tokens in link
 // parameters, the binary and XML files, and which links are handed to the desktop.
-#include "CaseFixture.h"
-#include "InterviewHost.h"
+#include "tests/QorEngine/CaseFixture.h"
+#include "tests/QorEngine/InterviewHost.h"
 
-#include "QorEngine/dmQorInfoSource.h"
-#include "QorEngine/uEngineStream.h"
-#include "QorEngine/uQorInfoSource.h"
+#include "QorEngine/infosource/dmQorInfoSource.h"
+#include "QorEngine/infosource/uQorInfoSource.h"
+#include "QorEngine/model/uEngineStream.h"
 #include "common/Clock.h"
 #include "common/UserInteraction.h"
 #include "common/uQorXml.h"
@@ -186,7 +186,7 @@ TEST_F(InfoSourceTest, InitializeNeedsAFullPath)
 {
     TQorInformationSource s;
     try {
-        s.Initialize(QStringLiteral("kapvergunning"));
+        InitializeInfoSource(s, QStringLiteral("kapvergunning"));
         FAIL() << "no assertion";
     } catch (const EAssertionFailed& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Full path expected!"));
@@ -203,7 +203,7 @@ TEST_F(InfoSourceTest, InitializeCutsTheLastDotOfTheModelName)
     }
     TLogCapture log({ltStandard, ltDebug});
     TQorInformationSource s;
-    s.Initialize(Path(QStringLiteral("kap.oud.model")));
+    InitializeInfoSource(s, Path(QStringLiteral("kap.oud.model")));
     EXPECT_EQ(s.Directory(), Dir.path() + u'/');
     EXPECT_TRUE(s.Initialized());
     // The file read carries its own model name.
@@ -212,7 +212,7 @@ TEST_F(InfoSourceTest, InitializeCutsTheLastDotOfTheModelName)
     EXPECT_TRUE(log.Contains(QStringLiteral("InfoSoures: groups loaded")));
 
     TQorInformationSource missing;
-    missing.Initialize(Path(QStringLiteral("kap.mdl")));
+    InitializeInfoSource(missing, Path(QStringLiteral("kap.mdl")));
     EXPECT_EQ(missing.ModelName(), QStringLiteral("kap"));
     EXPECT_TRUE(missing.Initialized());
     EXPECT_EQ(missing.ISGroupCount(), 0);
@@ -241,7 +241,7 @@ TEST_F(InfoSourceTest, GroupsFollowTheirTextsNaturallyOnceInitialized)
     s.AllGroups(texts);
     EXPECT_EQ(texts.CommaText(), QStringLiteral("10,9,b")); // not sorted before Initialize
 
-    s.Initialize(Path(QStringLiteral("geen")));
+    InitializeInfoSource(s, Path(QStringLiteral("geen")));
     s.AllGroups(texts);
     EXPECT_EQ(texts.CommaText(), QStringLiteral("9,10,b"));
     for (int i = 0; i < s.ISGroupCount(); ++i) {
@@ -307,7 +307,7 @@ TEST_F(InfoSourceTest, FreedLinksLeaveTheRunList)
     EXPECT_EQ(s.RunLinkCount(), 0);
 
     s.RunGroup(GroupB, 1, true);
-    s.Finalize(false);
+    FinalizeInfoSource(s, false);
     EXPECT_EQ(s.ISGroupCount(), 0);
     EXPECT_EQ(s.ISSourceCount(), 0);
     EXPECT_EQ(s.CurrentGroup(), nullptr);
@@ -479,7 +479,7 @@ TEST_F(InfoSourceTest, BinaryFileReadsBackEqual)
     TQorInformationSource written;
     Fill(written);
     written.SetDirectory(Dir.path() + u'/');
-    written.Save();
+    SaveInfoSource(written);
     const QByteArray raw = [&] {
         QFile f(Path(QStringLiteral("kapvergunning.mdlis")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -522,7 +522,7 @@ TEST_F(InfoSourceTest, BinaryFileFollowsTheLayout)
     TQorInformationSource again;
     again.SetDirectory(Dir.path() + u'/');
     ASSERT_TRUE(LoadISFile(Path(QStringLiteral("a.mdlis")), &again));
-    again.Save();
+    SaveInfoSource(again);
     QFile f(Path(QStringLiteral("bouwvergunning.mdlis")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray expected = FileInLayout(QStringLiteral("1.0"));
@@ -610,7 +610,7 @@ TEST_F(InfoSourceTest, XmlFormReadsBackEqual)
     TQorInformationSource written;
     Fill(written);
     written.SetDirectory(Dir.path() + u'/');
-    written.SaveXML();
+    SaveInfoSourceXML(written);
 
     TQorXml doc;
     ASSERT_TRUE(doc.Load(Path(QStringLiteral("kapvergunning.xmlis"))));
@@ -625,7 +625,7 @@ TEST_F(InfoSourceTest, XmlFormReadsBackEqual)
     read.SetDirectory(Dir.path() + u'/');
     read.SetModelName(QStringLiteral("kapvergunning"));
     read.AddISGroup(QString()); // freed by LoadXML
-    ASSERT_TRUE(read.LoadXML());
+    ASSERT_TRUE(LoadInfoSourceXML(read));
     EXPECT_EQ(read.Version(), 0.1);
     ASSERT_EQ(read.ISSourceCount(), 3);
     EXPECT_EQ(read.GetISSource(0)->Version, 1e300);

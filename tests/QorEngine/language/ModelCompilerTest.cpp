@@ -1,5 +1,5 @@
-#include "QorEngine/uModelCompiler.h"
-#include "TreeHelpers.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "tests/QorEngine/TreeHelpers.h"
 
 #include <gtest/gtest.h>
 

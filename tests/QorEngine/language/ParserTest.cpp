@@ -1,4 +1,4 @@
-#include "TreeHelpers.h"
+#include "tests/QorEngine/TreeHelpers.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "QorEngine/uGenerateSource.h"
-#include "TreeHelpers.h"
+#include "QorEngine/language/uGenerateSource.h"
+#include "tests/QorEngine/TreeHelpers.h"
 
 #include <gtest/gtest.h>
 

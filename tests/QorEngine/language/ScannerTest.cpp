@@ -1,5 +1,5 @@
-#include "QorEngine/QorGrammar.h"
-#include "QorEngine/uQorLexer.h"
+#include "QorEngine/language/QorGrammar.h"
+#include "QorEngine/language/uQorLexer.h"
 
 #include <gtest/gtest.h>
 

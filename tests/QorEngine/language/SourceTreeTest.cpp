@@ -1,4 +1,4 @@
-#include "QorEngine/uSourceTree.h"
+#include "QorEngine/language/uSourceTree.h"
 
 #include <gtest/gtest.h>
 

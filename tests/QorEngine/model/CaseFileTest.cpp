@@ -1,10 +1,10 @@
 // Case files: a run saved at any step and continued after a restart ends as an uninterrupted
 // run, the jump list with its entries ahead survives, damaged files are refused, a failed
 // save keeps the previous case, and the summaries of case files.
-#include "InterviewHost.h"
-#include "ModelFileHost.h"
+#include "tests/QorEngine/InterviewHost.h"
+#include "tests/QorEngine/ModelFileHost.h"
 
-#include "QorEngine/uEngineErrors.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 
 #include <QDir>
 #include <QFile>

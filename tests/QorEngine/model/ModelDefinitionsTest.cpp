@@ -1,7 +1,7 @@
 // Model definitions: description types, enumeration look-ups and their error, interface
 // classes and limits, and the interface order of a group.
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uEngineErrors.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/uLog.h"
 
 #include <gtest/gtest.h>

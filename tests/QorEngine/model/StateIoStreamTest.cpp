@@ -1,13 +1,13 @@
 // Model files: the value encoding byte for byte, a model written and read back to the same
 // bytes, what loading adds and renames, screen scaling, the version errors of each section,
 // and a model file that runs to the same end as the model compiled in memory.
-#include "InterviewHost.h"
-#include "ModelFileHost.h"
-#include "TreeHelpers.h"
+#include "tests/QorEngine/InterviewHost.h"
+#include "tests/QorEngine/ModelFileHost.h"
+#include "tests/QorEngine/TreeHelpers.h"
 
-#include "QorEngine/uCompiledCase.h"
-#include "QorEngine/uDefaultGroups.h"
-#include "QorEngine/uEngineErrors.h"
+#include "QorEngine/model/uDefaultGroups.h"
+#include "QorEngine/runtime/uCompiledCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/UserInteraction.h"
 #include "common/Win1252.h"
 

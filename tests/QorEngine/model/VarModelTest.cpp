@@ -1,6 +1,6 @@
 // The value model and the dataset text: exact writing, the reader's tolerance, markup in
 // values, visible-row numbering and the lookups by name.
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/model/uVarModelMethods.h"
 
 #include <gtest/gtest.h>
 

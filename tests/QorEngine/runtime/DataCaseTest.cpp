@@ -1,9 +1,9 @@
 // The data case: iterations made on lookup, the index by source position, the path list
 // and its undo rules, the jump list and the ways back, folders and case deletion.
-#include "CaseFixture.h"
+#include "tests/QorEngine/CaseFixture.h"
 
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // The numbered errors: texts with their arguments, codes shared by two texts.
-#include "QorEngine/uEngineErrors.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,22 +1,23 @@
 // The engine facade end to end: real model files made by the developers' compiler, the
 // headless scripted handlers, moves forward and back, stop and start again on the saved
 // case, and the guards of the group loop.
-#include "EngineRun.h"
-#include "InterviewHost.h"
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/dmInterfaces.h"
-#include "QorEngine/uCompiledCase.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uDefaultGroups.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uModelCompiler.h"
-#include "QorEngine/uQorEngine.h"
-#include "QorEngine/uQorInfoSource.h"
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uStateIoStream.h"
-#include "QorEngine/uUserManagement.h"
-#include "ScriptedHandlers.h"
+#include "QorEngine/infosource/dmQorInfoSource.h"
+#include "QorEngine/infosource/uQorInfoSource.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/model/uDefaultGroups.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/dmInterfaces.h"
+#include "QorEngine/runtime/uCompiledCase.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uEngineErrors.h"
+#include "QorEngine/runtime/uQorEngine.h"
+#include "QorEngine/users/uUserManagement.h"
 #include "common/UserInteraction.h"
+#include "tests/QorEngine/EngineRun.h"
+#include "tests/QorEngine/InterviewHost.h"
+#include "tests/QorEngine/ScriptedHandlers.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -194,11 +195,11 @@ TEST(EngineFacade, InformationSourceRunListFollowsTheScreen)
         TISGroup* group = source.AddISGroup(guid);
         group->SetText(QStringLiteral("Kinds"));
         group->AddISLink(QString())->SetDescription(QStringLiteral("Which kinds of business"));
-        source.Save();
+        SaveInfoSource(source);
     }
     TRun run(dir.path(), name);
     auto* source = new TQorInformationSource();
-    source->Initialize(dir.path() + u'/' + name);
+    InitializeInfoSource(*source, dir.path() + u'/' + name);
     run.Engine.SetInfoSource(source);
     run.Screen.Answers[QStringLiteral("name")] = QStringLiteral("Jan");
     ASSERT_TRUE(run.Start());

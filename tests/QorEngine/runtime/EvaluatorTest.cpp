@@ -1,6 +1,6 @@
-#include "InterviewHost.h"
-#include "QorEngine/uVarModel.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/model/uVarModel.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "tests/QorEngine/InterviewHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The groups module: which group shows a data item, re-binding to an iteration, identifiers and the workflow
 // code check.
-#include "CaseFixture.h"
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/uEngineErrors.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 #include "common/UserInteraction.h"
+#include "tests/QorEngine/CaseFixture.h"
 
 #include <gtest/gtest.h>
 

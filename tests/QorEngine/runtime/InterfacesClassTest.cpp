@@ -1,10 +1,10 @@
 // The handler base classes: loading interfaces, tags, value reconciliation, reference
 // filling and the validation of typed input.
-#include "CaseFixture.h"
-#include "ScriptedHandlers.h"
+#include "tests/QorEngine/CaseFixture.h"
+#include "tests/QorEngine/ScriptedHandlers.h"
 
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uInterfacesClass.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uInterfacesClass.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

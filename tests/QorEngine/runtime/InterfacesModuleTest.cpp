@@ -1,11 +1,11 @@
 // The interfaces module over real groups, a hand-made data case and the headless handlers.
-#include "CaseFixture.h"
-#include "InterviewHost.h"
-#include "ScriptedHandlers.h"
+#include "tests/QorEngine/CaseFixture.h"
+#include "tests/QorEngine/InterviewHost.h"
+#include "tests/QorEngine/ScriptedHandlers.h"
 
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/dmInterfaces.h"
-#include "QorEngine/uEngineErrors.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/dmInterfaces.h"
+#include "QorEngine/runtime/uEngineErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "InterviewHost.h"
-#include "QorEngine/uEngineErrors.h"
-#include "QorEngine/uQorParser.h"
-#include "QorEngine/uVarModel.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/language/uQorParser.h"
+#include "QorEngine/model/uVarModel.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uEngineErrors.h"
+#include "tests/QorEngine/InterviewHost.h"
 
 #include <gtest/gtest.h>
 

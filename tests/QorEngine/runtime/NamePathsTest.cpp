@@ -1,10 +1,10 @@
 // Name paths and references: the three path forms, indexes that make iterations, dataset
 // cells behind a variable, and the translation of ^references in texts.
-#include "CaseFixture.h"
+#include "tests/QorEngine/CaseFixture.h"
 
-#include "QorEngine/uNamePaths.h"
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uNamePaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The model descriptor's source-tree cache, the user register with "login.xml", sessions
 // and the administrator doors, the JSON answers, the server ini and the case-list thread.
-#include "CaseFixture.h"
-#include "InterviewHost.h"
+#include "tests/QorEngine/CaseFixture.h"
+#include "tests/QorEngine/InterviewHost.h"
 
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uStateIoStream.h"
-#include "QorEngine/uUserManagement.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/users/uUserManagement.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Parser benchmark: generates models of a given number of statements, parses them and
 // prints statements per second, the time per statement (to show that parsing is linear
 // in the size) and the peak memory of the process.
-#include "QorEngine/uQorParser.h"
+#include "QorEngine/language/uQorParser.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -2,13 +2,13 @@
 // items and a question screen per node is written and read as a model file, and a case with
 // 10,000 answered values is saved and loaded; prints milliseconds per file and MB/s of the
 // uncompressed sections.
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/uCompiledCase.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uDefaultGroups.h"
-#include "QorEngine/uModelCompiler.h"
-#include "QorEngine/uSourceTree.h"
-#include "QorEngine/uStateIoStream.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/language/uSourceTree.h"
+#include "QorEngine/model/uDefaultGroups.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/uCompiledCase.h"
+#include "QorEngine/runtime/uDataCase.h"
 #include "common/uLog.h"
 
 #include <QCoreApplication>

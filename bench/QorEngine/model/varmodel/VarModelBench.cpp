@@ -1,8 +1,8 @@
 // Benchmark of the dataset text and of name-path lookups: a dataset of 10,000 rows of
 // 20 cells is written, read back and searched. Each figure is printed per second, for the
 // best of several rounds and for their mean (the machine may be shared).
-#include "QorEngine/uNamePaths.h"
-#include "QorEngine/uVarModelMethods.h"
+#include "QorEngine/model/uVarModelMethods.h"
+#include "QorEngine/runtime/uNamePaths.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -1,15 +1,15 @@
 // Benchmark of the engine facade: a large model file with a saved case half-way; prints the
 // time from Start to the first question (what a user waits for when opening a workflow
 // step) and the moves per second of 1,000 Next and Prior moves.
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/dmInterfaces.h"
-#include "QorEngine/uCompiledCase.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uDefaultGroups.h"
-#include "QorEngine/uModelCompiler.h"
-#include "QorEngine/uQorEngine.h"
-#include "QorEngine/uStateIoStream.h"
-#include "QorEngine/uUserManagement.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/model/uDefaultGroups.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/dmInterfaces.h"
+#include "QorEngine/runtime/uCompiledCase.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "QorEngine/runtime/uQorEngine.h"
+#include "QorEngine/users/uUserManagement.h"
 #include "ScriptedHandlers.h"
 
 #include <QCoreApplication>

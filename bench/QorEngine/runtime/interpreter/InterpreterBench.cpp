@@ -1,10 +1,10 @@
 // Benchmark of the statement interpreter: generated models of assignments, arithmetic,
 // comparisons and built-in function calls run from their start to their end, each run
 // within the statement limit, until 10,000,000 statements have run; prints statements/s.
-#include "QorEngine/dmEngine.h"
-#include "QorEngine/uCompiledCase.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uModelCompiler.h"
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/runtime/dmEngine.h"
+#include "QorEngine/runtime/uCompiledCase.h"
+#include "QorEngine/runtime/uDataCase.h"
 #include "common/qorlib.h"
 
 #include <QElapsedTimer>

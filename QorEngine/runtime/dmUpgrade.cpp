@@ -1,7 +1,6 @@
-#include "QorEngine/dmUpgrade.h"
+#include "QorEngine/runtime/dmUpgrade.h"
 
-#include "QorEngine/uQorEngine.h"
-#include "QorEngine/uSourceTree.h"
+#include "QorEngine/language/uSourceTree.h"
 #include "common/uLog.h"
 
 #include <QFileInfo>
@@ -18,18 +17,19 @@ void GetModelVersion(TStateIOStream& StateIO, const QString& FileName, QString& 
 }
 
 void UpgradeCase(const QString& Directory, const QString& ModuleName, const QString& CasusFileName,
-                 const QString& Environment)
+                 const QString& Environment, const TAddMethods& AddMethods)
 {
     // No host settings object in these programs: no persistent folder, no calling-home event.
-    TUpgradeEngine upgrade;
+    TUpgradeEngine upgrade(AddMethods);
     upgrade.Upgrade(Directory, ModuleName, nullptr, nullptr, CasusFileName, Environment);
 }
 
-TUpgradeEngine::TUpgradeEngine()
+TUpgradeEngine::TUpgradeEngine(const TAddMethods& AddMethods)
     : FModInterfaces(std::make_unique<TmodInterfaces>()), FModEngine(std::make_unique<TmodEngine>()),
       FModGroups(std::make_unique<TmodGroups>()), FModStateIO(std::make_unique<TStateIOStream>())
 {
-    TQorEngine::AddMethods(FModEngine.get());
+    if (AddMethods)
+        AddMethods(FModEngine.get());
     FModGroups->SetStateIO(FModStateIO.get());
     FModInterfaces->SetModGroups(FModGroups.get());
     FModEngine->SetModInterfaces(FModInterfaces.get());

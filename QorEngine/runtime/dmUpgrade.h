@@ -3,23 +3,28 @@
 // asked only what the new model asks anew. Also the model version check of every start.
 #pragma once
 
-#include "QorEngine/dmEngine.h"
-#include "QorEngine/dmGroups.h"
-#include "QorEngine/dmInterfaces.h"
-#include "QorEngine/uDataCase.h"
-#include "QorEngine/uStateIoStream.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmEngine.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/dmInterfaces.h"
+#include "QorEngine/runtime/uDataCase.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 // The model version of a model file (FileName with the reader's model extension); raises
 // "Cannot convert from old technical version." for another technical version.
 void GetModelVersion(TStateIOStream& StateIO, const QString& FileName, QString& Version);
+// Registers the built-in functions on the interpreter that replays the old case; the facade
+// hands its own registration, so the upgrade never calls back into the facade.
+using TAddMethods = std::function<void(TmodEngine*)>;
+
 // Replays the case file into the current version of its model and saves it.
 void UpgradeCase(const QString& Directory, const QString& ModuleName, const QString& CasusFileName,
-                 const QString& Environment);
+                 const QString& Environment, const TAddMethods& AddMethods);
 
 // One entry of the old persistent jump list, carried across the reload.
 class TJumpListCarrier {
@@ -32,7 +37,7 @@ public:
 
 class TUpgradeEngine {
 public:
-    TUpgradeEngine();
+    explicit TUpgradeEngine(const TAddMethods& AddMethods);
     ~TUpgradeEngine();
     TUpgradeEngine(const TUpgradeEngine&) = delete;
     TUpgradeEngine& operator=(const TUpgradeEngine&) = delete;
