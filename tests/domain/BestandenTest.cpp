@@ -3,8 +3,7 @@
 // wait for a locked document, the digest of a file, template subject lines and the guarded
 // removal of document folders.
 #include "common/Exception.h"
-#include "common/UserInteraction.h"
-#include "tests/domain/DomainTestBase.h"
+#include "tests/domain/DomainUserTestBase.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -19,16 +18,13 @@ using namespace testsupport;
 
 namespace {
 
-class BestandenTest : public DomainTest {
+class BestandenTest : public DomainUserTest {
 protected:
     void SetUp() override
     {
-        DomainTest::SetUp();
+        DomainUserTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FUser = std::make_shared<THeadlessUserInteraction>();
-        FUser->SetLogSink([](const QString&) {});
-        SetUserInteraction(FUser);
         TmodDataParent::SetDocumentOpener([this](void*, const QString& file) {
             FOpened << file;
             return true;
@@ -37,8 +33,7 @@ protected:
     void TearDown() override
     {
         TmodDataParent::SetDocumentOpener(nullptr);
-        SetUserInteraction(nullptr);
-        DomainTest::TearDown();
+        DomainUserTest::TearDown();
     }
     QString Make(const QString& path, const QByteArray& data = "inhoud")
     {
@@ -47,7 +42,6 @@ protected:
         return path;
     }
     QTemporaryDir FTemp;
-    std::shared_ptr<THeadlessUserInteraction> FUser;
     QStringList FOpened;
 };
 DOMAIN_SUITE(BestandenTest);

@@ -2,30 +2,18 @@
 // values stored and cut, the remarks saved as typed (quotes, non-ASCII, blanks) and their
 // failure that keeps the caller's work, and user-defined fields defined once, twice or never.
 #include "common/Exception.h"
-#include "common/UserInteraction.h"
 #include "common/qordblib.h"
-#include "tests/domain/DomainTestBase.h"
+#include "tests/domain/DomainUserTestBase.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTemporaryDir>
 
 using namespace testsupport;
 
 namespace {
 
-class ExtraInfoTest : public DomainTest {
+class ExtraInfoTest : public DomainUserTest {
 protected:
-    void SetUp() override
-    {
-        DomainTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        FUser = std::make_shared<THeadlessUserInteraction>();
-        FUser->SetLogSink([](const QString&) {});
-        SetUserInteraction(FUser);
-    }
-    void TearDown() override
-    {
-        SetUserInteraction(nullptr);
-        DomainTest::TearDown();
-    }
     int Count(const QString& table, const QString& where = QStringLiteral("1 = 1"))
     {
         return Int(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
@@ -34,7 +22,6 @@ protected:
     {
         return Text(QStringLiteral("SELECT AANTEKENING FROM AANTEKENING WHERE SUBJECTNR = %1").arg(subject));
     }
-    std::shared_ptr<THeadlessUserInteraction> FUser;
 };
 DOMAIN_SUITE(ExtraInfoTest);
 
@@ -127,6 +114,29 @@ TEST_P(ExtraInfoTest, RemarksAreStoredAsTypedAndBlanksDeleteThem)
     EXPECT_EQ(Count("AANTEKENING"), 1);
     EXPECT_EQ(Mod().GetBijzonderheden(s), QStringLiteral("nieuw"));
     EXPECT_EQ(Text("SELECT EIGENAAR FROM AANTEKENING"), QStringLiteral("Iemand"));
+}
+
+TEST_P(ExtraInfoTest, TheLogGetsTheLengthOfTheRemarksNeverTheirText)
+{
+    TLog& log = Log();
+    const TLogTypes types = log.LogTypes();
+    const bool toFile = log.LogToFile();
+    QTemporaryDir folder;
+    log.SetPath(folder.path());
+    log.SetLogToFile(true);
+    log.SetLogTypes({ltStandard, ltDebug, ltError, ltImportant});
+    const QString secret = QStringLiteral("Diagnose: geheim-7731");
+    EXPECT_TRUE(Mod().SaveBijzonderheden(fixture::SubjectBedrijf, secret));
+    EXPECT_TRUE(Mod().SaveBijzonderheden(fixture::SubjectBedrijf, secret + QStringLiteral(" bis")));
+    Mod().UpdateShadowField("PERSOON", "gastouderHuidigAantalKindplaatsen", secret, fixture::Persoon);
+    EXPECT_TRUE(log.Flush());
+    const QString written = QString::fromUtf8(ReadFileBytes(log.LogFile()));
+    log.SetLogTypes(types);
+    log.SetLogToFile(toFile);
+    log.ResetPath();
+    EXPECT_TRUE(written.contains(QStringLiteral("Saving bijzonderheden after makeup (21 tekens)")))
+        << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("geheim-7731"))) << written.toStdString();
 }
 
 TEST_P(ExtraInfoTest, AFailedSaveReportsTheCauseAndKeepsTheCallersWork)
