@@ -324,6 +324,9 @@ protected:
                         int ID);
     QString NowSQL() const;
     int ReadIntByText(const QString& Sql, const TSqlParams& Params, int Default);
+    // Raises "<What> met id <ID> niet gevonden." unless Table (program text) has the row
+    // <Table>ID = ID; writers call it so that nothing comes to hang from a missing row.
+    void RequireRow(const QString& Table, int ID, const QString& What);
     QString VertaalCode(const QString& ANumber, const QString& Sql, const QString& Log);
 
     int FFastFilter = 0;

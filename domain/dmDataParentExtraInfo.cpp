@@ -22,15 +22,6 @@ QString ShadowEntity(const QString& Shadow)
     return entity;
 }
 
-// A value of a missing subject would hang from nothing.
-void RequireSubject(TOraBaseDatabase& Db, int SubjectID)
-{
-    if (Db.GetInteger(
-            Format(QStringLiteral("select count(subjectid) from subject where subjectid = %d"), SubjectID),
-            0) == 0)
-        throw Exception(Format(QStringLiteral("Subject met id %d niet gevonden."), SubjectID));
-}
-
 } // namespace
 
 // --- Extra information ----------------------------------------------------------------
@@ -98,10 +89,8 @@ void TmodDataParent::SetExtraInfo(int SubjectID, int InfoID, const QString& Info
                    InfoID));
         return;
     }
-    RequireSubject(Db(), SubjectID);
-    if (Db().GetInteger(Format(QStringLiteral("select count(infoid) from info where infoid = %d"), InfoID),
-                        0) == 0)
-        throw Exception(Format(QStringLiteral("Extra informatie met id %d niet gevonden."), InfoID));
+    RequireRow(QStringLiteral("subject"), SubjectID, QStringLiteral("Subject"));
+    RequireRow(QStringLiteral("info"), InfoID, QStringLiteral("Extra informatie"));
     const int count = Db().GetInteger(
         Format(
             QStringLiteral("select count(subjectnr) from subjectinfo where subjectnr = %d and infonr = %d"),
@@ -124,7 +113,7 @@ void TmodDataParent::SetExtraInfo(int SubjectID, int InfoID, const QString& Info
 void TmodDataParent::SetExtraInfo(int SubjectID, const QString& ChapterName, const QString& InfoName,
                                   bool HasValue)
 {
-    RequireSubject(Db(), SubjectID);
+    RequireRow(QStringLiteral("subject"), SubjectID, QStringLiteral("Subject"));
     const int info = GetEIInfoID(ChapterName, InfoName, GetGebiedID(SubjectID), false, true);
     SetExtraInfo(SubjectID, info, QString(), HasValue);
 }
@@ -132,7 +121,7 @@ void TmodDataParent::SetExtraInfo(int SubjectID, const QString& ChapterName, con
 void TmodDataParent::SetExtraInfo(int SubjectID, const QString& ChapterName, const QString& InfoName,
                                   const QString& InfoText)
 {
-    RequireSubject(Db(), SubjectID);
+    RequireRow(QStringLiteral("subject"), SubjectID, QStringLiteral("Subject"));
     const int info = GetEIInfoID(ChapterName, InfoName, GetGebiedID(SubjectID), true, true);
     SetExtraInfo(SubjectID, info, InfoText, !InfoText.isEmpty());
 }
@@ -165,6 +154,7 @@ TSqlParams AantekeningParams(const QString& Eigenaar, const QString& Naam, const
 void TmodDataParent::InsertAantekening(int SubjectID, TDateTime Datum, const QString& Eigenaar,
                                        const QString& Naam, const QString& Aantekening)
 {
+    RequireRow(QStringLiteral("subject"), SubjectID, QStringLiteral("Subject"));
     const TDatabaseType dt = Db().DatabaseType();
     Db().ExecuteSQLStatement(Format(QString::fromLatin1(InsertAantekeningSql),
                                     NextKeySQL(QStringLiteral("GEN_AANTEKENINGID"), 1, dt), SubjectID,
@@ -232,7 +222,7 @@ bool TmodDataParent::SaveBijzonderheden(int SubjectID, const QString& Bijzonderh
     };
     try {
         AsOneUnit(QStringLiteral("savebijzonderheden"), [&] {
-            RequireSubject(Db(), SubjectID);
+            RequireRow(QStringLiteral("subject"), SubjectID, QStringLiteral("Subject"));
             // Names compare without regard to case here too, so a note "Bijzonderheden" is found
             // and replaced rather than joined by a second one.
             const int count =
@@ -301,10 +291,7 @@ void TmodDataParent::UpdateShadowField(const QString& Shadow, const QString& Fie
 {
     const QString entity = ShadowEntity(Shadow);
     const int field = GetShadowFieldID(entity, FieldName);
-    if (Db().GetInteger(
-            Format(QStringLiteral("select count(*) from %s where %sid = %d"), entity, entity, RelevantID),
-            0) == 0)
-        throw Exception(Format(QStringLiteral("%s met id %d niet gevonden."), entity, RelevantID));
+    RequireRow(entity, RelevantID, entity);
     AsOneUnit(QStringLiteral("updateshadowfield"), [&] {
         Db().ExecuteSQLStatement(
             Format(QStringLiteral("DELETE FROM SHV_%s WHERE SH_%sNR = %d AND %sNR  = %d"), entity, entity,

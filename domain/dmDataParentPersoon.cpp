@@ -163,6 +163,8 @@ int TmodDataParent::GetSubpersoonIDByBsn(const QString& BSNummer)
 void TmodDataParent::AddRolPersoon(int RolNr, int PersoonID, int ProduktTypeNR, int SubjectID,
                                    TDateTime StartDd)
 {
+    RequireRow(QStringLiteral("persoon"), PersoonID, QStringLiteral("Persoon"));
+    RequireRow(QStringLiteral("subject"), SubjectID, QStringLiteral("Subject"));
     Db().ExecuteSQLStatement(Format(QStringLiteral("insert into rolpersoon (persoonnr, rolnr, produkttypenr, "
                                                    "subjectnr, startdd) values (%d, %d, %d, %d, %s)"),
                                     PersoonID, RolNr, ProduktTypeNR, SubjectID,
@@ -250,10 +252,7 @@ void TmodDataParent::VeegDubbelPersoon(int HoofdPersoonID, int DubbelPersoonID)
         throw Exception(
             Format(QStringLiteral("Persoon %d kan niet met zichzelf worden samengevoegd."), HoofdPersoonID));
     for (int id : {HoofdPersoonID, DubbelPersoonID})
-        if (Db().GetInteger(
-                Format(QStringLiteral("select count(persoonid) from persoon where persoonid = %d"), id), 0) !=
-            1)
-            throw Exception(Format(QStringLiteral("Persoon met id %d niet gevonden."), id));
+        RequireRow(QStringLiteral("persoon"), id, QStringLiteral("Persoon"));
     const int h = HoofdPersoonID, d = DubbelPersoonID;
     AsOneUnit(QStringLiteral("veegdubbelpersoon"), [&] {
         const auto exec = [this](const QString& sql) { Db().ExecuteSQLStatement(sql); };

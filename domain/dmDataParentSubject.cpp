@@ -34,6 +34,13 @@ QString LetterCondition(const QString& Letter, TSqlParams& Params)
 
 } // namespace
 
+void TmodDataParent::RequireRow(const QString& Table, int ID, const QString& What)
+{
+    if (Db().GetInteger(Format(QStringLiteral("select count(*) from %s where %sid = %d"), Table, Table, ID),
+                        0) == 0)
+        throw Exception(Format(QStringLiteral("%s met id %d niet gevonden."), What, ID));
+}
+
 // --- Subject rows and ids ------------------------------------------------------------
 
 int TmodDataParent::CreateSubject(int Gebied)
@@ -295,6 +302,7 @@ void TmodDataParent::SetBedrijfOpTijden(TDateTime Van1, TDateTime Tot1, TDateTim
                    DagNr));
         return;
     }
+    RequireRow(QStringLiteral("bedrijf"), BedrijfID, QStringLiteral("Bedrijf"));
     const TDatabaseType dt = Db().DatabaseType();
     const QString van1 = TimeToSQLOrNull(Van1, dt), tot1 = TimeToSQLOrNull(Tot1, dt);
     const QString van2 = TimeToSQLOrNull(Van2, dt), tot2 = TimeToSQLOrNull(Tot2, dt);
@@ -512,8 +520,11 @@ void TmodDataParent::UpdateInterneBetrokkene(bool WordtInterneBetrokkene, int Ge
         Db().ExecuteSQLStatement(
             Format(QStringLiteral("delete from internebetrokkene where subjectnr = %d and gebruikernr = %d"),
                    SubjectID, GebruikerID));
-    else if (!IsInterneBetrokkene(GebruikerID, SubjectID))
+    else if (!IsInterneBetrokkene(GebruikerID, SubjectID)) {
+        RequireRow(QStringLiteral("subject"), SubjectID, QStringLiteral("Subject"));
+        RequireRow(QStringLiteral("gebruiker"), GebruikerID, QStringLiteral("Gebruiker"));
         Db().ExecuteSQLStatement(
             Format(QStringLiteral("insert into internebetrokkene (subjectnr, gebruikernr) values (%d, %d)"),
                    SubjectID, GebruikerID));
+    }
 }

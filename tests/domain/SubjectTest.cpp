@@ -5,6 +5,8 @@
 #include "common/qordblib.h"
 #include "tests/domain/DomainTestBase.h"
 
+#include <functional>
+
 using namespace testsupport;
 
 namespace {
@@ -301,6 +303,38 @@ TEST_P(SubjectTest, InternalPartiesAreAddedOnce)
     EXPECT_TRUE(Mod().IsInterneBetrokkene(fixture::Medewerker, fixture::SubjectBedrijf));
     Mod().UpdateInterneBetrokkene(false, fixture::Medewerker, fixture::SubjectBedrijf);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INTERNEBETROKKENE")), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_P(SubjectTest, WritersRefuseUnknownIdsAndWriteNothing)
+{
+    const auto refused = [](const std::function<void()>& write, const char* text) {
+        try {
+            write();
+            ADD_FAILURE() << "not refused: " << text;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(text));
+        }
+    };
+    refused([&] { Mod().AddRolPersoon(0, 999, 1, fixture::SubjectBedrijf, 0); },
+            "Persoon met id 999 niet gevonden.");
+    refused([&] { Mod().AddRolPersoon(0, fixture::Persoon, 1, 999, 0); },
+            "Subject met id 999 niet gevonden.");
+    refused([&] { Mod().SetBedrijfOpTijden(EncodeTime(9, 0, 0, 0), EncodeTime(17, 0, 0, 0), 0, 0, 999, 1); },
+            "Bedrijf met id 999 niet gevonden.");
+    refused([&] { Mod().UpdateInterneBetrokkene(true, 999, fixture::SubjectBedrijf); },
+            "Gebruiker met id 999 niet gevonden.");
+    refused([&] { Mod().UpdateInterneBetrokkene(true, fixture::Medewerker, 999); },
+            "Subject met id 999 niet gevonden.");
+    refused([&] { Mod().InsertAantekening(999, EncodeDate(2024, 1, 1), "x", "y", "z"); },
+            "Subject met id 999 niet gevonden.");
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ROLPERSOON")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BEDRIJFOPTIJDEN")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INTERNEBETROKKENE")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM AANTEKENING")), 0);
 }
 
 } // namespace
