@@ -25,10 +25,6 @@ protected:
     }
     TmodProcesControl& Control() { return *FControl; }
     TmodHistory& History() { return *FHistory; }
-    int Count(const QString& table, const QString& where)
-    {
-        return Int(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
-    }
     TDateTime DateOf(const QString& sql)
     {
         TQueryHandle q = Db().OpenQuery(sql);
@@ -58,16 +54,6 @@ protected:
                  .arg(produkttype)
                  .arg(groep)
                  .arg(copy));
-    }
-    void AddState(int id, int proces, int edge, const QString& deadline)
-    {
-        Exec(QStringLiteral(
-                 "INSERT INTO STATE (STATEID, PROCESNR, EDGENR, ENTITY, DEADLINE) SELECT %1, %2, %3, "
-                 "SUBJECTNR, %4 FROM PROCES WHERE PROCESID = %2")
-                 .arg(id)
-                 .arg(proces)
-                 .arg(edge)
-                 .arg(deadline));
     }
 
     std::unique_ptr<TmodHistory> FHistory;
