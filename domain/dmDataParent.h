@@ -38,6 +38,10 @@ public:
     TmodYolIniFile& Ini();
     void SetIni(TmodYolIniFile* AIni) { FIni = AIni; }
 
+    // Runs Work as one unit inside the open transaction: when it raises, everything it
+    // changed is undone and the exception passes on.
+    void AsOneUnit(const QString& Name, const std::function<void()>& Work);
+
     int FastFilter() const { return FFastFilter; }
     void SetFastFilter(int Value) { FFastFilter = Value; }
 
@@ -317,9 +321,6 @@ public:
 
 protected:
     void AddLog(TLogType ALogType, const QString& AMessage) const;
-    // Runs Work as one unit inside the open transaction: when it raises, everything it
-    // changed is undone and the exception passes on.
-    void AsOneUnit(const QString& Name, const std::function<void()>& Work);
     QString CacheLookup(TStringList*& Cache, const QString& Sql, const char* IdField, const char* NameField,
                         int ID);
     QString NowSQL() const;
