@@ -105,7 +105,18 @@ QVariant HistoryValue(THistoryKind kind, const QVariant& value)
     return {};
 }
 
-TmodHistory::TmodHistory(TmodDataParent& AFrame, QObject* AOwner) : QObject(AOwner), FFrame(AFrame) {}
+// The frame hides persons only with their history kept, which this module writes.
+TmodHistory::TmodHistory(TmodDataParent& AFrame, QObject* AOwner) : QObject(AOwner), FFrame(AFrame)
+{
+    FFrame.SetSaveToHistoryPersoon([this](int SubjectID, int GesBedrijfNr, int PersoonID) {
+        SaveToHistoryPersoon(SubjectID, GesBedrijfNr, PersoonID);
+    });
+}
+
+TmodHistory::~TmodHistory()
+{
+    FFrame.SetSaveToHistoryPersoon({});
+}
 
 void TmodHistory::AddLog(TLogType ALogType, const QString& AMessage) const
 {

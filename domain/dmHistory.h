@@ -32,6 +32,7 @@ class TmodHistory : public QObject {
 public:
     // Works on the frame's database with the frame's lookups.
     explicit TmodHistory(TmodDataParent& AFrame, QObject* AOwner = nullptr);
+    ~TmodHistory() override;
 
     // --- Snapshots ----------------------------------------------------------------
     // The new GES_BEDRIJFID, or -1 for a subject without a company. No commit.

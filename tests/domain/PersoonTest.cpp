@@ -4,6 +4,7 @@
 #include "common/Exception.h"
 #include "common/qordblib.h"
 #include "database/uSchema.h"
+#include "domain/dmHistory.h"
 #include "tests/domain/DomainTestBase.h"
 
 #include <array>
@@ -145,6 +146,20 @@ TEST_P(PersoonTest, HidingRemovesTheRolesAtTheSubjectOnlyAndKeepsTheirHistoryWhe
     Mod().HidePersonen(fixture::SubjectPersoon);
     EXPECT_EQ(saved, (std::vector<std::array<int, 3>>{{fixture::SubjectPersoon, -1, fixture::Persoon}}));
     EXPECT_EQ(Count("ROLPERSOON", "SUBJECTNR = 2"), 0);
+}
+
+TEST_P(PersoonTest, TheHistoryModuleKeepsTheRolesOfHiddenPersons)
+{
+    Mod().AddRolPersoon(0, fixture::Persoon, 1, fixture::SubjectPersoon, 0);
+    {
+        TmodHistory history(Mod());
+        Mod().HidePersonen(fixture::SubjectPersoon);
+    }
+    EXPECT_EQ(Count("ROLPERSOON", "SUBJECTNR = 2"), 0);
+    EXPECT_GE(Count("GES_ROLPERSOON", "1 = 1"), 1);
+    // Gone with the module: refused again rather than losing the roles.
+    Mod().AddRolPersoon(0, fixture::Persoon, 1, fixture::SubjectPersoon, 0);
+    EXPECT_THROW(Mod().HidePersonen(fixture::SubjectPersoon), Exception);
 }
 
 TEST_P(PersoonTest, MergingADuplicateLeavesNoReferenceToIt)
