@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -261,7 +262,9 @@ TEST_P(SetupFormBackend, SchemaActionThenWorkflowScript)
         ASSERT_NE(dialog, nullptr);
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("edtWachtwoord")),
                          QStringLiteral("eerste"));
-        dialog->accept();
+        QTest::mouseClick(
+            dialog->findChild<QDialogButtonBox*>(QStringLiteral("btnKnoppen"))->button(QDialogButtonBox::Ok),
+            Qt::LeftButton);
     });
     Click("btnSchema");
     ASSERT_EQ(FUi->Texts.size(), 1);
