@@ -40,8 +40,13 @@ QStringList ReadScriptLines(const QString& AFileName)
         text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
     else if (bytes.startsWith("\xFE\xFF"))
         text = QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    else
-        text = Win1252Decode(bytes);
+    else {
+        // Text that is valid UTF-8 beyond ASCII is no ANSI text: reading it as Windows-1252
+        // would store every accented letter as two wrong ones.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(bytes);
+        text = utf8.hasError() ? Win1252Decode(bytes) : decoded;
+    }
     QStringList lines = text.split(u'\n');
     for (QString& line : lines)
         if (line.endsWith(u'\r'))

@@ -25,8 +25,9 @@ struct TWorkflowScriptResult {
     QString Message;    // what was shown to the user, if anything
 };
 
-// The script's lines: UTF-8 or UTF-16 when the file starts with a byte-order mark, else the
-// Windows-1252 code page. Raises EFileError when the file cannot be read.
+// The script's lines: UTF-8 or UTF-16 when the file starts with a byte-order mark, UTF-8 when
+// the bytes are valid UTF-8, else the Windows-1252 code page. Raises EFileError when the file
+// cannot be read.
 QStringList ReadScriptLines(const QString& AFileName);
 
 // Loads the script. The database object is connected first when it is not (and then

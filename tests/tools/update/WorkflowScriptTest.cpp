@@ -172,6 +172,28 @@ TEST_P(WorkflowScript, MissingFileTableAndAnsiText)
     EXPECT_EQ(db.GetText(QStringLiteral("SELECT CODE FROM STEP WHERE STEPID = 1")), QStringLiteral("café"));
 }
 
+TEST(ScriptLines, EncodingsAndLineEnds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.sql"));
+    const QString text = QStringLiteral("één;\r\ntwee €");
+    struct TCase {
+        QByteArray Bytes;
+        QStringList Lines;
+    } cases[] = {
+        {Win1252Encode(QStringLiteral("café\r\n€ 5\n")), {QStringLiteral("café"), QStringLiteral("€ 5")}},
+        {QByteArray("\xEF\xBB\xBF") + text.toUtf8(), {QStringLiteral("één;"), QStringLiteral("twee €")}},
+        // UTF-8 without a byte-order mark is not read as ANSI.
+        {text.toUtf8(), {QStringLiteral("één;"), QStringLiteral("twee €")}},
+        {QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2),
+         {QStringLiteral("één;"), QStringLiteral("twee €")}},
+    };
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(path, c.Bytes));
+        EXPECT_EQ(ReadScriptLines(path), c.Lines);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, WorkflowScript, ::testing::ValuesIn(AllBackends()), BackendNamePrinter());
 
 } // namespace
