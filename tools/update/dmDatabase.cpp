@@ -27,7 +27,9 @@ void CheckName(const QString& what, const QString& name)
 // transaction, so these go through its own calls.
 QString TransactionWord(const QString& sql)
 {
-    const QString word = Trim(sql).toUpper();
+    QString word = Trim(sql).toUpper();
+    while (word.endsWith(u';'))
+        word = Trim(word.chopped(1));
     if (word == QLatin1String("COMMIT") || word == QLatin1String("COMMIT WORK"))
         return QStringLiteral("COMMIT");
     if (word == QLatin1String("ROLLBACK") || word == QLatin1String("ROLLBACK WORK"))

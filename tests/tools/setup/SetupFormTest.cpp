@@ -58,6 +58,8 @@ protected:
     {
         FForm.reset();
         Log().Flush();
+        // The folder of this test's log goes away with the test.
+        Log().SetLogToFile(false);
         SetUserInteraction(nullptr);
     }
 

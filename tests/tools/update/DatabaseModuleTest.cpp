@@ -218,7 +218,13 @@ TEST_P(DatabaseModule, ScriptLines)
     // A bare COMMIT is the statement: the database commits.
     EXPECT_TRUE(FDb->ExecuteSQLLine(QStringLiteral("COMMIT")));
     EXPECT_EQ(CommittedRows(), 5);
-    FDb->Commit();
+    EXPECT_TRUE(FDb->ExecuteSQLLine(QStringLiteral("insert into T values (6, 'f')")));
+    EXPECT_TRUE(FDb->ExecuteSQLLine(QStringLiteral("commit;;")));
+    EXPECT_EQ(CommittedRows(), 6);
+    // The connection goes on inside its transaction.
+    EXPECT_TRUE(FDb->ExecuteSQLLine(QStringLiteral("insert into T values (7, 'g')")));
+    FDb->Rollback();
+    EXPECT_EQ(FDb->CountRecord(QStringLiteral("SELECT count(*) FROM T")), 6);
 }
 
 TEST_P(DatabaseModule, PoolOfFourAndEmptyResults)
