@@ -41,8 +41,9 @@ void CheckAdministrator(const TSchemaAdministrator& admin)
                                .arg(MaxPasswordLength));
 }
 
-// The first values of the sequences: above every key the delivered rows use.
-std::map<QString, qint64> SequenceStarts(const std::vector<TSchemaRowSet>& rowSets)
+} // namespace
+
+std::map<QString, qint64> SchemaSequenceStarts(const std::vector<TSchemaRowSet>& rowSets)
 {
     std::map<QString, qint64> starts;
     const TSchema& schema = Schema();
@@ -63,8 +64,6 @@ std::map<QString, qint64> SequenceStarts(const std::vector<TSchemaRowSet>& rowSe
     return starts;
 }
 
-} // namespace
-
 QString SchemaStoredPassword(const QString& password)
 {
     // Passwords are case-insensitive: the login folds them to lower case before hashing.
@@ -76,6 +75,13 @@ QString SchemaVersion()
     return QStringLiteral(JOVIK_SCHEMA_VERSION);
 }
 
+TSchemaRowSet SchemaVersionRow()
+{
+    return TSchemaRowSet{QStringLiteral("JOVERSIE"),
+                         {"VERSIENUMMER", "PATCHNUMMER", "DOCVERSIE"},
+                         {{SchemaVersion(), 10, SchemaVersion()}}};
+}
+
 std::vector<TSchemaStep> SchemaCreationSteps(TDbBackend backend, const TSchemaAdministrator& admin,
                                              const QString& adminPasswordHash,
                                              const QString& servicePasswordHash)
@@ -85,16 +91,14 @@ std::vector<TSchemaStep> SchemaCreationSteps(TDbBackend backend, const TSchemaAd
         steps.push_back({TSchemaStep::skStatement, statement, 1});
 
     std::vector<TSchemaRowSet> rowSets = SchemaReferenceRows();
-    rowSets.push_back(TSchemaRowSet{QStringLiteral("JOVERSIE"),
-                                    {"VERSIENUMMER", "PATCHNUMMER", "DOCVERSIE"},
-                                    {{SchemaVersion(), 10, SchemaVersion()}}});
+    rowSets.push_back(SchemaVersionRow());
     // Both below 1000: the process lock code keeps the user number modulo 1000.
     rowSets.push_back(TSchemaRowSet{QStringLiteral("GEBRUIKER"),
                                     {"GEBRUIKERID", "NAAM", "INLOGNAAM", "PASWOORD", "GEBRUIKERTYPE"},
                                     {{1, admin.Naam, admin.InlogNaam, adminPasswordHash, 1},
                                      {2, "Frontoffice", "frontoffice", servicePasswordHash, 0}}});
 
-    const std::map<QString, qint64> starts = SequenceStarts(rowSets);
+    const std::map<QString, qint64> starts = SchemaSequenceStarts(rowSets);
     for (const QString& sequence : Schema().Sequences())
         steps.push_back({TSchemaStep::skSequence, sequence, starts.at(sequence)});
     for (const TSchemaRowSet& set : rowSets) {
