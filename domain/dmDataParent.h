@@ -194,11 +194,12 @@ public:
     QString VertaalPlaats(const QString& ANumber);
     QString GetVerblijfstitel(int Nummer);
 
-protected:
-    void AddLog(TLogType ALogType, const QString& AMessage) const;
     // Runs Work as one unit inside the open transaction: when it raises, everything it
     // changed is undone and the exception passes on.
     void AsOneUnit(const QString& Name, const std::function<void()>& Work);
+
+protected:
+    void AddLog(TLogType ALogType, const QString& AMessage) const;
     QString CacheLookup(TStringList*& Cache, const QString& Sql, const char* IdField, const char* NameField,
                         int ID);
     QString NowSQL() const;
