@@ -10,6 +10,7 @@
 #include "domain/dmDataParent.h"
 
 #include <QRegularExpression>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -323,10 +324,13 @@ void TmodXmlMotorImportExport::CopyModelToExport(TVarModel& Model, xmlNodePtr Pa
         if (!element)
             throw EXmlMotorError(QStringLiteral("DataFromEngine: '%1' is no element name").arg(graph.Name));
         xmlAddChild(Parent, element);
-        for (const TDataRec& cell : exportNode->Datas)
-            if (!AddXMLChildText(element, cell.Name, cell.Value))
+        for (const TDataRec& cell : exportNode->Datas) {
+            xmlNodePtr child = NewXMLNode(Parent->doc, cell.Name, cell.Value);
+            if (!child)
                 throw EXmlMotorError(
                     QStringLiteral("DataFromEngine: '%1' is no element name").arg(cell.Name));
+            xmlAddChild(element, child);
+        }
     }
 }
 
@@ -414,7 +418,11 @@ void TmodXmlMotorImportExport::UpdateColumn(const QString& Table, const QString&
             throw EXmlMotorError(QStringLiteral("Error in %1.%2: '%3' is no number")
                                      .arg(Table.toLower(), Column.toLower(), Value));
         sql = head + QStringLiteral(":waarde") + where;
-        params.append({QStringLiteral("waarde"), number});
+        // Whole numbers go in as integers, so that an integer column of either backend takes them.
+        if (number == std::floor(number) && std::abs(number) < 1e15)
+            params.append({QStringLiteral("waarde"), static_cast<qint64>(number)});
+        else
+            params.append({QStringLiteral("waarde"), number});
         break;
     }
     case ckDate:

@@ -88,6 +88,7 @@ TEST_P(SettingsKinds, ReferenceLists)
     EXPECT_EQ(Cell(instanties, 0, "import", "id"), QString::number(fixture::Politieteam));
     EXPECT_EQ(Cell(instanties, 0, "import", "naam"), Cell(instanties, 0, "import", "regio"));
 
+    Exec("DELETE FROM SENDDOC");
     Exec("INSERT INTO SENDDOC (SENDDOCID, PRODUKTTYPENR, SENDTYPE, AFDELING, DOCUMENTNAAM, GEBIEDNR) VALUES "
          "(1, 1, 1, 'Politie', 'advies.rtf', 1), (2, 1, 2, 'Brandweer', 'x.rtf', 1), (3, 1, 1, 'Noord', "
          "'n.rtf', 2)");
@@ -98,11 +99,12 @@ TEST_P(SettingsKinds, ReferenceLists)
     EXPECT_EQ(Cell(senddocs, 0, "import", "afdeling"), "Politie");
 
     // Required documents: a fresh identifier from the sequence on every read.
-    Exec("INSERT INTO INSTBESCHDN (INSTBESCHDNID, BESCHRIJVING, TOELICHTING) VALUES (5, 'Huurcontract', "
+    Exec("DELETE FROM BESCHBEDRIJFTYPE");
+    Exec("INSERT INTO INSTBESCHDN (INSTBESCHDNID, BESCHRIJVING, TOELICHTING) VALUES (905, 'Huurcontract', "
          "'kopie')");
-    Exec("INSERT INTO INSTBEDRIJFTYPE (INSTBEDRIJFTYPEID, BESCHRIJVING) VALUES (3, 'horeca')");
-    Exec("INSERT INTO BESCHBEDRIJFTYPE (INSTBEDRIJFTYPENR, INSTBESCHDNNR, GEBIEDNR, VEREIST) VALUES (3, 5, "
-         "1, 1)");
+    Exec("INSERT INTO INSTBEDRIJFTYPE (INSTBEDRIJFTYPEID, BESCHRIJVING) VALUES (903, 'horeca')");
+    Exec("INSERT INTO BESCHBEDRIJFTYPE (INSTBEDRIJFTYPENR, INSTBESCHDNNR, GEBIEDNR, VEREIST) VALUES "
+         "(903, 905, 1, 1), (903, 905, 2, 1)");
     const QString template_ =
         Dataset("b", "bescheiden", {{"import", {"beschdnid", "bedrijfnr", "beschrijving", "isok"}}});
     const QString first = Mod().DataToEngine("instellingen bescheiden", template_);
@@ -116,6 +118,7 @@ TEST_P(SettingsKinds, ReferenceLists)
 
 TEST_P(SettingsKinds, TheFootballPermitTakesTheConditionsOfTheEvents)
 {
+    Exec("DELETE FROM VOORWAARDE");
     Exec("INSERT INTO VOORWAARDE (VOORWAARDEID, PRODUKTTYPENR, VOORWAARDE, VOLGNUMMER, GEBIEDNR) VALUES "
          "(1, 22, 'Geluid tot 23:00', 2, 1), (2, 22, 'Afval opruimen', 1, 1), (3, 31, 'Alleen voetbal', 1, "
          "1), "
