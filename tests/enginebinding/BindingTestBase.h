@@ -1,6 +1,5 @@
-// The base of the engine binding's tests: a fixture database on the test's backend, the
-// domain data module, the shared helper and one exchange module on it, and small readers of
-// dataset texts.
+// The base of the engine binding's tests: the domain tests' fixture database and data module,
+// the shared helper and one exchange module on them, and small readers of dataset texts.
 #pragma once
 
 #include "QorEngine/model/uVarModel.h"
@@ -8,36 +7,27 @@
 #include "common/Clock.h"
 #include "domain/dmDataParent.h"
 #include "enginebinding/dmXmlMotorImportExport.h"
-#include "tests/support/TestFixture.h"
+#include "tests/domain/DomainTestBase.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
-class BindingTest : public ::testing::TestWithParam<TDbBackend> {
+class BindingTest : public DomainTest {
 public:
     void SetUp() override
     {
-        FFix = std::make_unique<testsupport::TFixtureDatabase>(GetParam());
-        if (!FFix->Available()) {
-            if (FFix->Required())
-                FAIL() << FFix->Problem().toStdString();
-            GTEST_SKIP() << FFix->Problem().toStdString();
-        }
-        FData.reset(CreateDataModule<TmodDataParent>(nullptr, &FFix->Db()));
-        FData->SetGebruikernummer(testsupport::fixture::Medewerker);
-        FHelper = std::make_unique<TmodXmlMotorHelper>(nullptr, &FFix->Db(), FData.get());
+        DomainTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        FHelper = std::make_unique<TmodXmlMotorHelper>(nullptr, &Db(), FMod.get());
         FModule = std::make_unique<TmodXmlMotorImportExport>(nullptr, FHelper.get());
         FModule->SetSubjectID(testsupport::fixture::SubjectBedrijf);
         FModule->SetProcesID(testsupport::fixture::ProcesLopend);
     }
-    void TearDown() override { SetClock(nullptr); }
 
-    TYolDatabase& Db() { return FFix->Db(); }
     TmodXmlMotorImportExport& Mod() { return *FModule; }
-    void Exec(const QString& sql) { Db().ExecuteSQLStatement(sql); }
+    using DomainTest::Exec;
     void Exec(const QString& sql, const TSqlParams& params) { Db().ExecuteSQLStatement(sql, params); }
-    int Int(const QString& sql, int def = -999) { return Db().GetInteger(sql, def); }
-    QString Text(const QString& sql) { return Db().GetText(sql); }
 
     // A dataset of one template row: nodes of name=cells, e.g. {"import", {"a", "b"}}.
     static QString Dataset(const QString& Name, const QString& Row,
@@ -73,8 +63,6 @@ public:
         return m ? m->GraphCount() : -1;
     }
 
-    std::unique_ptr<testsupport::TFixtureDatabase> FFix;
-    std::unique_ptr<TmodDataParent> FData;
     std::unique_ptr<TmodXmlMotorHelper> FHelper;
     std::unique_ptr<TmodXmlMotorImportExport> FModule;
 };

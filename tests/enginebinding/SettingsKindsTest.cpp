@@ -7,16 +7,7 @@
 
 using namespace testsupport;
 
-class SettingsKinds : public BindingTest {
-public:
-    void SetSetting(const QString& name, const QString& value, int gebied)
-    {
-        Exec(QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = %1 AND "
-                            "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)")
-                 .arg(gebied),
-             {{QStringLiteral("w"), value}, {QStringLiteral("n"), name}});
-    }
-};
+class SettingsKinds : public BindingTest {};
 BINDING_SUITE(SettingsKinds);
 
 TEST_P(SettingsKinds, EachNodeTakesItsGroupAndZsdmsItsSubgroupsToo)
@@ -32,7 +23,7 @@ TEST_P(SettingsKinds, EachNodeTakesItsGroupAndZsdmsItsSubgroupsToo)
                                      "oud");
     auto ui = std::make_shared<THeadlessUserInteraction>();
     SetUserInteraction(ui);
-    FData->SetDebugMode(true);
+    FMod->SetDebugMode(true);
     TLogCapture capture({ltStandard});
     const QString result = Mod().DataToEngine(QStringLiteral("instellingen"), elements);
     SetUserInteraction(nullptr);
