@@ -99,11 +99,6 @@ bool IsElement(xmlNodePtr Node)
     return Node && Node->type == XML_ELEMENT_NODE;
 }
 
-QString ElementName(xmlNodePtr Node)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(Node->name));
-}
-
 // A new document holding only its root element.
 TXmlDocPtr NewDocument(const char* Root)
 {

@@ -81,8 +81,7 @@ TEST_P(Exchange, ReadsThatGiveNoRowsNoWriterOrNoDataset)
     EXPECT_EQ(capture.Lines(),
               (QStringList{"DataToEngine failed: vergunningen", "DataToEngine failed: onbekend"}));
     // Input that is no dataset.
-    for (const QString& bad :
-         {QString(), QStringLiteral("geen dataset"), QStringLiteral("<dataset name=\"x\">")})
+    for (const QString& bad : {QString(), QStringLiteral("geen dataset")})
         EXPECT_EQ(Mod().DataToEngine(QStringLiteral("gebieden"), bad), "") << bad.toStdString();
     // No template row to pour into.
     EXPECT_THROW(

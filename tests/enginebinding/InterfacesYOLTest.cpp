@@ -205,7 +205,7 @@ const char* StepModel = R"(model stap;
 graph main;
 begin
   node lezen;
-  var stepcode, procesid, debugmode;
+  var stepcode, procesid, debugmode, tweede, combi;
   dataset instellingen: inst;
     gebieden: gebiedrij;
   begin
@@ -214,14 +214,16 @@ begin
     ask debugmode;
     ask instellingen;
     ask gebieden;
+    tweede := gebieden[1].import.naam;
+    combi := instellingen[0].dh.combiproces;
+    instellingen[0].gemeente.gemeentepostcode := '9999 XX';
     goto schrijven
   end;
   node schrijven;
   var result, assignment, setdeadline, opslaan;
   begin
-    instellingen[0].gemeente.gemeentepostcode := '9999 XX';
     opslaan := instellingen;
-    result := stepcode + '/' + procesid + '/' + debugmode + '/' + gebieden[1].import.naam + '/' + instellingen[0].dh.combiproces;
+    result := stepcode + '/' + procesid + '/' + debugmode + '/' + tweede + '/' + combi;
     assignment := 'MTH:brief_1:';
     setdeadline := 'edge_dh_besluiten:14';
     ask result;
