@@ -67,8 +67,7 @@ std::map<QString, qint64> SequenceStarts(const std::vector<TSchemaRowSet>& rowSe
 
 QString SchemaStoredPassword(const QString& password)
 {
-    // Passwords are case-insensitive: the login folds them to lower case before hashing.
-    return HashPassword(password.toLower());
+    return HashUserPassword(password);
 }
 
 QString SchemaVersion()
