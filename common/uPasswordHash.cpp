@@ -74,6 +74,8 @@ bool IsHashedPassword(const QString& Stored)
 
 TPasswordCheck CheckUserPassword(const QString& Typed, const QString& Stored)
 {
+    if (Stored.startsWith(u'!'))
+        return pcWrong; // a locked account (the service users)
     if (Stored.isEmpty())
         return Typed.isEmpty() ? pcOk : pcWrong;
     if (IsHashedPassword(Stored))
@@ -89,7 +91,7 @@ int HashPlainUserPasswords(TOraBaseDatabase& Db)
             QStringLiteral("SELECT GEBRUIKERID, PASWOORD FROM GEBRUIKER ORDER BY GEBRUIKERID"), ltStandard);
         for (; !q->Eof(); q->Next()) {
             const QString stored = q->Value(1).toString();
-            if (!stored.isEmpty() && !IsHashedPassword(stored))
+            if (!stored.isEmpty() && !IsHashedPassword(stored) && !stored.startsWith(u'!'))
                 plain.emplace_back(q->Value(0).toInt(), stored);
         }
     }

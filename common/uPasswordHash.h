@@ -20,8 +20,9 @@ QString HashUserPassword(const QString& Typed);
 bool IsHashedPassword(const QString& Stored);
 enum TPasswordCheck { pcWrong, pcOk, pcOkPlain };
 // pcOkPlain: the typed password matched an old plain value (without regard to case),
-// which the caller replaces by its hash form. NULL or empty stored accepts only "".
+// which the caller replaces by its hash form. NULL or empty stored accepts only "". A
+// stored value beginning with "!" is a locked account and accepts nothing.
 TPasswordCheck CheckUserPassword(const QString& Typed, const QString& Stored);
-// Replaces every plain non-empty password of GEBRUIKER by its hash form in one
+// Replaces every plain non-empty password (locked ones left alone) of GEBRUIKER by its hash form in one
 // transaction (committed; rolled back and raised on failure). Answers how many.
 int HashPlainUserPasswords(TOraBaseDatabase& Db);

@@ -80,8 +80,9 @@ TEST_P(Inlog, NamesAndPasswordsAsATable)
         SetInstelling(QStringLiteral("wachtwoord"), QString::fromLatin1(c.Wachtwoord));
         dlg->SetID(-1);
         EXPECT_EQ(Login(QString::fromUtf8(c.Naam), c.Getypt), c.Result);
-        if (c.Result == 1)
+        if (c.Result == 1) {
             EXPECT_EQ(dlg->ID(), c.ID);
+        }
         EXPECT_EQ(dlg->GebruikWachtwoord(),
                   QString::fromLatin1(c.Wachtwoord).toLower() == QLatin1String("ja"));
     }

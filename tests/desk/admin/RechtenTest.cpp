@@ -85,6 +85,7 @@ TEST(Wachtwoord, StoredFormsAndOldPlainValues)
     EXPECT_EQ(CheckUserPassword(QString(), QString()), pcOk);
     EXPECT_EQ(CheckUserPassword(QStringLiteral("x"), QString()), pcWrong);
     EXPECT_EQ(CheckUserPassword(QString(200, u'a'), stored), pcWrong);
+    EXPECT_EQ(CheckUserPassword(QStringLiteral("!locked!ab"), QStringLiteral("!locked!ab")), pcWrong);
     // A plain value that happens to begin with "$" is still a plain value.
     EXPECT_EQ(CheckUserPassword(QStringLiteral("$geld"), QStringLiteral("$Geld")), pcOkPlain);
 }
@@ -129,6 +130,7 @@ TEST_P(RechtenDb, EveryPlainPasswordIsHashedInOneGo)
     EXPECT_EQ(CheckUserPassword(QStringLiteral("WELKOM"), hashed), pcOk);
     EXPECT_TRUE(Paswoord(fixture::Inkijker).isEmpty());
     EXPECT_EQ(Paswoord(fixture::Beheerder), beheer);
+    EXPECT_TRUE(Paswoord(fixture::Frontoffice).startsWith(QLatin1String("!locked!"))); // stays locked
     EXPECT_EQ(HashPlainUserPasswords(Db()), 0);
 }
 

@@ -296,12 +296,14 @@ TEST_P(Startup, EveryFailedStartClosesTheWindow)
         SetInstelling(QStringLiteral("wachtwoord"), QStringLiteral("ja"));
         c.Prepare();
         Start();
-        if (std::string(c.Message).empty())
+        if (std::string(c.Message).empty()) {
             EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
-        else
+        } else {
             EXPECT_TRUE(HasMessage(QString::fromUtf8(c.Message))) << Messages().join(u'\n').toStdString();
-        if (std::string(c.Name) == "three wrong")
+        }
+        if (std::string(c.Name) == "three wrong") {
             EXPECT_EQ(main->frmInlog().Poging(), 3);
+        }
         if (std::string(c.Name) == "missing folder") {
             ASSERT_NE(main->frmSplashScreen(), nullptr);
             EXPECT_EQ(main->frmSplashScreen()->FaseTekst(), QLatin1String("Starten database connectie"));
@@ -309,8 +311,9 @@ TEST_P(Startup, EveryFailedStartClosesTheWindow)
         }
         ExpectClosesByTimer();
         // A start without a login writes no settings string.
-        if (std::string(c.Name) == "cancel" || std::string(c.Name) == "three wrong")
+        if (std::string(c.Name) == "cancel" || std::string(c.Name) == "three wrong") {
             EXPECT_TRUE(Stored(fixture::Medewerker).isEmpty());
+        }
         TearDown();
     }
 }
