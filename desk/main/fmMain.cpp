@@ -192,6 +192,11 @@ TfrmMain::TfrmMain(TStartOptions Options, QWidget* Parent)
 
 TfrmMain::~TfrmMain() = default;
 
+TfrmSplashScreen* TfrmMain::frmSplashScreen() const
+{
+    return FfrmSplashScreen.data();
+}
+
 QAction* TfrmMain::Action(const char* Name) const
 {
     auto* a = findChild<QAction*>(QString::fromLatin1(Name));
@@ -652,7 +657,9 @@ QString TfrmMain::GetUserSettings() const
 void TfrmMain::StoreUserSettings()
 {
     const int id = FfrmInlog->ID();
-    // The users screen sets positions 53 and 54; a change made there meanwhile stays.
+    // The users screen sets positions 53 and 54; a change made there meanwhile stays, so the
+    // stored string is read anew (after a commit, so that other workstations' work shows).
+    YolDatabase().Refresh();
     FIni->SetInstellingByUserID(id, KeepUsersScreenFlags(GetUserSettings(), FIni->GetInstellingByUserID(id)));
 }
 

@@ -68,7 +68,8 @@ public:
     QTimer& tmrDoClose() const { return *FtmrDoClose; }
     TActionUpdater& ActionManager() const { return *FActionManager; }
     TfrmInlog& frmInlog() const { return *FfrmInlog; }
-    TfrmSplashScreen* frmSplashScreen() const { return FfrmSplashScreen; }
+    // Until start-up frees it; it stays when the start fails.
+    TfrmSplashScreen* frmSplashScreen() const;
     TmodYolIniFile& modYolIniFile() const { return *FIni; }
     TmodInstance& modInstance() const { return *FmodInstance; }
     TmodDataParent& modDataParent() const { return *FmodDataParent; }

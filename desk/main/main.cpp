@@ -6,6 +6,6 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    std::unique_ptr<TfrmMain> main = StartJovikOra({});
+    std::unique_ptr<TfrmMain> window = StartJovikOra({});
     return app.exec();
 }

@@ -4,13 +4,17 @@
 #include "common/Clock.h"
 #include "common/Exception.h"
 #include "common/UserInteraction.h"
+#include "common/controls/uActionUpdater.h"
 #include "common/controls/uFormUtil.h"
+#include "common/dmInstance.h"
+#include "common/dmYOLIniFile.h"
 #include "common/qordblib.h"
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/admin/uInlog.h"
 #include "desk/main/fmMain.h"
 #include "desk/main/fmSplashScreen.h"
+#include "domain/dmDataParent.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestFixture.h"
 
@@ -225,11 +229,13 @@ TEST_P(Startup, StartsToTheMainWindowAndStoresTheSettingsAtShutDown)
     SaveFormAsPng(*main,
                   QStringLiteral("hoofdscherm-%1.png").arg(QString::fromStdString(BackendName(GetParam()))));
 
-    // Meanwhile the users screen switches on "Evenementen" (position 53).
+    // Meanwhile the users screen of this program switches on "Evenementen" (position 53).
     QString meanwhile = settings;
     meanwhile[52] = u'1';
-    Exec(QStringLiteral("UPDATE GEBRUIKER SET INSTELLING = :s WHERE GEBRUIKERID = :id"),
-         {{QStringLiteral("s"), meanwhile}, {QStringLiteral("id"), fixture::Medewerker}});
+    YolDatabase().ExecuteSQLStatement(
+        QStringLiteral("UPDATE GEBRUIKER SET INSTELLING = :s WHERE GEBRUIKERID = :id"),
+        {{QStringLiteral("s"), meanwhile}, {QStringLiteral("id"), fixture::Medewerker}});
+    YolDatabase().CommitRetaining();
     Child<QTreeWidget>(*main, QStringLiteral("lstvBak"))->setColumnWidth(1, 1200);
     main->close();
     EXPECT_FALSE(YolDatabase().Connected());
@@ -307,9 +313,10 @@ TEST_P(Startup, EveryFailedStartClosesTheWindow)
         if (std::string(c.Name) == "missing folder") {
             ASSERT_NE(main->frmSplashScreen(), nullptr);
             EXPECT_EQ(main->frmSplashScreen()->FaseTekst(), QLatin1String("Starten database connectie"));
-            SaveFormAsPng(*main->frmSplashScreen(), QStringLiteral("splash.png"));
         }
         ExpectClosesByTimer();
+        if (std::string(c.Name) == "missing folder")
+            SaveFormAsPng(*main->frmSplashScreen(), QStringLiteral("splash.png"));
         // A start without a login writes no settings string.
         if (std::string(c.Name) == "cancel" || std::string(c.Name) == "three wrong") {
             EXPECT_TRUE(Stored(fixture::Medewerker).isEmpty());
