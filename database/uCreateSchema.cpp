@@ -66,8 +66,7 @@ std::map<QString, qint64> SchemaSequenceStarts(const std::vector<TSchemaRowSet>&
 
 QString SchemaStoredPassword(const QString& password)
 {
-    // Passwords are case-insensitive: the login folds them to lower case before hashing.
-    return HashPassword(password.toLower());
+    return HashUserPassword(password);
 }
 
 QString SchemaVersion()
