@@ -3,7 +3,7 @@
 // of common/ itself because it builds on the engine library, which builds on common/.
 #pragma once
 
-#include "QorEngine/uVarModel.h"
+#include "QorEngine/model/uVarModel.h"
 
 #include <libxml/tree.h>
 
