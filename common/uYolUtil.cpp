@@ -59,6 +59,12 @@ bool CopyFileWithErrorText(const QString& Source, const QString& Dest, QString& 
             ErrorText = Format("Bronbestand niet gevonden (%s)", Source);
             return false;
         }
+        // Removing Dest would remove the only copy.
+        if (SameFile(Source, Dest)) {
+            ErrorText =
+                Format("Kan bestand '%s' niet kopieren naar '%s', zij zijn namelijk gelijk", Source, Dest);
+            return false;
+        }
         if (QFileInfo::exists(Dest) && !QFile::remove(Dest)) {
             ErrorText = Format("Kan bestand '%s' niet vegen, wellicht is het in gebruik.", Dest);
             return false;

@@ -16,7 +16,10 @@ void PlaceFormAtMouse(QWidget& Form)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QSize size = Form.isVisible() ? Form.frameGeometry().size() : Form.size();
+    // A form that was never sized takes its size hint when it shows.
+    const QSize size = Form.isVisible()                     ? Form.frameGeometry().size()
+                       : Form.testAttribute(Qt::WA_Resized) ? Form.size()
+                                                            : Form.sizeHint();
     Form.move(PlaceFormAtMouse(size, mouse, screen->availableGeometry()));
 }
 

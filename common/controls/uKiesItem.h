@@ -19,6 +19,7 @@ public:
     ~TfrmKiesItem() override;
 
     bool AllowCancel() const { return FAllowCancel; }
+    // Set before the form shows: changing the close box hides a shown window.
     void SetAllowCancel(bool Value);
     // Fills the list with the lines and their objects (not owned); resets the caption
     // to "Kies er één" and AllowCancel to false.

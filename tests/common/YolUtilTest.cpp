@@ -242,6 +242,12 @@ TEST_F(YolUtilFiles, CopyWithDutchErrorTexts)
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(ReadFileBytes(P("doel.txt")), "nieuw");
 
+    // A copy onto itself leaves the file alone.
+    EXPECT_FALSE(CopyFileWithErrorText(P("bron.txt"), FDir.path() + "/./bron.txt", error));
+    EXPECT_EQ(error, "Kan bestand '" + P("bron.txt") + "' niet kopieren naar '" + FDir.path() +
+                         "/./bron.txt', zij zijn namelijk gelijk");
+    EXPECT_EQ(ReadFileBytes(P("bron.txt")), "nieuw");
+
     EXPECT_FALSE(CopyFileWithErrorText(P("bron.txt"), P("geen/map/doel.txt"), error));
     EXPECT_EQ(error, "Kan bestand '" + P("bron.txt") + "' niet kopieren naar '" + P("geen/map/doel.txt") +
                          ", controleer de paden, en of het doelbestand niet 'readonly' is");

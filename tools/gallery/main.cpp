@@ -64,6 +64,7 @@ QWidget* ControlsPage()
 {
     auto* page = new QWidget;
     page->setWindowTitle(QStringLiteral("Invoervelden"));
+    page->setMinimumWidth(480);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(ControlsGroup(QStringLiteral("Invoer")));
     QGroupBox* disabled = ControlsGroup(QStringLiteral("Uitgeschakeld"));
@@ -126,7 +127,9 @@ int WritePngs(const QString& Folder)
     for (TGalleryForm& form : MakeForms()) {
         const QString file = QDir(Folder).filePath(form.Name + QStringLiteral(".png"));
         const bool saved = SaveFormAsPng(*form.Form, file);
-        std::printf("%s %s\n", saved ? "written" : "FAILED ", qPrintable(file));
+        // A grab has no title bar: the caption is printed beside the file.
+        std::printf("%s %s  \"%s\"\n", saved ? "written" : "FAILED ", qPrintable(file),
+                    qPrintable(form.Form->windowTitle()));
         failures += saved ? 0 : 1;
     }
     return failures == 0 ? 0 : 1;

@@ -193,3 +193,15 @@ TEST(QorShowMessage, ShowsTheLinesUnderTheCaption)
     ShowInformation({"regel"});
     EXPECT_EQ(title, "Information");
 }
+
+TEST(QorDialog, ModalResultsIncludeRetry)
+{
+    TQorDialog dialog;
+    OnNextModal([](QWidget& shown) { static_cast<TQorDialog&>(shown).SetModalResult(mrRetry); });
+    EXPECT_EQ(dialog.ShowModal(), mrRetry);
+    EXPECT_EQ(dialog.ModalResult(), mrRetry);
+    OnNextModal([](QWidget& shown) { QTest::keyClick(&shown, Qt::Key_Escape); });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    OnNextModal([](QWidget& shown) { shown.close(); });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+}

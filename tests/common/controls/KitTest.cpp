@@ -57,6 +57,7 @@ void ClickButton(QWidget& Dialog, const QString& Text)
         }
     }
     ADD_FAILURE() << "no button " << Text.toStdString();
+    static_cast<QDialog&>(Dialog).reject(); // so that the test ends
 }
 
 } // namespace
@@ -98,6 +99,7 @@ TEST(QtUserInteraction, DutchButtonsAndTheirResults)
 
 TEST(QtUserInteraction, AskedFromAWorkerThread)
 {
+    ASSERT_TRUE(LoadQtTranslation());
     TQtUserInteraction interaction;
     OnNextModal([](QWidget& dialog) { ClickButton(dialog, "Opnieuw proberen"); });
     QEventLoop loop;
