@@ -250,16 +250,16 @@ TPrintJob TPrintJob::FromContent(const QByteArray& Content, const QString& Sourc
             line.chop(1);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // after the last line's break
-    qsizetype signals = -1;
+    qsizetype signalLine = -1;
     for (qsizetype i = 10; i < lines.size(); ++i)
         if (lines[i] == QLatin1String(PrintJobSignals)) {
-            signals = i;
+            signalLine = i;
             break;
         }
-    if (signals < 11)
+    if (signalLine < 11)
         throw EPrintJobError(
             QStringLiteral(
-                "Ongeldige printopdracht %1: geen printgegevens gevolgd door de regel \"signals:\"")
+                "Ongeldige printopdracht %1: geen printgegevens gevolgd door de regel \"signalLine:\"")
                 .arg(Source));
 
     TPrintJob job;
@@ -285,13 +285,13 @@ TPrintJob TPrintJob::FromContent(const QByteArray& Content, const QString& Sourc
         job.DocMultiple.append(
             {colon < 0 ? piece : piece.left(colon), colon < 0 ? QString() : piece.mid(colon + 1)});
     }
-    job.PrintXML = lines.mid(10, signals - 10).join(u'\n');
+    job.PrintXML = lines.mid(10, signalLine - 10).join(u'\n');
     if (!job.PrintData())
         throw EPrintJobError(
             QStringLiteral(
                 "Ongeldige printopdracht %1: de printgegevens zijn geen XML met het element prints")
                 .arg(Source));
-    job.Signals = lines.mid(signals + 1);
+    job.Signals = lines.mid(signalLine + 1);
     return job;
 }
 

@@ -355,10 +355,10 @@ void TTranslation::SubjectVeld(bool IsBedrijf)
         if (Field == QLatin1String("ondernemingsvorm")) {
             const int nr = IntOf(row, QStringLiteral("ONDERNEMINGSVORMNR"));
             Value = nr > 0 ? D.GetOndernemingsVormBeschrijving(nr) : QStringLiteral("bedrijf");
-            if (Value == QLatin1String("paracommerciele instelling"))
-                Value = QStringLiteral("paracommerciële instelling");
-            else if (Value == QLatin1String("commerciele horecaonderneming"))
-                Value = QStringLiteral("commerciële horecaonderneming");
+            // The reference rows are written without the diaeresis; the stored capitals stay.
+            if (SameText(Value, QStringLiteral("paracommerciele instelling")) ||
+                SameText(Value, QStringLiteral("commerciele horecaonderneming")))
+                Value.replace(QStringLiteral("ciele"), QStringLiteral("ciële"));
         } else if (Field == QLatin1String("rechtsvorm")) {
             const int nr = IntOf(row, QStringLiteral("RECHTSVORMNR"));
             Value = nr > 0 ? D.GetRechtsvormBeschrijving(nr) : QStringLiteral("onbekend");
@@ -1223,7 +1223,8 @@ QString FormatPostcode(const QString& Value)
 {
     QString cijfers, letters, postcode;
     NormalizePostcodeString(Value, cijfers, letters, postcode, true, false);
-    return postcode;
+    // Empty input passes the lenient reading, but is no postcode.
+    return cijfers.isEmpty() && letters.isEmpty() ? QString() : postcode;
 }
 
 void TranslateTag(TmodDataParent& Data, int SubPersoonID, int BedrijfID, int SubjectID, QString& Value,
