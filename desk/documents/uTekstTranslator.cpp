@@ -746,7 +746,7 @@ void TTranslation::Aanhangsel()
     const int vergZaak = IntOf(*verg, QStringLiteral("ZAAKNR"));
     TQueryHandle q =
         Open(QStringLiteral("SELECT * FROM AANHANGSEL WHERE VERG_ZAAKNR = :z ORDER BY "
-                            "CASE WHEN VOLGNUMMER IS NULL THEN 0 ELSE 1 END, VOLGNUMMER, AANHANGSELID"),
+                            "CASE WHEN VOLGNUMMER IS NULL THEN 1 ELSE 0 END, VOLGNUMMER, AANHANGSELID"),
              {{QStringLiteral("z"), vergZaak}});
     if (q->IsEmpty()) {
         Value = none;
@@ -985,11 +985,12 @@ QString Hoofdstuk(const QString& Text)
 
 void TTranslation::ExtraInfo(bool Verstrekken)
 {
-    TQueryHandle q = Open(
-        QStringLiteral("SELECT I.NAME, SI.INFOTEXT FROM SUBJECTINFO SI, INFO I, INFOCHAPTER C WHERE "
-                       "I.INFOID = SI.INFONR AND C.INFOCHAPTERID = I.INFOCHAPTERNR AND SI.SUBJECTNR = :s "
-                       "AND lower(C.CHAPTER) = :c ORDER BY I.VOLGNUMMER, I.INFOID"),
-        {{QStringLiteral("s"), S}, {QStringLiteral("c"), Hoofdstuk(Field)}});
+    TQueryHandle q =
+        Open(QStringLiteral(
+                 "SELECT I.NAME, SI.INFOTEXT FROM SUBJECTINFO SI, INFO I, INFOCHAPTER C WHERE "
+                 "I.INFOID = SI.INFONR AND C.INFOCHAPTERID = I.INFOCHAPTERNR AND SI.SUBJECTNR = :s "
+                 "AND lower(C.CHAPTER) = :c ORDER BY C.VOLGNUMMER, C.INFOCHAPTERID, I.VOLGNUMMER, I.INFOID"),
+             {{QStringLiteral("s"), S}, {QStringLiteral("c"), Hoofdstuk(Field)}});
     Value.clear();
     for (q->First(); !q->Eof(); q->Next()) {
         const QString name = TextOf(*q, QStringLiteral("NAME"));

@@ -10,6 +10,15 @@
 #include <QDate>
 #include <QVariant>
 
+// Texts in failure messages.
+inline void PrintTo(const QString& Text, std::ostream* Os)
+{
+    *Os << '"' << Text.toStdString() << '"';
+}
+
+// A NULL value for Ins.
+inline const QVariant Null;
+
 // The keys of a translation; the company letter of the running process by default.
 struct TKeys {
     int SubPersoon = -1;
@@ -45,7 +54,8 @@ public:
     QString T(const QString& Tag, const TKeys& K)
     {
         QString value = QStringLiteral("<niet gezet>");
-        TranslateTag(Mod(), K.SubPersoon, K.Bedrijf, K.Subject, value, K.Server, K.Context, Tag, K.Gebied, K.Proces);
+        TranslateTag(Mod(), K.SubPersoon, K.Bedrijf, K.Subject, value, K.Server, K.Context, Tag, K.Gebied,
+                     K.Proces);
         return value;
     }
 
@@ -66,9 +76,9 @@ public:
                 params.append({QStringLiteral("v%1").arg(i), v});
             }
         }
-        Db().ExecuteSQLStatement(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Table, Columns.join(u','), values.join(u',')),
-            params);
+        Db().ExecuteSQLStatement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(Table, Columns.join(u','), values.join(u',')),
+                                 params);
     }
     static QString DateSql(int y, int m, int d) { return DateTimeToSQL(EncodeDate(y, m, d), dtOracle); }
 };
