@@ -275,15 +275,15 @@ TPrintJob TPrintJob::FromContent(const QByteArray& Content, const QString& Sourc
     job.Gebruikernummer = StrToIntDef(lines[6], 0);
     job.StartedMRUFilename = lines[7];
     job.Document = lines[8];
-    // Every piece closed by ";" is an entry, split at its first ":"; an unclosed rest is ignored.
+    // Every entry closed by ";" splits at its first ":"; an unclosed rest is ignored.
     const QString& multiple = lines[9];
     qsizetype start = 0;
     for (qsizetype end = multiple.indexOf(u';'); end >= 0;
          start = end + 1, end = multiple.indexOf(u';', start)) {
-        const QString piece = multiple.mid(start, end - start);
-        const qsizetype colon = piece.indexOf(u':');
+        const QString entry = multiple.mid(start, end - start);
+        const qsizetype colon = entry.indexOf(u':');
         job.DocMultiple.append(
-            {colon < 0 ? piece : piece.left(colon), colon < 0 ? QString() : piece.mid(colon + 1)});
+            {colon < 0 ? entry : entry.left(colon), colon < 0 ? QString() : entry.mid(colon + 1)});
     }
     job.PrintXML = lines.mid(10, signalLine - 10).join(u'\n');
     if (!job.PrintData())

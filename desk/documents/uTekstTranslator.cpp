@@ -34,7 +34,7 @@ QString NietGevonden(const QString& Name)
     return QStringLiteral("veldnaam in tag (") + Name + QStringLiteral(") niet gevonden");
 }
 
-// The part before the first "." and the rest after it (empty without a ".").
+// The text before the first "." and the rest after it (empty without a ".").
 void SplitAtDot(const QString& Text, QString& Head, QString& Rest)
 {
     const qsizetype dot = Text.indexOf(u'.');
@@ -154,6 +154,7 @@ private:
 
     int HuidigeZaak();
     void NumberedField(QString& Name, int& ProduktType);
+    TQueryHandle Vergunningen(int ProduktType);
     bool RowNumber(const QString& Text, int& N);
     QString Aantekening(const QString& Name);
     bool VrijVeld(bool IsBedrijf);
@@ -253,11 +254,13 @@ int TTranslation::HuidigeZaak()
     return zaak;
 }
 
-// name.N: N the product type, the current one when it is missing, unreadable or below 1.
+// name.N: N the product type, the current one when it is missing, unreadable or below 1. The
+// field becomes the name.
 void TTranslation::NumberedField(QString& Name, int& ProduktType)
 {
     QString rest;
     SplitAtDot(Field, Name, rest);
+    Field = Name;
     int n = 0;
     ProduktType = TryStrToInt(rest, n) && n >= 1 ? n : D.ProductTypeNR();
 }
@@ -707,17 +710,21 @@ void TTranslation::Interproces()
     Value = begun > 0 ? D.GetRegistratieNummer(S, type) : QString();
 }
 
+// The subject's permits of the product type, the first granted first.
+TQueryHandle TTranslation::Vergunningen(int ProduktType)
+{
+    return Open(
+        QStringLiteral("SELECT * FROM VERGUNNING WHERE SUBJECTNR = :s AND PRODUKTTYPENR = :t ORDER BY CASE "
+                       "WHEN VERLENINGDATUM IS NULL THEN 1 ELSE 0 END, VERLENINGDATUM, VERGUNNINGID"),
+        {{QStringLiteral("s"), S}, {QStringLiteral("t"), ProduktType}});
+}
+
 void TTranslation::Vergunning()
 {
     QString name;
     int type;
     NumberedField(name, type);
-    Field = name;
-    TQueryHandle q =
-        Open(QStringLiteral("SELECT * FROM VERGUNNING WHERE SUBJECTNR = :s AND PRODUKTTYPENR = :t ORDER BY "
-                            "CASE WHEN VERLENINGDATUM IS NULL THEN 1 ELSE 0 END, VERLENINGDATUM, "
-                            "VERGUNNINGID"),
-             {{QStringLiteral("s"), S}, {QStringLiteral("t"), type}});
+    TQueryHandle q = Vergunningen(type);
     if (q->IsEmpty())
         Value = QStringLiteral("vergunning ") + D.GetProduktType(type) + QStringLiteral(" is niet gevonden");
     else if (name == QLatin1String("registratienummer"))
@@ -731,14 +738,9 @@ void TTranslation::Aanhangsel()
     QString name;
     int type;
     NumberedField(name, type);
-    Field = name;
     const QString none =
         QStringLiteral("vergunning ") + QString::number(type) + QStringLiteral(" is niet gevonden");
-    TQueryHandle verg =
-        Open(QStringLiteral("SELECT * FROM VERGUNNING WHERE SUBJECTNR = :s AND PRODUKTTYPENR = :t ORDER "
-                            "BY CASE WHEN VERLENINGDATUM IS NULL THEN 1 ELSE 0 END, VERLENINGDATUM, "
-                            "VERGUNNINGID"),
-             {{QStringLiteral("s"), S}, {QStringLiteral("t"), type}});
+    TQueryHandle verg = Vergunningen(type);
     if (verg->IsEmpty()) {
         Value = none;
         return;
@@ -770,7 +772,6 @@ void TTranslation::Lodwangsom()
     QString name;
     int type;
     NumberedField(name, type);
-    Field = name;
     TQueryHandle q = Open(
         QStringLiteral(
             "SELECT * FROM LODWANGSOM WHERE SUBJECTNR = :s AND PRODUKTTYPENR = :t ORDER BY LODWANGSOMID"),
@@ -915,7 +916,6 @@ void TTranslation::Ontheffing()
     QString name;
     int type;
     NumberedField(name, type);
-    Field = name;
     TQueryHandle q =
         Open(QStringLiteral("SELECT * FROM ONTHEFFING WHERE ZAAKNR IN (SELECT ZAAKID FROM ZAAK WHERE "
                             "SUBJECTNR = :s AND PRODUKTTYPENR = :t) ORDER BY ONTHEFFINGID"),

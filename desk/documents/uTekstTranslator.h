@@ -1,4 +1,4 @@
-// The tag translator: the text of one template tag (the part between "<" and ">", such as
+// The tag translator: the text of one template tag (the text between "<" and ">", such as
 // bedrijf.naam or vergunning.registratienummer.1) turned into the text of a letter, read
 // afresh from the database for one subject, process and area. Every producer of letters runs
 // these routines: the Word filling, the print engine and the document generator.

@@ -167,6 +167,18 @@ TEST_P(PrintJobTest, TextOutsideTheCodePageAndLinesThatReadSignals)
     EXPECT_TRUE(Files().isEmpty());
 }
 
+TEST_P(PrintJobTest, PrintDataSetAsAWholeDocument)
+{
+    TXmlDocPtr prints = Xml("<!--over\ntwee regels--><prints><![CDATA[a < b]]><leeg></leeg></prints>");
+    TXmlDocPtr link = Xml("<doc/>");
+    FRequest.XMLInfo = reinterpret_cast<xmlNodePtr>(prints.get());
+    FRequest.LinkDoc = xmlDocGetRootElement(link.get());
+    const TPrintJob job = TPrintJob::LoadFromFile(Write("brief.rtf"));
+    EXPECT_EQ(job.PrintXML,
+              "<!--over twee regels--><prints>a &lt; b<leeg/><linkdoc><doc/></linkdoc></prints>");
+    EXPECT_TRUE(job.PrintData());
+}
+
 TEST_P(PrintJobTest, MultipleDocumentsTheFormatCannotCarry)
 {
     TPrintJob job;
@@ -193,7 +205,7 @@ TEST_P(PrintJobTest, ReaderRules)
                               "</prints>", "signals:", "een",       "twee"};
     const TPrintJob job = TPrintJob::FromContent(content(good), "test");
     EXPECT_EQ(job.ProcesID, 4);
-    // Every piece closed by ";" is an entry split at its first ":"; the unclosed rest is ignored.
+    // Every entry closed by ";" splits at its first ":"; the unclosed rest is ignored.
     EXPECT_EQ(job.DocMultiple, (QList<QPair<QString, QString>>{{"a", "x"}, {"b", ""}}));
     EXPECT_EQ(job.PrintXML, "<prints>\n<x/>\n</prints>");
     EXPECT_EQ(job.Signals, (QStringList{"een", "twee"}));

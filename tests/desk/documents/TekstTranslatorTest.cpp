@@ -102,6 +102,22 @@ TEST_P(TekstTranslatorTest, CompanyFields)
     EXPECT_EQ(T("Bedrijf.ondernemingsvorm"), "Paracommerciële instelling");
 }
 
+TEST_P(TekstTranslatorTest, MissingRowsKeepTheEntityPresets)
+{
+    TKeys k;
+    k.Bedrijf = 99;
+    EXPECT_EQ(T("bedrijf.naam", k), "onjuiste waarde gevonden in tag! ( bedrijf.naam )");
+    EXPECT_EQ(T("bedrijf.kix", k), "onjuiste waarde gevonden in tag! ( bedrijf.kix )");
+    // The preset names the field as written, before its alias.
+    EXPECT_EQ(T("bedrijf.handelsnaam", k), "onjuiste waarde gevonden in tag! ( bedrijf.handelsnaam )");
+    TKeys p = Persoon();
+    p.SubPersoon = 99;
+    EXPECT_EQ(T("subpersoon.straat", p), "onjuiste waarde gevonden in tag! ( subpersoon.straat )");
+    EXPECT_EQ(T("subpersoon.naam", p), "Petra Jansen"); // the name comes from the subject
+    k.Proces = 99;
+    EXPECT_EQ(T("proces.opmerking", k), "onjuiste waarde gevonden in tag! (proces.opmerking)");
+}
+
 TEST_P(TekstTranslatorTest, PersonFieldsFollowTheSubPersonKey)
 {
     Exec(QStringLiteral(
