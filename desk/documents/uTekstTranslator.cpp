@@ -155,7 +155,8 @@ private:
     int HuidigeZaak();
     void NumberedField(QString& Name, int& ProduktType);
     TQueryHandle Vergunningen(int ProduktType);
-    bool RowNumber(const QString& Text, int& N);
+    bool RowField(int& N);
+    bool SeekRow(TOraQuery& Q, int N);
     QString Aantekening(const QString& Name);
     bool VrijVeld(bool IsBedrijf);
     void SubjectVeld(bool IsBedrijf);
@@ -265,11 +266,24 @@ void TTranslation::NumberedField(QString& Name, int& ProduktType)
     ProduktType = TryStrToInt(rest, n) && n >= 1 ? n : D.ProductTypeNR();
 }
 
-// A row number counted from 0; a missing N means the first. False for text that is no number.
-bool TTranslation::RowNumber(const QString& Text, int& N)
+// name.N with N a row counted from 0 (a missing N means the first): the field becomes the name.
+// False when N is no number.
+bool TTranslation::RowField(int& N)
 {
+    QString rest;
+    const QString field = Field;
+    SplitAtDot(field, Field, rest);
     N = 0;
-    return Text.isEmpty() || (TryStrToInt(Text, N) && N >= 0);
+    return rest.isEmpty() || (TryStrToInt(rest, N) && N >= 0);
+}
+
+bool TTranslation::SeekRow(TOraQuery& Q, int N)
+{
+    if (N >= Q.RecordCount())
+        return false;
+    for (int i = 0; i < N; ++i)
+        Q.Next();
+    return true;
 }
 
 QString TTranslation::Aantekening(const QString& Name)
@@ -811,22 +825,18 @@ void TTranslation::Persoon()
                           {{QStringLiteral("s"), S}}, 0));
         return;
     }
-    QString name, rest;
-    SplitAtDot(Field, name, rest);
-    Field = name;
     int n;
-    if (!RowNumber(rest, n))
+    if (!RowField(n))
         return;
+    const QString name = Field;
     TQueryHandle q =
         Open(QStringLiteral("SELECT * FROM PERSOON WHERE PERSOONID IN (SELECT PERSOONNR FROM ROLPERSOON "
                             "WHERE SUBJECTNR = :s) ORDER BY CASE WHEN ACHTERNAAM IS NULL THEN 1 ELSE 0 "
                             "END, ACHTERNAAM, CASE WHEN VOORNAAM IS NULL THEN 1 ELSE 0 END, VOORNAAM, "
                             "PERSOONID"),
              {{QStringLiteral("s"), S}});
-    if (n >= q->RecordCount())
+    if (!SeekRow(*q, n))
         return;
-    for (int i = 0; i < n; ++i)
-        q->Next();
     if (name == QLatin1String("aanroep")) {
         const QString geslacht = TextOf(*q, QStringLiteral("GESLACHT"));
         Value = geslacht == QLatin1String("V")   ? QStringLiteral("mevrouw")
@@ -847,21 +857,17 @@ void TTranslation::LokaliteitOfTerras(const QString& Table)
         Value = FloatToStr(FieldValueToFloat(sum) / 100.0, Punt());
         return;
     }
-    QString name, rest;
-    SplitAtDot(Field, name, rest);
-    Field = name;
     int n;
-    if (!RowNumber(rest, n))
+    if (!RowField(n))
         return;
+    const QString name = Field;
     TQueryHandle q =
         Open(QStringLiteral("SELECT * FROM %1 WHERE BEDRIJFNR = :b ORDER BY CASE WHEN NUMMER IS NULL THEN 1 "
                             "ELSE 0 END, NUMMER, %1ID")
                  .arg(Table),
              {{QStringLiteral("b"), B}});
-    if (n >= q->RecordCount())
+    if (!SeekRow(*q, n))
         return;
-    for (int i = 0; i < n; ++i)
-        q->Next();
     if (Table == QLatin1String("LOKALITEIT") &&
         (name == QLatin1String("hoogte") || name == QLatin1String("oppervlakte")))
         Value = QString::number(IntOf(*q, name));
