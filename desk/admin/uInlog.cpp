@@ -104,7 +104,7 @@ void TfrmInlog::cmdOKClick()
 void TfrmInlog::CheckRights()
 {
     QVariant type;
-    QString spec, naam, inlog;
+    QString inkijk, naam, inlog;
     QVariant afdeling;
     {
         TQueryHandle q = FDb.OpenQuery(
@@ -114,7 +114,7 @@ void TfrmInlog::CheckRights()
         if (q->IsEmpty())
             return;
         type = q->Value(0);
-        spec = q->Value(1).toString();
+        inkijk = q->Value(1).toString();
         afdeling = q->Value(2);
         naam = q->Value(3).isNull() ? QString() : q->Value(3).toString();
         inlog = q->Value(4).toString();
@@ -124,7 +124,7 @@ void TfrmInlog::CheckRights()
     const TGebruikerSoort soort = GebruikerSoort(type);
     FGebruiker.IsAdmin = soort == gsBeheerder;
     FGebruiker.IsInkijk = soort == gsInkijk;
-    FGebruiker.SpecInkijk = spec;
+    FGebruiker.SpecInkijk = inkijk;
     FGebruiker.AfdelingID = afdeling.isNull() ? 0 : afdeling.toInt();
     FGebruiker.UserInstellingen = FIni.GetInstellingByUserID(FGebruiker.ID);
     FGebruiker.Naam = naam;

@@ -1,6 +1,6 @@
 // TfrmInlog: the login dialog. Its single instance is the program's record of the current
 // user (ID, Naam, IsAdmin, IsInkijk, ...); CheckRights loads that user and hands user,
-// department and view specification to the domain data modules.
+// department and view settings (inkijk) to the domain data modules.
 #pragma once
 
 #include "desk/admin/uRechten.h"
@@ -25,7 +25,7 @@ public:
     TfrmInlog(TOraBaseDatabase& Db, TmodYolIniFile& Ini, QWidget* Parent = nullptr);
     ~TfrmInlog() override;
 
-    // The modules that receive user, department and view specification.
+    // The modules that receive user, department and view settings (inkijk).
     void SetDataModules(std::vector<TmodInstance*> Modules) { FModules = std::move(Modules); }
     // The command line and the login of the process owner (the program's by default).
     void SetArguments(const QStringList& Arguments) { FArguments = Arguments; }

@@ -255,7 +255,7 @@ begin
 end.
 )";
 
-struct TFixedSpec {
+struct TFixedHandler {
     const char* Component;
     TRWType RW;
     const char* Bron;
@@ -263,7 +263,7 @@ struct TFixedSpec {
 };
 
 // Every question of the default screens becomes the fixed interface of its item.
-void MakeFixed(TmodGroups& Groups, const std::map<QString, TFixedSpec>& Specs)
+void MakeFixed(TmodGroups& Groups, const std::map<QString, TFixedHandler>& Handlers)
 {
     auto description = std::make_unique<TDataDescription>();
     description->SetName(QStringLiteral("Dataset"));
@@ -278,22 +278,22 @@ void MakeFixed(TmodGroups& Groups, const std::map<QString, TFixedSpec>& Specs)
         for (auto& edit : edits) {
             if (!edit->Data())
                 continue; // the title
-            const TFixedSpec& spec = Specs.at(edit->Data()->Name());
+            const TFixedHandler& handler = Handlers.at(edit->Data()->Name());
             auto fixed = std::make_unique<TFixedInterface>();
             fixed->SetIndex(edit->Index());
             fixed->SetName(edit->Name());
             fixed->SetInterfaceType(itFixed);
-            fixed->SetInterfaceComp(QString::fromLatin1(spec.Component));
+            fixed->SetInterfaceComp(QString::fromLatin1(handler.Component));
             fixed->AddEnvironment(QStringLiteral("default"));
-            fixed->SetRWType(spec.RW);
-            fixed->SetBron(QString::fromLatin1(spec.Bron));
-            fixed->SetElements(spec.Elements.isEmpty() ? QStringLiteral("//yol/") + edit->Data()->Name()
-                                                       : spec.Elements);
+            fixed->SetRWType(handler.RW);
+            fixed->SetBron(QString::fromLatin1(handler.Bron));
+            fixed->SetElements(handler.Elements.isEmpty() ? QStringLiteral("//yol/") + edit->Data()->Name()
+                                                          : handler.Elements);
             fixed->SetData(edit->Data());
             fixed->SetDataIndex(edit->DataIndex());
             fixed->SetNodeIndex(edit->NodeIndex());
             fixed->SetGraphIndex(edit->GraphIndex());
-            if (QString::fromLatin1(spec.Component) == u"yolcomm")
+            if (QString::fromLatin1(handler.Component) == u"yolcomm")
                 edit->Data()->SetDescription(graph);
             group->AddInterface(std::move(fixed));
         }
@@ -319,7 +319,7 @@ TEST_P(StepModelRun, SettingsAndAreasInResultDeadlineAndAssignmentOut)
     const QString instellingen =
         Dataset("instellingen", "inst", {{"dh", {"combiproces"}}, {"gemeente", {"gemeentepostcode"}}});
     const QString gebieden = Dataset("gebieden", "gebiedrij", {{"import", {"gebiedid", "naam"}}});
-    const std::map<QString, TFixedSpec> specs{
+    const std::map<QString, TFixedHandler> specs{
         {"stepcode", {"YOL", rwRead, "", {}}},
         {"procesid", {"YOL", rwRead, "", {}}},
         {"debugmode", {"YOL", rwRead, "", {}}},
