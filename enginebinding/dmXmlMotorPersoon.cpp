@@ -91,7 +91,8 @@ void VerwijderPersoonVanSubject(TmodDataParent& Data, int PersoonID, int Subject
     const QString bsn = Data.GetBsnByPersoonID(PersoonID);
     if (!bsn.isEmpty()) {
         TIntegerList gebieden;
-        Data.GetGebieden(gebieden);
+        db.GetIntegerList(QStringLiteral("SELECT GEBIEDID FROM GEBIED ORDER BY GEBIEDID"), gebieden, -1, true,
+                          false);
         for (int i = 0; i < gebieden.Count(); ++i)
             if (Data.Ini().InstellingIsJa(db, QStringLiteral("gba_service_aan"), gebieden[i])) {
                 CouplingServices().StUFbg->PersoonAbonnementOpzeggen(bsn);
