@@ -38,6 +38,20 @@ xmlNodePtr FirstRecord(xmlNodePtr Root)
     return node;
 }
 
+// The generic column updates of one row, the dates refused when they do not read.
+template <std::size_t N>
+void UpdateColumns(TmodXmlMotorImportExport& Module, const QString& Table, const TColumn (&Columns)[N],
+                   xmlNodePtr Record, int ID)
+{
+    for (const TColumn& c : Columns) {
+        const QString column = QString::fromLatin1(c.Name);
+        if (c.Kind == ckDate)
+            Module.UpdateDateFromNode(Table, column, Record, ID);
+        else
+            Module.UpdateColumnFromNode(Table, column, c.Width, c.Kind, Record, ID);
+    }
+}
+
 int IntValue(const QVariant& Value, int Default)
 {
     return Value.isNull() ? Default : static_cast<int>(FieldValueToInt64(Value));
@@ -217,13 +231,7 @@ void TmodXmlMotorImportExport::XmlReadProces(xmlNodePtr Record)
                                       {"VERZOEKDATUM", ckDate},
                                       {"VOORNEEMDATUM", ckDate},
                                       {"WAARSCHUWINGDATUM", ckDate}};
-    for (const TColumn& c : columns) {
-        const QString column = QString::fromLatin1(c.Name);
-        if (c.Kind == ckDate)
-            UpdateDateFromNode(table, column, Record, FProcesID);
-        else
-            UpdateColumnFromNode(table, column, c.Width, c.Kind, Record, FProcesID);
-    }
+    UpdateColumns(*this, table, columns, Record, FProcesID);
     XmlReadEindTermijn(FProcesID, Record);
 }
 
@@ -336,13 +344,7 @@ void TmodXmlMotorImportExport::XmlReadZaak(xmlNodePtr ExportRoot)
                                       {"WIJZEKENBAAR", ckText, 100},
                                       {"PUBLICATIEDD", ckDate},
                                       {"FASENR", ckNumber}};
-    for (const TColumn& c : columns) {
-        const QString column = QString::fromLatin1(c.Name);
-        if (c.Kind == ckDate)
-            UpdateDateFromNode(table, column, record, zaak);
-        else
-            UpdateColumnFromNode(table, column, c.Width, c.Kind, record, zaak);
-    }
+    UpdateColumns(*this, table, columns, record, zaak);
     const int fase = StrToIntOrMinus1(text("fasenr"));
     if (fase > 0)
         Db().ExecuteSQLStatement(Format(
@@ -752,13 +754,7 @@ void TmodXmlMotorImportExport::XmlReadBezwaarBeroep(xmlNodePtr ExportRoot)
                                       {"ADVIESABC", ckText, 96},
                                       {"UITSPRAAKDD", ckDate},
                                       {"UITSPRAAK", ckText, 96}};
-    for (const TColumn& c : columns) {
-        const QString column = QString::fromLatin1(c.Name);
-        if (c.Kind == ckDate)
-            UpdateDateFromNode(table, column, record, id);
-        else
-            UpdateColumnFromNode(table, column, c.Width, c.Kind, record, id);
-    }
+    UpdateColumns(*this, table, columns, record, id);
 }
 
 // --- Bibob --------------------------------------------------------------------------

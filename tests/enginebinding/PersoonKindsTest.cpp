@@ -187,7 +187,12 @@ TEST_P(PersoonKinds, ARoundTripLeavesThePersonsAsTheyWere)
     EXPECT_EQ(Value(records[1], "straatletter"), " b");
     // The letter goes back without its blank, as the screens give it.
     Set(records[1], "straatletter", "b");
-    Write("leidinggevenden", records);
+    {
+        TLogCapture log({ltDebug, ltStandard, ltError});
+        Write("leidinggevenden", records);
+        for (const QString& line : log.Lines())
+            EXPECT_FALSE(line.contains("123456782") || line.contains("Bekend")) << line.toStdString();
+    }
     EXPECT_EQ(Changes(before, Rows("PERSOON", "PERSOONID IN (1, 101)", "PERSOONID")), "");
     EXPECT_EQ(Roles(1), (QStringList{"1=0", "1=2"}));
     EXPECT_EQ(Roles(101), (QStringList{"1=5"}));
