@@ -98,6 +98,8 @@ bool TStUFbgDienst::GetPersoon(const QString& Bsn, int Gebied, QString& PersoonX
     return false;
 }
 
+void TStUFbgDienst::VerwerkAbonnementenUpdates() {}
+
 TCouplingServices& CouplingServices()
 {
     static TCouplingServices services;

@@ -51,6 +51,8 @@ public:
     virtual bool HeeftAbonnement(const QString& Bsn, bool& Bevestigd);
     // True when a person came back (PersoonXML), else Fout may say why.
     virtual bool GetPersoon(const QString& Bsn, int Gebied, QString& PersoonXML, QString& Fout);
+    // Sends the subscriptions changed since the last call; failures are logged and shown there.
+    virtual void VerwerkAbonnementenUpdates();
 };
 
 struct TCouplingServices {

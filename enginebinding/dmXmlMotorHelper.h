@@ -7,6 +7,7 @@
 #include "common/SysUtils.h"
 #include "common/uOraBaseDatabase.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <libxml/tree.h>
@@ -55,6 +56,22 @@ public:
     void WriteAPVFieldValues(xmlNodePtr ANode, const QString& Shadow, int RelevantID);
     // The main role of a person at a subject in the current product type; -1 when none.
     int GetPersoonRolNr(int PersoonID, int SubjectID);
+
+    // --- the persons of the subject by role, for the engine and for other units' documents ---
+    // Appends the subject's persons as records Naam in the list Namen under ANode (an existing
+    // list of that name is filled further). With ForceSelection and Rollen not empty, only the
+    // persons whose role is in Rollen.
+    void XmlCustomWritePersonen(xmlNodePtr ANode, const QString& Namen, const QString& Naam,
+                                const QList<int>& Rollen, bool ForceSelection);
+    void XmlWritePersonen(xmlNodePtr ANode);
+    void XmlWriteAlleBestuurders(xmlNodePtr ANode, bool ForceSelection);
+    void XmlWriteBestuurders(xmlNodePtr ANode, bool ForceSelection);
+    void XmlWriteBestuurdersNietLeidinggevende(xmlNodePtr ANode, bool ForceSelection);
+    void XmlWriteLeidinggevenden(xmlNodePtr ANode, bool ForceSelection);
+    void XmlWriteNietOperationeleLeidinggevenden(xmlNodePtr ANode, bool ForceSelection);
+    void XmlWriteOndernemers(xmlNodePtr ANode, bool ForceSelection);
+    void XmlWriteRechtspersonen(xmlNodePtr ANode, bool ForceSelection);
+    void XmlWriteVergunningHouders(xmlNodePtr ANode);
 
 private:
     TOraBaseDatabase* FDatabase;

@@ -165,6 +165,8 @@ void TmodXmlMotorImportExport::RegisterKinds()
     writer("instanties", &TmodXmlMotorImportExport::XmlWriteInstanties);
     writer("instantiessd", &TmodXmlMotorImportExport::XmlWriteInstantiesSD);
     writer("voorwaarden", &TmodXmlMotorImportExport::XmlWriteVoorwaarden);
+    RegisterPersoonKinds();
+    RegisterProcesKinds();
 }
 
 TmodXmlMotorImportExport::TDataKind* TmodXmlMotorImportExport::DataKind(const QString& Name)

@@ -18,6 +18,7 @@
 
 class TVarModel;
 class TmodDataParent;
+class TmodProcesControl;
 
 // A write that the module refuses: data that is no dataset, a value that does not fit its
 // column, a row that belongs to another subject.
@@ -122,8 +123,58 @@ public:
     // The settings group a node of the "instellingen" dataset takes; -1 for other names.
     static int InstellingGroep(const QString& NodeName);
 
+    // --- the person kinds ("subject persoon", "leidinggevenden", "kinderen") ---
+    void XmlWriteSubpersoon(xmlNodePtr ANode);
+    void XmlWriteKind(xmlNodePtr ANode);
+    void XmlReadSubpersoon(xmlNodePtr Record);
+    void XmlReadLeidinggevenden(xmlNodePtr ExportRoot);
+    void XmlReadKinderen(xmlNodePtr ExportRoot);
+    // Stores the custom fields (SH_<Shadow>) that the record carries for row ID.
+    void ReadAPVFieldValues(xmlNodePtr Record, const QString& Shadow, int ID);
+    // The date of the record's child Name: 0 when absent or empty; a text that is no date
+    // raises naming the field, so that a typing error is not stored as some other date.
+    TDateTime ReadDateField(xmlNodePtr Record, const QString& Name) const;
+    // UpdateColumnFromNode of a date column, refusing a text that is no date.
+    void UpdateDateFromNode(const QString& Table, const QString& Column, xmlNodePtr Record, int ID);
+    // Refuses a person that has roles, none of them at the module's subject.
+    void RequireOwnPersoon(int PersoonID);
+
+    // --- the case and process kinds ---
+    // The process control that keeps the signals; the step frame sets the program's.
+    void SetProcesControl(TmodProcesControl* Value) { FProcesControl = Value; }
+    void XmlWriteProces(xmlNodePtr ANode);
+    void XmlReadProces(xmlNodePtr Record);
+    void XmlReadEindTermijn(int ProcesID, xmlNodePtr Record);
+    void XmlWriteZaken(xmlNodePtr ANode);
+    void XmlWriteZaak(xmlNodePtr ANode);
+    void XmlWriteZaakRecord(xmlNodePtr Parent, const TOraQuery& DataSet);
+    void XmlReadZaak(xmlNodePtr ExportRoot);
+    void XmlWriteEdges(xmlNodePtr ANode);
+    void XmlWriteInterProces(xmlNodePtr ANode);
+    void XmlWriteInterProcesRecord(xmlNodePtr Parent, int ProduktTypeNr);
+    void XmlWriteSignals(xmlNodePtr ANode);
+    void XmlReadSignals(xmlNodePtr ExportRoot);
+    void AddProcesSignal(const QString& Signal);
+    void RemoveProcesSignal(const QString& Signal);
+    void XmlWriteTermijnen(xmlNodePtr ANode);
+    void XmlReadTermijnen(xmlNodePtr ExportRoot);
+    void XmlWriteBescheiden(xmlNodePtr ANode);
+    void XmlWriteProcesBescheiden(xmlNodePtr ANode);
+    void XmlReadBescheiden(xmlNodePtr ExportRoot);
+    void XmlWriteAdviezen(xmlNodePtr ANode);
+    void XmlReadAdviezen(xmlNodePtr ExportRoot);
+    void XmlWriteBezwaarBeroep(xmlNodePtr ANode);
+    void XmlReadBezwaarBeroep(xmlNodePtr ExportRoot);
+    void XmlWriteBibob(xmlNodePtr ANode);
+    void XmlReadBibob(xmlNodePtr ExportRoot);
+    void XmlReadBibobPers(xmlNodePtr ExportRoot);
+    // Refuses a case that is not one of the module's subject (a case of 0 or less passes).
+    void RequireOwnZaak(int ZaakID);
+
 private:
     void RegisterKinds();
+    void RegisterPersoonKinds();
+    void RegisterProcesKinds();
     // A list element under ANode with one record per row of the query: each element the
     // FieldValue of the column of the same name.
     void WriteRows(xmlNodePtr ANode, const QString& List, const QString& Record, const QString& Sql,
@@ -143,6 +194,7 @@ private:
     bool FConcatTussenVoegsel = false;
     TXmlDocPtr FExportXML;
     std::map<QString, TDataKind> FKinds;
+    TmodProcesControl* FProcesControl = nullptr;
 };
 
 // The program's global exchange module; none before the main block made it.
