@@ -502,6 +502,8 @@ TInterfaceRequest TInterfaceMultiListLabel::Run(TGroup* AGroup)
     // earlier one still paints after the next question was loaded.
     auto* scrollBox = new QScrollArea(ScreenContent());
     scrollBox->setFrameShape(QFrame::NoFrame);
+    // The paint box is as wide as the box; only its height scrolls.
+    scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PlaceControl(QStringLiteral("scrollbox"), scrollBox, AGroup);
     auto* lines = new TStringList;
     FMyItems->Clear();

@@ -135,7 +135,8 @@ void TMultiRadioGroupList::Draw()
 
     FClickAllPanel = new QFrame(this);
     FClickAllPanel->setObjectName(QStringLiteral("ClickAllPanel"));
-    FClickAllPanel->setFixedHeight(18);
+    // 18 high, or as high as its buttons need with this font.
+    FClickAllPanel->setFixedHeight(qMax(18, QRadioButton(QStringLiteral("X")).sizeHint().height() + 2));
     PassMouse(FClickAllPanel);
     for (int c = 0; c < FCheckList.Count(); ++c) {
         auto* button = new QRadioButton(
@@ -151,15 +152,14 @@ void TMultiRadioGroupList::Draw()
 
     FScrollbox = new QScrollArea(this);
     FScrollbox->setFrameShape(QFrame::NoFrame);
-    FScrollbox->setWidgetResizable(true);
+    FScrollbox->setWidgetResizable(false);
+    FScrollbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* rows = new QWidget;
-    auto* rowLayout = new QVBoxLayout(rows);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
     const int columns = FCheckList.Count();
     for (int r = 0; r < Count(); ++r) {
+        // Each row below the earlier ones.
         auto* row = new QFrame(rows);
-        row->setFixedHeight(25);
+        row->setGeometry(0, r * 25, width(), 25);
         row->setProperty("Tag", r);
         PassMouse(row);
         auto* caption = new QLabel(u' ' + FInternalList.Strings(r), row);
@@ -180,11 +180,11 @@ void TMultiRadioGroupList::Draw()
             });
             FRadioButtonList << button;
         }
-        rowLayout->addWidget(row);
     }
-    rowLayout->addStretch();
+    rows->resize(width(), Count() * 25);
     FScrollbox->setWidget(rows);
     layout->addWidget(FScrollbox);
+    layout->activate();
     FDrawing = false;
     DoResize();
 }
@@ -200,9 +200,15 @@ void TMultiRadioGroupList::DoResize()
         FRadioButtonList[k]->move(first + (k % columns) * step, FRadioButtonList[k]->y());
     for (QRadioButton* button : FClickAllButtons)
         button->move(first + (button->property("Tag").toInt() % columns) * step, button->y());
-    if (FScrollbox && FScrollbox->widget())
-        for (QLabel* caption : FScrollbox->widget()->findChildren<QLabel*>(QStringLiteral("caption")))
+    if (FScrollbox && FScrollbox->widget()) {
+        QWidget* rows = FScrollbox->widget();
+        rows->resize(width(), Count() * 25);
+        for (QObject* child : rows->children())
+            if (auto* row = qobject_cast<QFrame*>(child))
+                row->resize(rows->width(), 25);
+        for (QLabel* caption : rows->findChildren<QLabel*>(QStringLiteral("caption")))
             caption->resize(qMax(1, first), 17);
+    }
 }
 
 void TMultiRadioGroupList::resizeEvent(QResizeEvent* Event)
