@@ -358,6 +358,7 @@ TInterfaceRequest TInterfaceMultiListInput::Run(TGroup* AGroup)
     if (WithoutData(QStringLiteral("MultiList")))
         return irWait;
     auto* list = new QListWidget(ScreenContent());
+    list->setUniformItemSizes(true);
     list->setSelectionMode(QAbstractItemView::MultiSelection);
     PlaceControl(QStringLiteral("multilist"), list, AGroup);
     TSelectList options;

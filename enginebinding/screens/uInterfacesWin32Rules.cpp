@@ -315,11 +315,11 @@ void FillSelectList(const TOptionContext& Context, TEnumeration* Enumeration, TS
                                sourceText));
     }
 
-    QStringList chosen;
+    QSet<QString> chosen;
     if (Current) {
         try {
             for (int internal : Current->InternalIDList())
-                chosen << CellAt(Current->GraphRef(internal), nodeIndex, dataIndex);
+                chosen.insert(CellAt(Current->GraphRef(internal), nodeIndex, dataIndex));
         } catch (const std::exception&) {
             throw Exception(Format("Data niet gevonden, controleer het varmodeltype van de interface '%s'",
                                    Context.Name));

@@ -391,8 +391,7 @@ void AssignFromListbox(TSelectList& List, const QListWidget& ListBox)
 void AssignToListBox(const TSelectList& List, QListWidget& ListBox)
 {
     ListBox.clear();
-    for (int i = 0; i < List.Count(); ++i)
-        ListBox.addItem(List.Strings(i));
+    ListBox.addItems(List.ToQStringList());
     ListBox.clearSelection();
     ListBox.setCurrentRow(-1);
     for (int p : List.SelectedList())
