@@ -205,6 +205,13 @@ TEST_F(QuestionScreens, EveryKindStandsWhereTheModelPutsItAndTakesItsAnswer)
     ClickItem(opties, 2);
     ClickItem(controles, 1); // on the text: toggles
     EXPECT_EQ(controles->item(1)->checkState(), Qt::Checked);
+    // On the check box itself: toggles once, not again on the mouse-up.
+    const QRect first = controles->visualItemRect(controles->item(0));
+    QTest::mouseClick(controles->viewport(), Qt::LeftButton, {},
+                      QPoint(first.left() + 11, first.center().y()));
+    EXPECT_EQ(controles->item(0)->checkState(), Qt::Unchecked);
+    ClickItem(controles, 0);
+    EXPECT_EQ(controles->item(0)->checkState(), Qt::Checked);
     QTest::mouseClick(scores->ClickAllButtons()[1], Qt::LeftButton, {}, QPoint(6, 6));
     EXPECT_EQ(scores->GetValues(0), 1);
     EXPECT_EQ(scores->GetValues(1), 1);
@@ -281,7 +288,11 @@ TEST_F(QuestionScreens, CheckMessagesComeBackThroughTheEngineAndLeaveTheCase)
         EXPECT_TRUE(run.Engine.LastError().contains("Value of akkoord may not be empty"));
         EXPECT_TRUE(run.Engine.LastError().contains("Value of soort may not be empty"));
         EXPECT_EQ(run.Value("aanvraag.gegevens.naam"), "");
+        // A radio group without a choice keeps the old value, an unchecked check box stores
+        // "0", a combo box without a choice an empty value.
         EXPECT_EQ(run.Value("aanvraag.gegevens.soort"), "");
+        EXPECT_EQ(run.Value("aanvraag.gegevens.akkoord"), "0");
+        EXPECT_EQ(run.Value("aanvraag.gegevens.gemeente"), "");
     }
     // A number out of range, and a date before the first allowed one: the valid answers of
     // the earlier tries stay.
