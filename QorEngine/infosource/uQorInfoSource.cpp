@@ -48,8 +48,8 @@ QString ExistingDocument(const QString& Path)
     return QUrl::fromLocalFile(info.canonicalFilePath()).toString(QUrl::FullyEncoded);
 }
 
-// What may be handed to the desktop: http, https and mailto addresses and existing documents
-// (given as a path or a file: address). Empty when the link is refused.
+} // namespace
+
 QString OpenableTarget(const QString& Parameter)
 {
     const QString p = Parameter.trimmed();
@@ -69,8 +69,6 @@ QString OpenableTarget(const QString& Parameter)
         return ExistingDocument(url.toLocalFile());
     return QString();
 }
-
-} // namespace
 
 // --- TISLink ---------------------------------------------------------------------
 

@@ -98,6 +98,10 @@ public:
     double Version = 0;
 };
 
+// What may be handed to the desktop: http, https and mailto addresses and existing documents
+// that are no programs (given as a path or a file: address). Empty when the link is refused.
+QString OpenableTarget(const QString& Parameter);
+
 // How a link reaches the world: the host opens addresses and files and shows free texts.
 // A headless program leaves them unset; the link is then only logged. Open gets only an
 // http, https or mailto address, or the file: address of an existing document, and answers

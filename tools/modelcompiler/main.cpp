@@ -1,11 +1,13 @@
 // qormodelc: compiles a model source file into the compiled source tree that model files
 // carry and prints it as a listing (or, with --format, the model in the printer's layout;
-// with --mdl, writes a model file with a default question screen per asking node).
+// with --mdl, writes a model file with a default question screen per asking node, or the
+// screens of the screen description beside the source: MODEL.screens, or --screens FILE).
 // A developer tool: the programs themselves only load model files.
 #include "QorEngine/language/uGenerateSource.h"
 #include "QorEngine/language/uModelCompiler.h"
 #include "QorEngine/language/uQorParser.h"
 #include "QorEngine/model/uDefaultGroups.h"
+#include "QorEngine/model/uScreenDescription.h"
 #include "QorEngine/model/uStateIoStream.h"
 #include "QorEngine/runtime/dmGroups.h"
 #include "QorEngine/runtime/uCompiledCase.h"
@@ -22,7 +24,9 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: qormodelc [--format] [-o OUTPUT] [--mdl OUTPUT [--version TEXT]] MODEL\n");
+    std::fprintf(
+        stderr,
+        "usage: qormodelc [--format] [-o OUTPUT] [--mdl OUTPUT [--version TEXT] [--screens FILE]] MODEL\n");
     return 2;
 }
 
@@ -58,8 +62,10 @@ QString SymbolTable(const TCompiledModel& model)
     return text;
 }
 
-// The model file: the compiled tree, its start case and a default screen per asking node.
-int WriteModelFile(const TCompiledModel& model, const QString& output, const QString& version)
+// The model file: the compiled tree, its start case and a default screen per asking node,
+// replaced by the described screens when there is a screen description.
+int WriteModelFile(const TCompiledModel& model, const QString& output, const QString& version,
+                   const QString& screensFile)
 {
     TDataCase dataCase;
     CompiledModelToDataCase(model, dataCase);
@@ -74,6 +80,20 @@ int WriteModelFile(const TCompiledModel& model, const QString& output, const QSt
     stream.SetIsWorkFlow(target.suffix().compare(u"mdlwf", Qt::CaseInsensitive) == 0);
     TmodGroups groups;
     MakeDefaultGroups(model, dataCase, groups, stream);
+    if (!screensFile.isEmpty()) {
+        QFile screens(screensFile);
+        if (!screens.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "qormodelc: cannot read %s\n", qPrintable(screensFile));
+            return 1;
+        }
+        QStringList errors;
+        if (!ApplyScreenDescription(DecodeSource(screens.readAll()), QFileInfo(screensFile).absolutePath(),
+                                    model, dataCase, groups, stream, errors)) {
+            for (const QString& error : errors)
+                std::fprintf(stderr, "%s: %s\n", qPrintable(screensFile), qPrintable(error));
+            return 1;
+        }
+    }
     TStringList source;
     source.SetText(model.Source);
     try {
@@ -97,6 +117,7 @@ int main(int argc, char** argv)
     QString input;
     QString modelFile;
     QString version = QStringLiteral("1");
+    QString screensFile;
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--format"))
             format = true;
@@ -104,6 +125,8 @@ int main(int argc, char** argv)
             output = arguments[++i];
         else if (arguments[i] == QLatin1String("--mdl") && i + 1 < arguments.size())
             modelFile = arguments[++i];
+        else if (arguments[i] == QLatin1String("--screens") && i + 1 < arguments.size())
+            screensFile = arguments[++i];
         else if (arguments[i] == QLatin1String("--version") && i + 1 < arguments.size())
             version = arguments[++i];
         else if (input.isEmpty() && !arguments[i].startsWith(u'-'))
@@ -111,7 +134,8 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if (input.isEmpty() || (format && !modelFile.isEmpty()))
+    if (input.isEmpty() || (format && !modelFile.isEmpty()) ||
+        (!screensFile.isEmpty() && modelFile.isEmpty()))
         return Usage();
 
     QFile file(input);
@@ -141,8 +165,14 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s: %s\n", qPrintable(input), qPrintable(error));
             return 1;
         }
-        if (!modelFile.isEmpty())
-            return WriteModelFile(model, modelFile, version);
+        if (!modelFile.isEmpty()) {
+            // The screen description beside the source, unless another is named.
+            const QFileInfo info(input);
+            const QString beside = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".screens");
+            if (screensFile.isEmpty() && QFileInfo::exists(beside))
+                screensFile = beside;
+            return WriteModelFile(model, modelFile, version, screensFile);
+        }
         result = SymbolTable(model) + QStringLiteral("tree\n") + CompiledTreeListing(*model.Tree);
     }
     if (output.isEmpty()) {
