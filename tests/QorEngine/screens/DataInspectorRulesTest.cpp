@@ -1,7 +1,7 @@
 // The data inspector's rules without a screen: node labels, status texts, row order, the
 // memo layout of datasets, and the value files for the outside editor.
 #include "QorEngine/screens/uDataInspectorRules.h"
-#include "common/Clock.h"
+#include "tests/QorEngine/screens/SteppingClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,27 +13,6 @@
 #include <vector>
 
 namespace {
-
-// A clock that answers the given times in turn and then stays at the last.
-class TSteppingClock : public TClock {
-public:
-    explicit TSteppingClock(std::vector<TDateTime> Times) : FTimes(std::move(Times)) {}
-    TDateTime Now() const override
-    {
-        const std::size_t i = std::min(FNext, FTimes.size() - 1);
-        ++FNext;
-        return FTimes[i];
-    }
-
-private:
-    std::vector<TDateTime> FTimes;
-    mutable std::size_t FNext = 0;
-};
-
-struct TClockScope {
-    explicit TClockScope(std::vector<TDateTime> Times) { SetClock(std::make_shared<TSteppingClock>(Times)); }
-    ~TClockScope() { SetClock(nullptr); }
-};
 
 const TDateTime kNoon = EncodeDateTime(2026, 12, 17, 12, 30, 5, 42);
 

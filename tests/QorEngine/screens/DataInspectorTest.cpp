@@ -5,9 +5,9 @@
 #include "QorEngine/runtime/uQorEngine.h"
 #include "QorEngine/screens/fmDataInspector.h"
 #include "QorEngine/screens/fmValue.h"
-#include "common/Clock.h"
 #include "common/UserInteraction.h"
 #include "tests/QorEngine/EngineRun.h"
+#include "tests/QorEngine/screens/SteppingClock.h"
 #include "tests/support/ScreenSupport.h"
 
 #include <QDir>
@@ -63,17 +63,6 @@ begin
 end.
 )";
 
-// A clock that answers the given times in turn and then stays at the last.
-class TSteppingClock : public TClock {
-public:
-    explicit TSteppingClock(std::vector<TDateTime> Times) : FTimes(std::move(Times)) {}
-    TDateTime Now() const override { return FTimes[std::min(FNext++, FTimes.size() - 1)]; }
-
-private:
-    std::vector<TDateTime> FTimes;
-    mutable std::size_t FNext = 0;
-};
-
 struct TLaunch {
     QString Program;
     QStringList Arguments;
@@ -108,7 +97,6 @@ protected:
         FForm.show();
         FForm.Refresh();
     }
-    void TearDown() override { SetClock(nullptr); }
 
     QListWidget* Nodes() { return Child<QListWidget>(FForm, "lbxNodes"); }
     QTreeWidget* Data() { return Child<QTreeWidget>(FForm, "lstvData"); }
@@ -294,10 +282,11 @@ TEST_F(DataInspector, WithEditorTheValueGoesToAFileInSaveDirAndTheLauncherGetsAL
 
     // Two double clicks in the same millisecond: the second takes the next one.
     const TDateTime t = EncodeDateTime(2026, 12, 17, 9, 15, 0, 7);
-    SetClock(std::make_shared<TSteppingClock>(std::vector<TDateTime>{t, t, t + 1.0 / kMSecsPerDay}));
-    DoubleClickRow("name");
-    DoubleClickRow("name");
-    SetClock(nullptr);
+    {
+        TClockScope clock({t, t, t + 1.0 / kMSecsPerDay});
+        DoubleClickRow("name");
+        DoubleClickRow("name");
+    }
     ASSERT_EQ(FLaunches.size(), 2u);
     const QString folder = QFileInfo(saveDir.path()).canonicalFilePath();
     const QString first = folder + "/main[0].applicant.name.20261217_091500007.xml";
