@@ -165,6 +165,7 @@ void TmodXmlMotorImportExport::RegisterKinds()
     writer("instanties", &TmodXmlMotorImportExport::XmlWriteInstanties);
     writer("instantiessd", &TmodXmlMotorImportExport::XmlWriteInstantiesSD);
     writer("voorwaarden", &TmodXmlMotorImportExport::XmlWriteVoorwaarden);
+    RegisterBedrijfKinds();
 }
 
 TmodXmlMotorImportExport::TDataKind* TmodXmlMotorImportExport::DataKind(const QString& Name)

@@ -122,8 +122,43 @@ public:
     // The settings group a node of the "instellingen" dataset takes; -1 for other names.
     static int InstellingGroep(const QString& NodeName);
 
+    // --- the company record kinds ---
+    void XmlWriteBedrijf(xmlNodePtr ANode);
+    void XmlWriteGesLokaliteiten(xmlNodePtr ANode);
+    void XmlWriteGesTerras(xmlNodePtr ANode);
+    void XmlWriteSchenktijden(xmlNodePtr ANode);
+    void XmlWriteSpeelautomaat(xmlNodePtr ANode);
+    void XmlWriteExtraInfo(xmlNodePtr ANode);
+    void XmlWriteAantekening(xmlNodePtr ANode);
+    void XmlReadBedrijf(xmlNodePtr Record);
+    void XmlReadLokaliteiten(xmlNodePtr Root);
+    void XmlReadTerrassen(xmlNodePtr Root);
+    void XmlReadSpeelautomaten(xmlNodePtr Root);
+    void XmlReadOpeningstijden(xmlNodePtr Root);
+    void XmlReadSchenktijden(xmlNodePtr Root);
+    void XmlReadExtraInfo(xmlNodePtr Root);
+    void XmlReadAantekeningen(xmlNodePtr Root);
+    // Digits alone get "Postbus " in front; anything else passes unchanged.
+    static QString PostbusText(const QString& Text);
+    void UpdateBedrijfPostcode(xmlNodePtr Node, const QString& Prefix);
+    void UpdateSubjectFromBedrijf(xmlNodePtr Record);
+    void GetSpeelautomaatIDs(TIntegerList& List);
+    // Stores the record's custom fields of entity E (SUBJECT, LOKALITEIT, PERSOON) for row ID.
+    void ReadAPVFieldValues(xmlNodePtr Record, const QString& Entity, int ID);
+    // Column tables as data: one generic update per present element, in table order.
+    void UpdateColumnsFromRecord(const QString& Table, int ID, xmlNodePtr Record,
+                                 const TColumnTable& Columns);
+    // One UPDATE of row ID of Table: the fixed values and every column of the table, an absent
+    // element read as empty.
+    void UpdateRowFromRecord(const QString& Table, int ID, xmlNodePtr Record, const TColumnTable& Columns,
+                             const TSqlParams& Fixed = {});
+    static const TColumnTable& BedrijfReadColumns();
+    static const TColumnTable& LokaliteitReadColumns();
+    static const TColumnTable& TerrasReadColumns();
+
 private:
     void RegisterKinds();
+    void RegisterBedrijfKinds();
     // A list element under ANode with one record per row of the query: each element the
     // FieldValue of the column of the same name.
     void WriteRows(xmlNodePtr ANode, const QString& List, const QString& Record, const QString& Sql,
