@@ -373,11 +373,7 @@ void TmodXmlMotorImportExport::UpdateRowFromRecord(const QString& Table, int ID,
 
 void TmodXmlMotorImportExport::ReadAPVFieldValues(xmlNodePtr Record, const QString& Entity, int ID)
 {
-    static const QStringList entities{QStringLiteral("SUBJECT"), QStringLiteral("LOKALITEIT"),
-                                      QStringLiteral("PERSOON")};
-    const QString e = Entity.toUpper();
-    if (!entities.contains(e))
-        throw EXmlMotorError(QStringLiteral("ReadAPVFieldValues: no custom fields for %1").arg(Entity));
+    const QString e = TmodXmlMotorHelper::CustomFieldEntity(Entity, "ReadAPVFieldValues");
     QStringList names;
     {
         TQueryHandle q = Db().OpenQuery(QStringLiteral("SELECT * FROM SH_%1").arg(e));

@@ -77,6 +77,8 @@ public:
     QString ForceTimeValue(const TOraQuery& DataSet, const QString& FieldName) const;
     static QString IntToDag(int Dag);
 
+    // The upper-case entity of custom fields (SUBJECT, LOKALITEIT, PERSOON); raises for any other.
+    static QString CustomFieldEntity(const QString& Shadow, const char* Where);
     // Appends the custom-field values (SH_<Shadow>, SHV_<Shadow>) of one row to a record.
     void WriteAPVFieldValues(xmlNodePtr ANode, const QString& Shadow, int RelevantID);
     // The main role of a person at a subject in the current product type; -1 when none.
