@@ -163,14 +163,21 @@ QString TmodXmlMotorHelper::IntToDag(int Dag)
     return Dag >= 1 && Dag <= 7 ? QString::fromLatin1(days[Dag - 1]) : QString();
 }
 
-void TmodXmlMotorHelper::WriteAPVFieldValues(xmlNodePtr ANode, const QString& Shadow, int RelevantID)
+QString TmodXmlMotorHelper::CustomFieldEntity(const QString& Shadow, const char* Where)
 {
     // The entity name goes into the statement: only the three entities that have custom fields.
     static const QStringList entities{QStringLiteral("SUBJECT"), QStringLiteral("LOKALITEIT"),
                                       QStringLiteral("PERSOON")};
     const QString e = Shadow.toUpper();
     if (!entities.contains(e))
-        throw EDatabaseError(QStringLiteral("WriteAPVFieldValues: no custom fields for %1").arg(Shadow));
+        throw EDatabaseError(
+            QStringLiteral("%1: no custom fields for %2").arg(QString::fromLatin1(Where), Shadow));
+    return e;
+}
+
+void TmodXmlMotorHelper::WriteAPVFieldValues(xmlNodePtr ANode, const QString& Shadow, int RelevantID)
+{
+    const QString e = CustomFieldEntity(Shadow, "WriteAPVFieldValues");
     TQueryHandle q = Db().OpenQuery(
         Format(QStringLiteral("SELECT SH_%s.NAAM, SHV_%s.WAARDE FROM SH_%s, SHV_%s WHERE SHV_%s.SH_%sNR = "
                               "SH_%s.SH_%sID AND SHV_%s.%sNR = %d"),

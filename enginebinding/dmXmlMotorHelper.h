@@ -11,8 +11,34 @@
 #include <QObject>
 #include <QString>
 #include <libxml/tree.h>
+#include <vector>
 
 class TmodDataParent;
+
+// --- column tables of the record kinds ---
+// How one value travels between a column and a record element.
+enum TValueKind {
+    vkText,        // FieldValue; read back as text cut to Width (0: not cut), empty NULL
+    vkNumber,      // FieldValue; read back strictly, empty NULL, any other text fails naming the column
+    vkDate,        // FieldValue; read back as a date-time, empty NULL, unreadable the current moment
+    vkIntOrMinus1, // FieldValue; read back with StrToIntOrMinus1
+    vkIntOrZero,   // FieldValue; read back with StrToIntOrZero
+    vkHundredths,  // FieldIntegerValueDiv100; read back as the decimal times 100, empty 0
+    vkNodeDate,    // FieldValue; read back with ReadNodeDate, NULL when no date reads
+    vkTime,        // ForceTimeValue
+    vkCapacity,    // Capaciteit of the area column (writers only)
+    vkPostcode,    // read back by the postcode rule; Column holds the prefix of the three columns
+    vkDescription, // read back as the key of the row of table Column minus "NR" whose description
+                   // equals the text without regard to case, -1 when none
+};
+// One row of a column table: the column, the record's element, the kind and the width.
+struct TColumnSpec {
+    QString Column;
+    QString Element;
+    TValueKind Kind;
+    int Width = 0;
+};
+using TColumnTable = std::vector<TColumnSpec>;
 
 class TmodXmlMotorHelper : public QObject {
 public:
@@ -52,6 +78,8 @@ public:
     QString ForceTimeValue(const TOraQuery& DataSet, const QString& FieldName) const;
     static QString IntToDag(int Dag);
 
+    // The upper-case entity of custom fields (SUBJECT, LOKALITEIT, PERSOON); raises for any other.
+    static QString CustomFieldEntity(const QString& Shadow, const char* Where);
     // Appends the custom-field values (SH_<Shadow>, SHV_<Shadow>) of one row to a record.
     void WriteAPVFieldValues(xmlNodePtr ANode, const QString& Shadow, int RelevantID);
     // The main role of a person at a subject in the current product type; -1 when none.
@@ -72,6 +100,20 @@ public:
     void XmlWriteOndernemers(xmlNodePtr ANode, bool ForceSelection);
     void XmlWriteRechtspersonen(xmlNodePtr ANode, bool ForceSelection);
     void XmlWriteVergunningHouders(xmlNodePtr ANode);
+    // --- company writers shared with other units ---
+    // Appends one element per column of the table from the current row, in table order.
+    void WriteColumns(xmlNodePtr Record, const TOraQuery& Row, const TColumnTable& Columns) const;
+    void XMlWriteLokaliteit(xmlNodePtr ANode);
+    void XmlWriteTerras(xmlNodePtr ANode);
+    void XmlWriteTerrasFields(const TOraQuery& DS, xmlNodePtr ANode) const;
+    // Always seven records, Sunday (1) to Saturday (7).
+    void XmlWriteOpeningstijden(xmlNodePtr ANode, const QString& ANodeName);
+    void XmlWriteGeschiedenis(xmlNodePtr ANode, bool AllProcesses);
+    // The ventilation a room needs: 0.0038 m³/s per m², e.g. "0,38 m³ / s" for 100 m².
+    static QString Capaciteit(qint64 OppervlakteHonderdsten);
+    static const TColumnTable& LokaliteitWriteColumns();
+    static const TColumnTable& GesLokaliteitWriteColumns();
+    static const TColumnTable& TerrasWriteColumns();
 
 private:
     TOraBaseDatabase* FDatabase;

@@ -167,6 +167,7 @@ void TmodXmlMotorImportExport::RegisterKinds()
     writer("voorwaarden", &TmodXmlMotorImportExport::XmlWriteVoorwaarden);
     RegisterPersoonKinds();
     RegisterProcesKinds();
+    RegisterBedrijfKinds();
 }
 
 TmodXmlMotorImportExport::TDataKind* TmodXmlMotorImportExport::DataKind(const QString& Name)

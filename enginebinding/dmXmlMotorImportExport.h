@@ -129,8 +129,6 @@ public:
     void XmlReadSubpersoon(xmlNodePtr Record);
     void XmlReadLeidinggevenden(xmlNodePtr ExportRoot);
     void XmlReadKinderen(xmlNodePtr ExportRoot);
-    // Stores the custom fields (SH_<Shadow>) that the record carries for row ID.
-    void ReadAPVFieldValues(xmlNodePtr Record, const QString& Shadow, int ID);
     // The date of the record's child Name: 0 when absent or empty; a text that is no date
     // raises naming the field, so that a typing error is not stored as some other date.
     TDateTime ReadDateField(xmlNodePtr Record, const QString& Name) const;
@@ -171,8 +169,43 @@ public:
     // Refuses a case that is not one of the module's subject (a case of 0 or less passes).
     void RequireOwnZaak(int ZaakID);
 
+    // --- the company record kinds ---
+    void XmlWriteBedrijf(xmlNodePtr ANode);
+    void XmlWriteGesLokaliteiten(xmlNodePtr ANode);
+    void XmlWriteGesTerras(xmlNodePtr ANode);
+    void XmlWriteSchenktijden(xmlNodePtr ANode);
+    void XmlWriteSpeelautomaat(xmlNodePtr ANode);
+    void XmlWriteExtraInfo(xmlNodePtr ANode);
+    void XmlWriteAantekening(xmlNodePtr ANode);
+    void XmlReadBedrijf(xmlNodePtr Record);
+    void XmlReadLokaliteiten(xmlNodePtr Root);
+    void XmlReadTerrassen(xmlNodePtr Root);
+    void XmlReadSpeelautomaten(xmlNodePtr Root);
+    void XmlReadOpeningstijden(xmlNodePtr Root);
+    void XmlReadSchenktijden(xmlNodePtr Root);
+    void XmlReadExtraInfo(xmlNodePtr Root);
+    void XmlReadAantekeningen(xmlNodePtr Root);
+    // Digits alone get "Postbus " in front; anything else passes unchanged.
+    static QString PostbusText(const QString& Text);
+    void UpdateBedrijfPostcode(xmlNodePtr Node, const QString& Prefix);
+    void UpdateSubjectFromBedrijf(xmlNodePtr Record);
+    void GetSpeelautomaatIDs(TIntegerList& List);
+    // Stores the record's custom fields of entity E (SUBJECT, LOKALITEIT, PERSOON) for row ID.
+    void ReadAPVFieldValues(xmlNodePtr Record, const QString& Entity, int ID);
+    // Column tables as data: one generic update per present element, in table order.
+    void UpdateColumnsFromRecord(const QString& Table, int ID, xmlNodePtr Record,
+                                 const TColumnTable& Columns);
+    // One UPDATE of row ID of Table: the fixed values and every column of the table, an absent
+    // element read as empty.
+    void UpdateRowFromRecord(const QString& Table, int ID, xmlNodePtr Record, const TColumnTable& Columns,
+                             const TSqlParams& Fixed = {});
+    static const TColumnTable& BedrijfReadColumns();
+    static const TColumnTable& LokaliteitReadColumns();
+    static const TColumnTable& TerrasReadColumns();
+
 private:
     void RegisterKinds();
+    void RegisterBedrijfKinds();
     void RegisterPersoonKinds();
     void RegisterProcesKinds();
     // A list element under ANode with one record per row of the query: each element the

@@ -318,24 +318,6 @@ void TmodXmlMotorImportExport::RequireOwnPersoon(int PersoonID)
                                  .arg(FSubjectID));
 }
 
-void TmodXmlMotorImportExport::ReadAPVFieldValues(xmlNodePtr Record, const QString& Shadow, int ID)
-{
-    static const QStringList entities{QStringLiteral("SUBJECT"), QStringLiteral("LOKALITEIT"),
-                                      QStringLiteral("PERSOON")};
-    const QString e = Shadow.toUpper();
-    QorAssert(entities.contains(e),
-              QStringLiteral("ReadAPVFieldValues: no custom fields for %1").arg(Shadow));
-    QStringList names;
-    {
-        TQueryHandle q = Db().OpenQuery(QStringLiteral("SELECT * FROM SH_%1").arg(e));
-        for (q->First(); !q->Eof(); q->Next())
-            names << FieldValueToString(q->FieldByName(QStringLiteral("NAAM")));
-    }
-    for (const QString& name : names)
-        if (xmlNodePtr child = ChildNamed(Record, name.toLower()))
-            RequireData(Data()).UpdateShadowField(e, name, ReadNodeText(child), ID);
-}
-
 void TmodXmlMotorImportExport::XmlWriteSubpersoon(xmlNodePtr ANode)
 {
     TmodDataParent& data = RequireData(Data());
