@@ -56,6 +56,12 @@ public:
     // The main role of a person at a subject in the current product type; -1 when none.
     int GetPersoonRolNr(int PersoonID, int SubjectID);
 
+    // --- shared writer of the permit kind (dmXmlMotorVergunning.cpp) ---
+    // The "vergunningen" list of the helper's subject, in ascending VERLENINGDATUM.
+    void XmlWriteVergunningen(xmlNodePtr ANode);
+    // An integer column as the writers give it: 0 for NULL.
+    static int FieldIntValue(const TOraQuery& DataSet, const QString& FieldName);
+
 private:
     TOraBaseDatabase* FDatabase;
     TmodDataParent* FData;

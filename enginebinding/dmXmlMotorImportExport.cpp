@@ -165,6 +165,9 @@ void TmodXmlMotorImportExport::RegisterKinds()
     writer("instanties", &TmodXmlMotorImportExport::XmlWriteInstanties);
     writer("instantiessd", &TmodXmlMotorImportExport::XmlWriteInstantiesSD);
     writer("voorwaarden", &TmodXmlMotorImportExport::XmlWriteVoorwaarden);
+    RegisterVergunningKinds();
+    RegisterEvenementKinds();
+    RegisterHandhavingKinds();
 }
 
 TmodXmlMotorImportExport::TDataKind* TmodXmlMotorImportExport::DataKind(const QString& Name)
