@@ -88,69 +88,65 @@ const char* const HoofdeventFields[] = {"hoofdeventid",
                                         "winstloterij",
                                         "zondagswet"};
 
-// The fields a main event takes back, in order, by generic column updates. The three texts
-// with a width are cut to their columns.
-struct TColumn {
-    const char* Column;
-    TColumnKind Kind;
-    int Width;
-};
-const TColumn HoofdeventColumns[] = {{"aanbodgoederen", ckNumber, 0},
-                                     {"aantalbezoekers", ckNumber, 0},
-                                     {"aantalbrandblussers", ckNumber, 0},
-                                     {"aantalbrandhaspels", ckNumber, 0},
-                                     {"aantaldriehoeksborden", ckNumber, 0},
-                                     {"aantalehboposten", ckNumber, 0},
-                                     {"begindd", ckDate, 0},
-                                     {"beschrijvinglocatie", ckText, 255},
-                                     {"beschrijvingperiode", ckText, 255},
-                                     {"bingo", ckNumber, 0},
-                                     {"blusmiddelenaanwezig", ckNumber, 0},
-                                     {"contactpersoonehbo", ckText, 0},
-                                     {"damestoiletten", ckNumber, 0},
-                                     {"derdeverstrektalcohol", ckNumber, 0},
-                                     {"doeleindenwater", ckText, 0},
-                                     {"doucheruimtes", ckNumber, 0},
-                                     {"driehoeksborden", ckNumber, 0},
-                                     {"driehoeksbordentotenmet", ckDate, 0},
-                                     {"driehoeksbordenvan", ckDate, 0},
-                                     {"ehboaanwezig", ckNumber, 0},
-                                     {"ehbodiplomasperpost", ckNumber, 0},
-                                     {"einddd", ckDate, 0},
-                                     {"evenementtypenr", ckNumber, 0},
-                                     {"herentoiletten", ckNumber, 0},
-                                     {"kleedruimtes", ckNumber, 0},
-                                     {"kooktoestellen", ckNumber, 0},
-                                     {"locatieopenvuur", ckText, 0},
-                                     {"loterij", ckNumber, 0},
-                                     {"minimum_ehboers", ckNumber, 0},
-                                     {"minimum_toiletten", ckNumber, 0},
-                                     {"naam", ckText, 80},
-                                     {"openvuur", ckNumber, 0},
-                                     {"overeenkomstigevenement", ckNumber, 0},
-                                     {"overigeblusmiddelen", ckText, 0},
-                                     {"overnachten", ckNumber, 0},
-                                     {"prijzengeldbingo", ckNumber, 0},
-                                     {"prijzengeldloterij", ckNumber, 0},
-                                     {"prkafsluitingen", ckNumber, 0},
-                                     {"riooltoiletwagens", ckNumber, 0},
-                                     {"soortkooktoestellen", ckText, 0},
-                                     {"soortopenvuur", ckText, 0},
-                                     {"telefoonnummer", ckText, 0},
-                                     {"telefoonnummerehbo", ckText, 0},
-                                     {"toiletgebouwen", ckText, 0},
-                                     {"toiletten", ckNumber, 0},
-                                     {"toiletwagens", ckNumber, 0},
-                                     {"totaal_ehboers", ckNumber, 0},
-                                     {"totaal_toiletten", ckNumber, 0},
-                                     {"urinoirs", ckNumber, 0},
-                                     {"verkeersmaatregelen", ckNumber, 0},
-                                     {"voedselbereiding", ckNumber, 0},
-                                     {"water", ckNumber, 0},
-                                     {"waterspoelingtoiletwagens", ckNumber, 0},
-                                     {"wegafsluitingen", ckNumber, 0},
-                                     {"winstbingo", ckNumber, 0},
-                                     {"winstloterij", ckNumber, 0}};
+// The fields a main event takes back by generic column updates. The three texts with a width
+// are cut to their columns.
+const std::vector<TmodXmlMotorImportExport::TColumnUpdate> HoofdeventColumns{
+    {"aanbodgoederen", 0, ckNumber},
+    {"aantalbezoekers", 0, ckNumber},
+    {"aantalbrandblussers", 0, ckNumber},
+    {"aantalbrandhaspels", 0, ckNumber},
+    {"aantaldriehoeksborden", 0, ckNumber},
+    {"aantalehboposten", 0, ckNumber},
+    {"begindd", 0, ckDate},
+    {"beschrijvinglocatie", 255, ckText},
+    {"beschrijvingperiode", 255, ckText},
+    {"bingo", 0, ckNumber},
+    {"blusmiddelenaanwezig", 0, ckNumber},
+    {"contactpersoonehbo", 0, ckText},
+    {"damestoiletten", 0, ckNumber},
+    {"derdeverstrektalcohol", 0, ckNumber},
+    {"doeleindenwater", 0, ckText},
+    {"doucheruimtes", 0, ckNumber},
+    {"driehoeksborden", 0, ckNumber},
+    {"driehoeksbordentotenmet", 0, ckDate},
+    {"driehoeksbordenvan", 0, ckDate},
+    {"ehboaanwezig", 0, ckNumber},
+    {"ehbodiplomasperpost", 0, ckNumber},
+    {"einddd", 0, ckDate},
+    {"evenementtypenr", 0, ckNumber},
+    {"herentoiletten", 0, ckNumber},
+    {"kleedruimtes", 0, ckNumber},
+    {"kooktoestellen", 0, ckNumber},
+    {"locatieopenvuur", 0, ckText},
+    {"loterij", 0, ckNumber},
+    {"minimum_ehboers", 0, ckNumber},
+    {"minimum_toiletten", 0, ckNumber},
+    {"naam", 80, ckText},
+    {"openvuur", 0, ckNumber},
+    {"overeenkomstigevenement", 0, ckNumber},
+    {"overigeblusmiddelen", 0, ckText},
+    {"overnachten", 0, ckNumber},
+    {"prijzengeldbingo", 0, ckNumber},
+    {"prijzengeldloterij", 0, ckNumber},
+    {"prkafsluitingen", 0, ckNumber},
+    {"riooltoiletwagens", 0, ckNumber},
+    {"soortkooktoestellen", 0, ckText},
+    {"soortopenvuur", 0, ckText},
+    {"telefoonnummer", 0, ckText},
+    {"telefoonnummerehbo", 0, ckText},
+    {"toiletgebouwen", 0, ckText},
+    {"toiletten", 0, ckNumber},
+    {"toiletwagens", 0, ckNumber},
+    {"totaal_ehboers", 0, ckNumber},
+    {"totaal_toiletten", 0, ckNumber},
+    {"urinoirs", 0, ckNumber},
+    {"verkeersmaatregelen", 0, ckNumber},
+    {"voedselbereiding", 0, ckNumber},
+    {"water", 0, ckNumber},
+    {"waterspoelingtoiletwagens", 0, ckNumber},
+    {"wegafsluitingen", 0, ckNumber},
+    {"winstbingo", 0, ckNumber},
+    {"winstloterij", 0, ckNumber}};
 
 const char* const HoofdeventBlobs[] = {"bouwdata",
                                        "data",
@@ -230,8 +226,7 @@ void TmodXmlMotorImportExport::XmlReadHoofdevent(xmlNodePtr ANode)
         }
         if (id < 0)
             continue;
-        for (const TColumn& c : HoofdeventColumns)
-            UpdateColumnFromNode(table, QString::fromLatin1(c.Column).toUpper(), c.Width, c.Kind, r, id);
+        UpdateColumnsFromNode(table, HoofdeventColumns, r, id);
         for (const char* blob : HoofdeventBlobs)
             UpdateHoofdeventBlob(r, id, QString::fromLatin1(blob));
     }
@@ -323,20 +318,19 @@ void TmodXmlMotorImportExport::XMLReadEvenementen(xmlNodePtr ANode)
         const TDateTime start = RecordDate(r, "startdd");
         if (start < earliest)
             earliest = start;
-        const TColumn columns[] = {{"STARTDD", ckDate, 0},
-                                   {"EINDDD", ckDate, 0},
-                                   {"TIJD", ckText, 50},
-                                   {"BEZOEKERS", ckNumber, 0},
-                                   {"AANVRAAGDD", ckDate, 0},
-                                   {"NAAM", ckText, 255},
-                                   {"INAANVRAAG", ckNumber, 0},
-                                   {"ISOPBOUW", ckNumber, 0},
-                                   {"ISAFBOUW", ckNumber, 0},
-                                   {"PARKEERPLAATSEN", ckText, 1024},
-                                   {"WEGAFSLUITING", ckText, 1024},
-                                   {"VERKEERSMAATREGEL", ckText, 1024}};
-        for (const TColumn& c : columns)
-            UpdateColumnFromNode(table, QString::fromLatin1(c.Column), c.Width, c.Kind, r, id);
+        static const std::vector<TColumnUpdate> columns{{"STARTDD", 0, ckDate},
+                                                        {"EINDDD", 0, ckDate},
+                                                        {"TIJD", 50, ckText},
+                                                        {"BEZOEKERS", 0, ckNumber},
+                                                        {"AANVRAAGDD", 0, ckDate},
+                                                        {"NAAM", 255, ckText},
+                                                        {"INAANVRAAG", 0, ckNumber},
+                                                        {"ISOPBOUW", 0, ckNumber},
+                                                        {"ISAFBOUW", 0, ckNumber},
+                                                        {"PARKEERPLAATSEN", 1024, ckText},
+                                                        {"WEGAFSLUITING", 1024, ckText},
+                                                        {"VERKEERSMAATREGEL", 1024, ckText}};
+        UpdateColumnsFromNode(table, columns, r, id);
     }
     if (!any || zaak == -1)
         return;
@@ -395,13 +389,12 @@ void TmodXmlMotorImportExport::XMLReadEvenementLoc(xmlNodePtr ANode)
         }
         if (id < 0)
             continue;
-        const TColumn columns[] = {
-            {"STRAATNAAM", ckText, 50}, {"STRAATNUMMER", ckNumber, 0}, {"STRAATLETTER", ckText, 15},
-            {"STRAAT", ckText, 60},     {"POSTCODECIJFER", ckText, 4}, {"POSTCODELETTER", ckText, 2},
-            {"POSTCODE", ckText, 6},    {"PLAATS", ckText, 50},        {"GEBRUIKSVERGUNNING", ckNumber, 0},
-            {"BINNEN", ckNumber, 0},    {"EIGENDOM", ckText, 50}};
-        for (const TColumn& c : columns)
-            UpdateColumnFromNode(table, QString::fromLatin1(c.Column), c.Width, c.Kind, r, id);
+        static const std::vector<TColumnUpdate> columns{
+            {"STRAATNAAM", 50, ckText}, {"STRAATNUMMER", 0, ckNumber}, {"STRAATLETTER", 15, ckText},
+            {"STRAAT", 60, ckText},     {"POSTCODECIJFER", 4, ckText}, {"POSTCODELETTER", 2, ckText},
+            {"POSTCODE", 6, ckText},    {"PLAATS", 50, ckText},        {"GEBRUIKSVERGUNNING", 0, ckNumber},
+            {"BINNEN", 0, ckNumber},    {"EIGENDOM", 50, ckText}};
+        UpdateColumnsFromNode(table, columns, r, id);
         Db().ExecuteSQLStatementFmt(
             QStringLiteral("UPDATE EVENEMENTLOC SET GEBIEDNR = %d WHERE EVENEMENTLOCID = %d"),
             {Dm().GetGebiedID(RecordText(r, "gebied")), id});

@@ -171,29 +171,24 @@ void TmodXmlMotorImportExport::XmlReadControle(xmlNodePtr ANode)
         } else {
             RequireRowOf(table, id, OwnSubject());
         }
-        const struct {
-            const char* Column;
-            int Width;
-            TColumnKind Kind;
-        } columns[] = {{"CONTROLEDD", 0, ckDate},
-                       {"CONTROLEINSTANTIE", 100, ckText},
-                       {"CONTROLEUR", 50, ckText},
-                       {"DOCUMENTNAME", 255, ckText},
-                       {"STATUS", 24, ckText},
-                       {"ZAAKNR", 0, ckNumber},
-                       {"ZAAKNRSPOEDSLUITING", 0, ckNumber},
-                       {"OVERTREDINGGROEPNR", 0, ckNumber},
-                       {"DAGTEKENINGDD", 0, ckDate},
-                       {"TOEWIJZENAMBTENAARDD", 0, ckDate},
-                       {"VOORNEEMDD", 0, ckDate},
-                       {"REACTIEDD", 0, ckDate},
-                       {"CONTROLETIJDSTIP", 255, ckText},
-                       {"REACTIETIJDSTIP", 255, ckText},
-                       {"TOELICHTING", 1024, ckText},
-                       {"TYPECONTROLE", 24, ckText},
-                       {"TYPEPAND", 24, ckText}};
-        for (const auto& c : columns)
-            UpdateColumnFromNode(table, QString::fromLatin1(c.Column), c.Width, c.Kind, r, id);
+        static const std::vector<TColumnUpdate> columns{{"CONTROLEDD", 0, ckDate},
+                                                        {"CONTROLEINSTANTIE", 100, ckText},
+                                                        {"CONTROLEUR", 50, ckText},
+                                                        {"DOCUMENTNAME", 255, ckText},
+                                                        {"STATUS", 24, ckText},
+                                                        {"ZAAKNR", 0, ckNumber},
+                                                        {"ZAAKNRSPOEDSLUITING", 0, ckNumber},
+                                                        {"OVERTREDINGGROEPNR", 0, ckNumber},
+                                                        {"DAGTEKENINGDD", 0, ckDate},
+                                                        {"TOEWIJZENAMBTENAARDD", 0, ckDate},
+                                                        {"VOORNEEMDD", 0, ckDate},
+                                                        {"REACTIEDD", 0, ckDate},
+                                                        {"CONTROLETIJDSTIP", 255, ckText},
+                                                        {"REACTIETIJDSTIP", 255, ckText},
+                                                        {"TOELICHTING", 1024, ckText},
+                                                        {"TYPECONTROLE", 24, ckText},
+                                                        {"TYPEPAND", 24, ckText}};
+        UpdateColumnsFromNode(table, columns, r, id);
     }
 }
 
@@ -228,18 +223,14 @@ void TmodXmlMotorImportExport::XmlReadOvertreding(xmlNodePtr ANode)
         } else {
             RequireRowOf(table, id, OwnInspections(FSubjectID));
         }
-        const struct {
-            const char* Column;
-            int Width;
-            TColumnKind Kind;
-        } columns[] = {{"AFGEHANDELD", 0, ckNumber},  {"AFHANDELING", 100, ckText},
-                       {"ARTIKELNUMMER", 50, ckText}, {"FEEDBACKBBB", 0, ckDate},
-                       {"KENBAARDD", 0, ckDate},      {"LOBESTUURSDWANGNR", 0, ckNumber},
-                       {"LODWANGSOMNR", 0, ckNumber}, {"OVERTREDINGTYPENR", 0, ckNumber},
-                       {"MAATREGELNRS", 40, ckText},  {"OPMERKING", 1024, ckText},
-                       {"TREDE", 0, ckNumber},        {"VOLGNUMMER", 0, ckNumber}};
-        for (const auto& c : columns)
-            UpdateColumnFromNode(table, QString::fromLatin1(c.Column), c.Width, c.Kind, r, id);
+        static const std::vector<TColumnUpdate> columns{
+            {"AFGEHANDELD", 0, ckNumber},  {"AFHANDELING", 100, ckText},
+            {"ARTIKELNUMMER", 50, ckText}, {"FEEDBACKBBB", 0, ckDate},
+            {"KENBAARDD", 0, ckDate},      {"LOBESTUURSDWANGNR", 0, ckNumber},
+            {"LODWANGSOMNR", 0, ckNumber}, {"OVERTREDINGTYPENR", 0, ckNumber},
+            {"MAATREGELNRS", 40, ckText},  {"OPMERKING", 1024, ckText},
+            {"TREDE", 0, ckNumber},        {"VOLGNUMMER", 0, ckNumber}};
+        UpdateColumnsFromNode(table, columns, r, id);
     }
 }
 

@@ -122,6 +122,17 @@ public:
     // The settings group a node of the "instellingen" dataset takes; -1 for other names.
     static int InstellingGroep(const QString& NodeName);
 
+    // One column of the generic update of several columns.
+    struct TColumnUpdate {
+        const char* Column;
+        int Width;
+        TColumnKind Kind;
+    };
+    // The generic column updates of the columns whose child the record has, as one UPDATE:
+    // what UpdateColumnFromNode does for each, in one statement.
+    void UpdateColumnsFromNode(const QString& Table, const std::vector<TColumnUpdate>& Columns,
+                               xmlNodePtr Record, int ID);
+
     // --- permits, exemptions and fees (dmXmlMotorVergunning.cpp) ---
     void XmlReadVergunningen(xmlNodePtr ANode);
     void XmlWriteAanhangsel(xmlNodePtr ANode);
@@ -206,6 +217,10 @@ private:
     int ProcesProduktTypeNr();
     TWriter Bound(void (TmodXmlMotorImportExport::*Method)(xmlNodePtr));
     TmodDataParent& Dm() const;
+    // The SQL of one column's value for the generic update (a bind place, NULL or a date
+    // literal); empty for a kind that is not updated.
+    QString ColumnValueSQL(const QString& Table, const QString& Column, int Width, TColumnKind Kind,
+                           const QString& Value, const QString& Param, TSqlParams& Params) const;
 
     TmodXmlMotorHelper* FHelper;
     int FSubjectID = -1;

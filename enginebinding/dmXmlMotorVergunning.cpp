@@ -54,10 +54,12 @@ QString TmodXmlMotorImportExport::OwnSubject() const
 
 void TmodXmlMotorImportExport::RequireRowOf(const QString& Table, int ID, const QString& OwnerCondition)
 {
-    const QString key = QStringLiteral("%1 WHERE %1ID = %2").arg(Table).arg(ID);
-    if (Db().CountRecord(QStringLiteral("SELECT COUNT(*) FROM ") + key) == 0)
-        return;
-    if (Db().CountRecord(QStringLiteral("SELECT COUNT(*) FROM %1 AND (%2)").arg(key, OwnerCondition)) == 0)
+    // No row: nobody's. A row that fails the condition: another owner's.
+    TQueryHandle q =
+        Db().OpenQuery(QStringLiteral("SELECT CASE WHEN (%2) THEN 1 ELSE 0 END FROM %1 WHERE %1ID = %3")
+                           .arg(Table, OwnerCondition)
+                           .arg(ID));
+    if (q->RecordCount() > 0 && FieldValueToInt64(q->Value(0)) != 1)
         throw EXmlMotorError(QStringLiteral("Row %1 of %2 does not belong to subject %3; nothing is stored")
                                  .arg(ID)
                                  .arg(Table)
@@ -432,6 +434,10 @@ bool TmodXmlMotorImportExport::LegesBijhouden(int ProduktTypeNr)
 void TmodXmlMotorImportExport::XmlReadLeges(xmlNodePtr ANode)
 {
     const TDatabaseType dt = Db().DatabaseType();
+    // Asked once per write: the setting per product type and the process's running case.
+    QHash<int, bool> bijhouden;
+    bool lopendGelezen = false;
+    int lopendeZaak = -1;
     for (xmlNodePtr r = xmlFirstElementChild(ANode); r; r = xmlNextElementSibling(r)) {
         Log().AddLog(ltDebug, QStringLiteral("Reading leges"));
         const int produkt = StrToIntOrMinus1(RecordText(r, "produkttypenr"));
@@ -453,39 +459,50 @@ void TmodXmlMotorImportExport::XmlReadLeges(xmlNodePtr ANode)
         if (aantal == -1)
             aantal = 1;
         const int bedrag = StrToIntOrMinus1(RecordText(r, "bedrag"));
-        if (!LegesBijhouden(produkt))
+        if (!bijhouden.contains(produkt))
+            bijhouden.insert(produkt, LegesBijhouden(produkt));
+        if (!bijhouden.value(produkt))
             continue;
-        const QString apvnaam = RecordText(r, "apvnaam");
-        const int module = apvnaam.isEmpty() ? -1 : Dm().GetModuleIDFromAPVNaam(apvnaam);
+        int zaak = StrToIntOrMinus1(RecordText(r, "forceerzaaknr"));
+        if (zaak == -1) {
+            if (!lopendGelezen)
+                lopendeZaak = Dm().GetLopendZaakID(FProcesID);
+            lopendGelezen = true;
+            zaak = lopendeZaak;
+        }
+        // The fee is an existing one when a row has its identifier; that row must be the subject's.
         int id = -1;
         if (xmlNodePtr legesid = ChildNamed(r, QStringLiteral("legesid"))) {
             const int given = StrToIntOrMinus1(ReadNodeText(legesid));
-            if (Db().CountRecordFmt(QStringLiteral("select count(legesid) from leges where legesid = %d"),
-                                    {given}) > 0)
+            TQueryHandle q =
+                Db().OpenQueryFmt(QStringLiteral("select subjectnr from leges where legesid = %d"), {given});
+            if (q->RecordCount() > 0) {
+                if (q->Value(0).isNull() || FieldValueToInt64(q->Value(0)) != FSubjectID)
+                    RequireRowOf(QStringLiteral("LEGES"), given, OwnSubject());
                 id = given;
+            }
         }
+        // The case goes in with the fee's own statement.
+        const QString zaakSql = zaak > 0 ? QString::number(zaak) : QStringLiteral("NULL");
         if (id == -1) {
-            id = Db().GetAnyID(QStringLiteral("GEN_LEGESID"));
+            // The by-law module counts only for a new fee; an existing one keeps its own.
+            const QString apvnaam = RecordText(r, "apvnaam");
+            const int module = apvnaam.isEmpty() ? -1 : Dm().GetModuleIDFromAPVNaam(apvnaam);
             Db().ExecuteSQLStatement(
                 QStringLiteral(
                     "INSERT INTO LEGES (LEGESID, PRODUKTTYPENR, APVMODULENR, SUBJECTNR, SOORTLEGES, "
-                    "PERIODESTART, PERIODEEIND, BETAALD, BETAALWIJZE, WAARDE, AANTAL) VALUES") +
-                Format(QStringLiteral(" (%d, %d, %d, %d, %d, %s, %s, %d, %d, %d, %d)"), id, produkt, module,
-                       FSubjectID, soort, start, eind, betaald, betaalwijze, bedrag, aantal));
+                    "PERIODESTART, PERIODEEIND, BETAALD, BETAALWIJZE, WAARDE, AANTAL, ZAAKNR) VALUES") +
+                Format(QStringLiteral(" (%d, %d, %d, %d, %d, %s, %s, %d, %d, %d, %d, %s)"),
+                       Db().GetAnyID(QStringLiteral("GEN_LEGESID")), produkt, module, FSubjectID, soort,
+                       start, eind, betaald, betaalwijze, bedrag, aantal, zaakSql));
         } else {
-            RequireRowOf(QStringLiteral("LEGES"), id, OwnSubject());
             Db().ExecuteSQLStatement(
-                Format(QStringLiteral("UPDATE LEGES SET SOORTLEGES = %d, PERIODESTART = %s, "
-                                      "PERIODEEIND = %s, BETAALD = %d, BETAALWIJZE = %d, WAARDE "
-                                      "= %d, AANTAL = %d WHERE LEGESID = %d"),
-                       soort, start, eind, betaald, betaalwijze, bedrag, aantal, id));
+                Format(QStringLiteral(
+                           "UPDATE LEGES SET SOORTLEGES = %d, PERIODESTART = %s, PERIODEEIND = %s, BETAALD "
+                           "= %d, BETAALWIJZE = %d, WAARDE = %d, AANTAL = %d%s WHERE LEGESID = %d"),
+                       soort, start, eind, betaald, betaalwijze, bedrag, aantal,
+                       zaak > 0 ? QStringLiteral(", ZAAKNR = %1").arg(zaak) : QString(), id));
         }
-        int zaak = StrToIntOrMinus1(RecordText(r, "forceerzaaknr"));
-        if (zaak == -1)
-            zaak = Dm().GetLopendZaakID(FProcesID);
-        if (zaak > 0)
-            Db().ExecuteSQLStatementFmt(QStringLiteral("update leges set zaaknr = %d where legesid = %d"),
-                                        {zaak, id});
     }
 }
 
