@@ -123,27 +123,25 @@ void TmodXmlMotorImportExport::XmlWriteHandhavingDef(xmlNodePtr ANode)
 
 void TmodXmlMotorImportExport::XmlWriteHandhavingdocument(xmlNodePtr ANode)
 {
-    xmlNodePtr list = AddXMLChildText(ANode, QStringLiteral("handhavingdocumenten"), QString());
-    TQueryHandle q =
-        Db().OpenQuery(QStringLiteral("SELECT * FROM HANDHAVINGDOCUMENT ORDER BY HANDHAVINGDOCUMENTID"));
-    for (q->First(); !q->Eof(); q->Next())
-        AddFields(*FHelper, AddXMLChildText(list, QStringLiteral("handhavingdocument"), QString()), *q,
-                  {"handhavingdocumentid", "brondocument"});
+    WriteRows(ANode, QStringLiteral("handhavingdocumenten"), QStringLiteral("handhavingdocument"),
+              QStringLiteral("SELECT * FROM HANDHAVINGDOCUMENT ORDER BY HANDHAVINGDOCUMENTID"),
+              {QStringLiteral("handhavingdocumentid"), QStringLiteral("brondocument")});
 }
 
 // --- inspections and violations ----------------------------------------------------------
 
 void TmodXmlMotorImportExport::XMLWriteControle(xmlNodePtr ANode)
 {
-    xmlNodePtr list = AddXMLChildText(ANode, QStringLiteral("controles"), QString());
-    TQueryHandle q = Db().OpenQueryFmt(
-        QStringLiteral("SELECT * FROM CONTROLE WHERE SUBJECTNR = %d ORDER BY CONTROLEID"), {FSubjectID});
-    for (q->First(); !q->Eof(); q->Next())
-        AddFields(*FHelper, AddXMLChildText(list, QStringLiteral("controle"), QString()), *q,
-                  {"controleid", "controledd", "controleinstantie", "controleur", "documentname", "status",
-                   "zaaknr", "zaaknrspoedsluiting", "overtredinggroepnr", "dagtekeningdd",
-                   "toewijzenambtenaardd", "voorneemdd", "reactiedd", "controletijdstip", "toelichting",
-                   "reactietijdstip", "typecontrole", "typepand"});
+    QStringList columns;
+    for (const char* c :
+         {"controleid", "controledd", "controleinstantie", "controleur", "documentname", "status", "zaaknr",
+          "zaaknrspoedsluiting", "overtredinggroepnr", "dagtekeningdd", "toewijzenambtenaardd", "voorneemdd",
+          "reactiedd", "controletijdstip", "toelichting", "reactietijdstip", "typecontrole", "typepand"})
+        columns << QString::fromLatin1(c);
+    WriteRows(
+        ANode, QStringLiteral("controles"), QStringLiteral("controle"),
+        Format(QStringLiteral("SELECT * FROM CONTROLE WHERE SUBJECTNR = %d ORDER BY CONTROLEID"), FSubjectID),
+        columns);
 }
 
 void TmodXmlMotorImportExport::XmlReadControle(xmlNodePtr ANode)
@@ -194,15 +192,15 @@ void TmodXmlMotorImportExport::XmlReadControle(xmlNodePtr ANode)
 
 void TmodXmlMotorImportExport::XMLWriteOvertreding(xmlNodePtr ANode)
 {
-    xmlNodePtr list = AddXMLChildText(ANode, QStringLiteral("overtredingen"), QString());
-    TQueryHandle q =
-        Db().OpenQuery(QStringLiteral("SELECT * FROM OVERTREDING WHERE %1 ORDER BY OVERTREDINGID")
-                           .arg(OwnInspections(FSubjectID)));
-    for (q->First(); !q->Eof(); q->Next())
-        AddFields(*FHelper, AddXMLChildText(list, QStringLiteral("overtreding"), QString()), *q,
-                  {"overtredingid", "afgehandeld", "afhandeling", "artikelnummer", "controlenr",
-                   "feedbackbbb", "kenbaardd", "lobestuursdwangnr", "lodwangsomnr", "overtredingtypenr",
-                   "maatregelnrs", "opmerking", "trede", "volgnummer"});
+    QStringList columns;
+    for (const char* c : {"overtredingid", "afgehandeld", "afhandeling", "artikelnummer", "controlenr",
+                          "feedbackbbb", "kenbaardd", "lobestuursdwangnr", "lodwangsomnr",
+                          "overtredingtypenr", "maatregelnrs", "opmerking", "trede", "volgnummer"})
+        columns << QString::fromLatin1(c);
+    WriteRows(ANode, QStringLiteral("overtredingen"), QStringLiteral("overtreding"),
+              QStringLiteral("SELECT * FROM OVERTREDING WHERE %1 ORDER BY OVERTREDINGID")
+                  .arg(OwnInspections(FSubjectID)),
+              columns);
 }
 
 void TmodXmlMotorImportExport::XmlReadOvertreding(xmlNodePtr ANode)
@@ -280,12 +278,9 @@ void TmodXmlMotorImportExport::XmlWriteOvertredingtype(xmlNodePtr ANode)
 
 void TmodXmlMotorImportExport::XmlWriteOvertredinggroep(xmlNodePtr ANode)
 {
-    xmlNodePtr list = AddXMLChildText(ANode, QStringLiteral("overtredinggroepen"), QString());
-    TQueryHandle q =
-        Db().OpenQuery(QStringLiteral("SELECT * FROM OVERTREDINGGROEP ORDER BY OVERTREDINGGROEPID"));
-    for (q->First(); !q->Eof(); q->Next())
-        AddFields(*FHelper, AddXMLChildText(list, QStringLiteral("overtredinggroep"), QString()), *q,
-                  {"overtredinggroepid", "naam"});
+    WriteRows(ANode, QStringLiteral("overtredinggroepen"), QStringLiteral("overtredinggroep"),
+              QStringLiteral("SELECT * FROM OVERTREDINGGROEP ORDER BY OVERTREDINGGROEPID"),
+              {QStringLiteral("overtredinggroepid"), QStringLiteral("naam")});
 }
 
 void TmodXmlMotorImportExport::XmlWriteOvertredingMaatregelTrede(xmlNodePtr ANode)
@@ -342,16 +337,12 @@ void TmodXmlMotorImportExport::XmlWriteMaatregel(xmlNodePtr ANode)
 
 void TmodXmlMotorImportExport::XmlWriteMaatregelHeeftDocument(xmlNodePtr ANode)
 {
-    xmlNodePtr list = AddXMLChildText(ANode, QStringLiteral("maatregelenhebbendocumenten"), QString());
-    TQueryHandle q = Db().OpenQuery(QStringLiteral("SELECT * FROM MAATREGELZNDOCUMENTINSTEP ORDER BY "
-                                                   "MAATREGELNR, OVERTREDINGTYPENR, HANDHAVINGDOCUMENTNR"));
-    for (q->First(); !q->Eof(); q->Next()) {
-        xmlNodePtr r = AddXMLChildText(list, QStringLiteral("maatregelheeftdocument"), QString());
-        AddFields(*FHelper, r, *q, {"maatregelnr", "overtredingtypenr"});
-        AddXMLChildText(r, QStringLiteral("documentnr"),
-                        FHelper->FieldValue(*q, QStringLiteral("HANDHAVINGDOCUMENTNR")));
-        AddXMLChildText(r, QStringLiteral("stepcode"), FHelper->FieldValue(*q, QStringLiteral("STEPCODE")));
-    }
+    WriteRows(
+        ANode, QStringLiteral("maatregelenhebbendocumenten"), QStringLiteral("maatregelheeftdocument"),
+        QStringLiteral("SELECT * FROM MAATREGELZNDOCUMENTINSTEP ORDER BY MAATREGELNR, OVERTREDINGTYPENR, "
+                       "HANDHAVINGDOCUMENTNR"),
+        {QStringLiteral("maatregelnr"), QStringLiteral("overtredingtypenr"),
+         QStringLiteral("documentnr=HANDHAVINGDOCUMENTNR"), QStringLiteral("stepcode=STEPCODE")});
 }
 
 // --- chosen measures of the Velmark edition ------------------------------------------------

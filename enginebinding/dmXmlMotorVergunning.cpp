@@ -211,18 +211,14 @@ void TmodXmlMotorImportExport::XmlReadVergunningen(xmlNodePtr ANode)
 
 void TmodXmlMotorImportExport::XmlWriteAanhangsel(xmlNodePtr ANode)
 {
-    xmlNodePtr list = AddXMLChildText(ANode, QStringLiteral("aanhangsels"), QString());
-    TQueryHandle q = Db().OpenQueryFmt(
-        QStringLiteral("select * from aanhangsel where verg_zaaknr in (select zaaknr from vergunning where "
-                       "subjectnr=%d) order by aanhangselid"),
-        {FSubjectID});
-    for (q->First(); !q->Eof(); q->Next()) {
-        xmlNodePtr r = AddXMLChildText(list, QStringLiteral("aanhangsel"), QString());
-        for (const char* column : {"aanhangselid", "zaaknr", "verg_zaaknr", "verleningdatum", "pad",
-                                   "documentnummer", "volgnummer"})
-            AddXMLChildText(r, QString::fromLatin1(column),
-                            FHelper->FieldValue(*q, QString::fromLatin1(column)));
-    }
+    WriteRows(
+        ANode, QStringLiteral("aanhangsels"), QStringLiteral("aanhangsel"),
+        Format(QStringLiteral("select * from aanhangsel where verg_zaaknr in (select zaaknr from vergunning "
+                              "where subjectnr=%d) order by aanhangselid"),
+               FSubjectID),
+        {QStringLiteral("aanhangselid"), QStringLiteral("zaaknr"), QStringLiteral("verg_zaaknr"),
+         QStringLiteral("verleningdatum"), QStringLiteral("pad"), QStringLiteral("documentnummer"),
+         QStringLiteral("volgnummer")});
 }
 
 void TmodXmlMotorImportExport::XmlReadAanhangsel(xmlNodePtr ANode)
@@ -333,18 +329,12 @@ void TmodXmlMotorImportExport::XmlReadOntheffing(xmlNodePtr ANode)
 
 void TmodXmlMotorImportExport::XmlWriteKopieVergunning(xmlNodePtr ANode)
 {
-    const int produkt = ProcesProduktTypeNr();
-    xmlNodePtr list = AddXMLChildText(ANode, QStringLiteral("kopies"), QString());
-    TQueryHandle q =
-        Db().OpenQueryFmt(QStringLiteral("SELECT * FROM SENDDOC WHERE SENDTYPE = 2 AND "
-                                         "PRODUKTTYPENR=%d AND GEBIEDNR = %d ORDER BY SENDDOCID"),
-                          {produkt, FHuidigGebied});
-    for (q->First(); !q->Eof(); q->Next()) {
-        xmlNodePtr r = AddXMLChildText(list, QStringLiteral("kopie"), QString());
-        AddXMLChildText(r, QStringLiteral("afdeling"), FHelper->FieldValue(*q, QStringLiteral("AFDELING")));
-        AddXMLChildText(r, QStringLiteral("documentname"),
-                        FHelper->FieldValue(*q, QStringLiteral("DOCUMENTNAAM")));
-    }
+    WriteRows(ANode, QStringLiteral("kopies"), QStringLiteral("kopie"),
+              Format(QStringLiteral(
+                         "SELECT * FROM SENDDOC WHERE SENDTYPE = 2 AND PRODUKTTYPENR=%d AND GEBIEDNR = %d "
+                         "ORDER BY SENDDOCID"),
+                     ProcesProduktTypeNr(), FHuidigGebied),
+              {QStringLiteral("afdeling=AFDELING"), QStringLiteral("documentname=DOCUMENTNAAM")});
 }
 
 // --- fees ----------------------------------------------------------------------------

@@ -126,6 +126,11 @@ TEST_P(HandhavingKinds, InspectionsWriteDeleteAndRefuse)
                                 {"typepand", "horeca"},
                                 {"controleur", "A. Jansen"}}));
 
+    // A number that is none names its field, and the record's other columns stay as they were.
+    const QString bad = WriteError("controle", {{{"controleid", id}, {"status", "fout"}, {"zaaknr", "12a"}}});
+    EXPECT_TRUE(bad.contains("controle.zaaknr")) << bad.toStdString();
+    EXPECT_EQ(Read("controle", {"status"})[0].at("status"), "afgehandeld");
+
     // "delete" in any case takes the violations first; without an identifier nothing goes.
     const int other = Inspection(fixture::SubjectBedrijf);
     EXPECT_EQ(WriteError("controle", {{{"controleid", QString::number(other)}, {"status", "delete"}},
