@@ -183,6 +183,17 @@ public:
     void GetSubinstellingen(int HoofdID, TIntegerList& AList, bool ClearList, bool HoofdOnly);
     QString GetLegesWaarde(int ProduktType, int LegesSoort, int GebiedNR, TDateTime Vanaf);
 
+    // --- By-law modules and enforcement orders (the engine's permit and enforcement kinds) ---
+    // The module of that name (compared in lower case); a missing one is added. An empty
+    // name raises "APVNaam is leeg".
+    int GetModuleIDFromAPVNaam(const QString& APVNaam);
+    // The first violation that names the order; -1 when none.
+    int GetOvertredingIDFromLodID(int LodID);
+    int GetOvertredingIDFromLobID(int LobID);
+    // The area's enforcement definitions, filtered by kind of finding and sequence number
+    // where these are not -1.
+    TQueryHandle ActivateHandHavingDef(int SoortConstatering, int ConstateringVolgNummer, int GebiedNR);
+
     // --- Users and registry code tables ------------------------------------------
     QString GetGebruikerNaam(int ID);
     QString GetCurrentGebruikerNaam();

@@ -114,6 +114,11 @@ public:
     static const TColumnTable& LokaliteitWriteColumns();
     static const TColumnTable& GesLokaliteitWriteColumns();
     static const TColumnTable& TerrasWriteColumns();
+    // --- shared writer of the permit kind (dmXmlMotorVergunning.cpp) ---
+    // The "vergunningen" list of the helper's subject, in ascending VERLENINGDATUM.
+    void XmlWriteVergunningen(xmlNodePtr ANode);
+    // An integer column as the writers give it: 0 for NULL.
+    static int FieldIntValue(const TOraQuery& DataSet, const QString& FieldName);
 
 private:
     TOraBaseDatabase* FDatabase;

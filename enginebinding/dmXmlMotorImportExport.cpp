@@ -168,6 +168,9 @@ void TmodXmlMotorImportExport::RegisterKinds()
     RegisterPersoonKinds();
     RegisterProcesKinds();
     RegisterBedrijfKinds();
+    RegisterVergunningKinds();
+    RegisterEvenementKinds();
+    RegisterHandhavingKinds();
 }
 
 TmodXmlMotorImportExport::TDataKind* TmodXmlMotorImportExport::DataKind(const QString& Name)
@@ -387,47 +390,82 @@ void TmodXmlMotorImportExport::ShowFailedStatement(const QString& Sql) const
     UserInteraction().ShowError(QStringLiteral("SQL FAILED:\n") + Sql);
 }
 
-void TmodXmlMotorImportExport::UpdateColumn(const QString& Table, const QString& Column, int Width,
-                                            TColumnKind Kind, const QString& Value, int ID)
+QString TmodXmlMotorImportExport::ColumnValueSQL(const QString& Table, const QString& Column, int Width,
+                                                 TColumnKind Kind, const QString& Value, const QString& Param,
+                                                 TSqlParams& Params) const
 {
-    QorAssert(IsPlainName(Table) && IsPlainName(Column),
-              QStringLiteral("UpdateColumn: no table or column name: %1.%2").arg(Table, Column));
-    const QString head = QStringLiteral("UPDATE %1 SET %2 = ").arg(Table, Column);
-    const QString where = QStringLiteral(" WHERE %1ID = %2").arg(Table).arg(ID);
-    QString sql;
-    TSqlParams params;
     switch (Kind) {
     case ckText: {
         QString text = Value;
         text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         if (Width > 0)
             text.truncate(Width);
-        sql = head + QStringLiteral(":waarde") + where;
-        params.append({QStringLiteral("waarde"), text});
-        break;
+        Params.append({Param, text});
+        return u':' + Param;
     }
     case ckNumber: {
-        if (Value.isEmpty()) {
-            sql = head + QStringLiteral("NULL") + where;
-            break;
-        }
+        if (Value.isEmpty())
+            return QStringLiteral("NULL");
         double number = 0;
         if (!ReadInvariantNumber(Value, number))
             throw EXmlMotorError(QStringLiteral("Error in %1.%2: '%3' is no number")
                                      .arg(Table.toLower(), Column.toLower(), Value));
-        sql = head + QStringLiteral(":waarde") + where;
         // Whole numbers go in as integers, so that an integer column of either backend takes them.
         if (number == std::floor(number) && std::abs(number) < 1e15)
-            params.append({QStringLiteral("waarde"), static_cast<qint64>(number)});
+            Params.append({Param, static_cast<qint64>(number)});
         else
-            params.append({QStringLiteral("waarde"), number});
-        break;
+            Params.append({Param, number});
+        return u':' + Param;
     }
-    case ckDate:
-        sql = head + (Value.isEmpty() ? QStringLiteral("NULL") : DateTextToSQL(Value)) + where;
-        break;
-    case ckOther: return;
+    case ckDate: return Value.isEmpty() ? QStringLiteral("NULL") : DateTextToSQL(Value);
+    case ckOther: break;
     }
+    return QString();
+}
+
+void TmodXmlMotorImportExport::UpdateColumn(const QString& Table, const QString& Column, int Width,
+                                            TColumnKind Kind, const QString& Value, int ID)
+{
+    QorAssert(IsPlainName(Table) && IsPlainName(Column),
+              QStringLiteral("UpdateColumn: no table or column name: %1.%2").arg(Table, Column));
+    TSqlParams params;
+    const QString value = ColumnValueSQL(Table, Column, Width, Kind, Value, QStringLiteral("waarde"), params);
+    if (value.isEmpty())
+        return;
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %1ID = %4").arg(Table, Column, value).arg(ID);
+    try {
+        Db().ExecuteSQLStatement(sql, params);
+    } catch (const Exception&) {
+        ShowFailedStatement(sql);
+        throw;
+    }
+}
+
+void TmodXmlMotorImportExport::UpdateColumnsFromNode(const QString& Table,
+                                                     const std::vector<TColumnUpdate>& Columns,
+                                                     xmlNodePtr Record, int ID)
+{
+    QorAssert(IsPlainName(Table), QStringLiteral("UpdateColumnsFromNode: no table name: %1").arg(Table));
+    QStringList sets;
+    TSqlParams params;
+    for (const TColumnUpdate& c : Columns) {
+        const QString column = QString::fromLatin1(c.Column);
+        QorAssert(IsPlainName(column),
+                  QStringLiteral("UpdateColumnsFromNode: no column name: %1").arg(column));
+        xmlNodePtr child = ChildNamed(Record, column.toLower());
+        if (!child)
+            continue;
+        const QString value = ColumnValueSQL(Table, column, c.Width, c.Kind, NodeContent(child),
+                                             QStringLiteral("waarde%1").arg(sets.size()), params);
+        if (!value.isEmpty())
+            sets << column + QStringLiteral(" = ") + value;
+    }
+    if (sets.isEmpty())
+        return;
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %1ID = %3")
+                            .arg(Table, sets.join(QStringLiteral(", ")))
+                            .arg(ID);
     try {
         Db().ExecuteSQLStatement(sql, params);
     } catch (const Exception&) {

@@ -202,6 +202,74 @@ public:
     static const TColumnTable& BedrijfReadColumns();
     static const TColumnTable& LokaliteitReadColumns();
     static const TColumnTable& TerrasReadColumns();
+    // One column of the generic update of several columns.
+    struct TColumnUpdate {
+        const char* Column;
+        int Width;
+        TColumnKind Kind;
+    };
+    // The generic column updates of the columns whose child the record has, as one UPDATE:
+    // what UpdateColumnFromNode does for each, in one statement.
+    void UpdateColumnsFromNode(const QString& Table, const std::vector<TColumnUpdate>& Columns,
+                               xmlNodePtr Record, int ID);
+
+    // --- permits, exemptions and fees (dmXmlMotorVergunning.cpp) ---
+    void XmlReadVergunningen(xmlNodePtr ANode);
+    void XmlWriteAanhangsel(xmlNodePtr ANode);
+    void XmlReadAanhangsel(xmlNodePtr ANode);
+    void XmlWriteOntheffing(xmlNodePtr ANode);
+    void XmlReadOntheffing(xmlNodePtr ANode);
+    void XmlWriteKopieVergunning(xmlNodePtr ANode);
+    // One unlinked "leges" record of the current LEGES row; the caller appends it.
+    xmlNodePtr XmlWriteLegesRecord(xmlDocPtr Doc, const TOraQuery& DataSet);
+    void XmlWriteLeges(xmlNodePtr ANode);
+    void XmlWriteAllLeges(xmlNodePtr ANode);
+    void XmlWriteLegesWaarden(xmlNodePtr ANode);
+    void XmlReadLeges(xmlNodePtr ANode);
+    // Whether the current area keeps the fees of the product type.
+    bool LegesBijhouden(int ProduktTypeNr);
+    void XmlWriteLgGeweigerd(xmlNodePtr ANode);
+    void XmlReadLgGeweigerd(xmlNodePtr ANode);
+
+    // --- events (dmXmlMotorEvenement.cpp) ---
+    void XmlWriteHoofdevent(xmlNodePtr ANode);
+    void XmlReadHoofdevent(xmlNodePtr ANode);
+    void UpdateHoofdeventBlob(xmlNodePtr Record, int HoofdeventID, const QString& Name);
+    void XmlWriteEvenementen(xmlNodePtr ANode);
+    // The "evenementen" list of an open dataset of EVENEMENT rows (the event calendar's print).
+    void XmlWriteAlleEvenementen(xmlNodePtr ANode, TOraQuery& EvenementenQuery);
+    void XmlWriteEvenementRecord(xmlNodePtr Parent, const TOraQuery& DataSet);
+    void XMLReadEvenementen(xmlNodePtr ANode);
+    void XmlWriteEvenementenLoc(xmlNodePtr ANode);
+    void XMLReadEvenementLoc(xmlNodePtr ANode);
+    void XmlWriteToekomstigEvenement(xmlNodePtr ANode);
+    void XMLWriteDagenRegeling(xmlNodePtr ANode);
+    void XMLReadDagenRegeling(xmlNodePtr ANode);
+
+    // --- enforcement (dmXmlMotorHandhaving.cpp) ---
+    void XmlWriteHandhaving(xmlNodePtr ANode);
+    void XmlReadHandhaving(xmlNodePtr ANode);
+    void XmlWriteHandhavingDef(xmlNodePtr ANode);
+    void XmlWriteHandhavingdocument(xmlNodePtr ANode);
+    void XMLWriteControle(xmlNodePtr ANode);
+    void XmlReadControle(xmlNodePtr ANode);
+    void XMLWriteOvertreding(xmlNodePtr ANode);
+    void XmlReadOvertreding(xmlNodePtr ANode);
+    // GroepNr -1 writes the row's own group.
+    xmlNodePtr XmlWriteOvertredingtypeRecord(xmlDocPtr Doc, const TOraQuery& DataSet, int GroepNr);
+    void XmlWriteOvertredingtype(xmlNodePtr ANode);
+    void XmlWriteOvertredinggroep(xmlNodePtr ANode);
+    void XmlWriteOvertredingMaatregelTrede(xmlNodePtr ANode);
+    // GroepNr -1 leaves the group out.
+    xmlNodePtr XmlWriteMaatregelRecord(xmlDocPtr Doc, const TOraQuery& DataSet, int GroepNr);
+    void XmlWriteMaatregel(xmlNodePtr ANode);
+    void XmlWriteMaatregelHeeftDocument(xmlNodePtr ANode);
+    void XmlWriteBestMaatregelVmrk(xmlNodePtr ANode);
+    void XmlReadBestMaatregelVmrk(xmlNodePtr ANode);
+    void XmlWriteLOD(xmlNodePtr ANode);
+    void XmlReadLOD(xmlNodePtr ANode);
+    void XmlWriteLOB(xmlNodePtr ANode);
+    void XmlReadLOB(xmlNodePtr ANode);
 
 private:
     void RegisterKinds();
@@ -213,6 +281,29 @@ private:
     void WriteRows(xmlNodePtr ANode, const QString& List, const QString& Record, const QString& Sql,
                    const QStringList& Columns);
     void ShowFailedStatement(const QString& Sql) const;
+
+    // The permit, event and enforcement kinds; each unit fills in its own entries.
+    void RegisterVergunningKinds();
+    void RegisterEvenementKinds();
+    void RegisterHandhavingKinds();
+    // A field of a record as the readers take it: ReadNodeText or ReadNodeDate of the child.
+    QString RecordText(xmlNodePtr Record, const char* Name) const;
+    TDateTime RecordDate(xmlNodePtr Record, const char* Name) const;
+    // A debug-mode warning that does not stop the reader.
+    void DebugWarning(const QString& Text) const;
+    // Raises when Table holds row ID (key <Table>ID) and that row does not meet OwnerCondition
+    // (program text such as "SUBJECTNR = 5"); a row that is not there passes.
+    void RequireRowOf(const QString& Table, int ID, const QString& OwnerCondition);
+    QString OwnSubject() const;
+    // The process's product type, -1 unless exactly one row; the football permit (31) takes
+    // what the events (22) have.
+    int ProcesProduktTypeNr();
+    TWriter Bound(void (TmodXmlMotorImportExport::*Method)(xmlNodePtr));
+    TmodDataParent& Dm() const;
+    // The SQL of one column's value for the generic update (a bind place, NULL or a date
+    // literal); empty for a kind that is not updated.
+    QString ColumnValueSQL(const QString& Table, const QString& Column, int Width, TColumnKind Kind,
+                           const QString& Value, const QString& Param, TSqlParams& Params) const;
 
     TmodXmlMotorHelper* FHelper;
     int FSubjectID = -1;

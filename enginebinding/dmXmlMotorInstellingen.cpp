@@ -237,15 +237,7 @@ void TmodXmlMotorImportExport::XmlWriteInstantiesSD(xmlNodePtr ANode)
 void TmodXmlMotorImportExport::XmlWriteVoorwaarden(xmlNodePtr ANode)
 {
     xmlNodePtr list = AddXMLChildText(ANode, QStringLiteral("voorwaarden"), QString());
-    int produkt = -1;
-    {
-        TQueryHandle p = Db().OpenQueryFmt(
-            QStringLiteral("select produkttypenr from proces where procesid = %d"), {FProcesID});
-        if (p->RecordCount() == 1 && !p->Value(0).isNull())
-            produkt = static_cast<int>(FieldValueToInt64(p->Value(0)));
-    }
-    if (produkt == 31) // the football permit takes the conditions of the events
-        produkt = 22;
+    const int produkt = ProcesProduktTypeNr();
     TQueryHandle q = Db().OpenQueryFmt(
         QStringLiteral(
             "SELECT * FROM VOORWAARDE WHERE PRODUKTTYPENR = %d AND GEBIEDNR = %d ORDER BY VOLGNUMMER, "

@@ -74,12 +74,12 @@ TEST_P(Exchange, ReadsThatGiveNoRowsNoWriterOrNoDataset)
     Mod().SetProcesID(-1);
     const QString voorwaarden = Dataset("v", "voorwaarde", {{"import", {"voorwaardeid"}}});
     EXPECT_EQ(Rows(Mod().DataToEngine(QStringLiteral("voorwaarden"), voorwaarden)), 0);
-    // A kind whose writer comes later, and a name nobody knows: unchanged and logged.
-    const QString vergunningen = Dataset("v", "vergunning", {{"import", {"vergunningid"}}}, "x");
-    EXPECT_EQ(Mod().DataToEngine(QStringLiteral("vergunningen"), vergunningen), vergunningen);
-    EXPECT_EQ(Mod().DataToEngine(QStringLiteral("onbekend"), vergunningen), vergunningen);
+    // A kind without a writer, and a name nobody knows: unchanged and logged.
+    const QString bibobpers = Dataset("b", "bibobpers", {{"import", {"bibobpersid"}}}, "x");
+    EXPECT_EQ(Mod().DataToEngine(QStringLiteral("bibobpers"), bibobpers), bibobpers);
+    EXPECT_EQ(Mod().DataToEngine(QStringLiteral("onbekend"), bibobpers), bibobpers);
     EXPECT_EQ(capture.Lines(),
-              (QStringList{"DataToEngine failed: vergunningen", "DataToEngine failed: onbekend"}));
+              (QStringList{"DataToEngine failed: bibobpers", "DataToEngine failed: onbekend"}));
     // Input that is no dataset.
     for (const QString& bad : {QString(), QStringLiteral("geen dataset")})
         EXPECT_EQ(Mod().DataToEngine(QStringLiteral("gebieden"), bad), "") << bad.toStdString();
