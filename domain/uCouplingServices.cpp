@@ -98,6 +98,11 @@ bool TStUFbgDienst::GetPersoon(const QString& Bsn, int Gebied, QString& PersoonX
     return false;
 }
 
+void TEDocsDienst::MoveAllToDms(int SubjectID)
+{
+    (void)SubjectID;
+}
+
 TCouplingServices& CouplingServices()
 {
     static TCouplingServices services;
