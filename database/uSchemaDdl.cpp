@@ -5,9 +5,10 @@
 
 namespace {
 
-// Reference columns the lists and the delete cascades filter on.
-const char* const IndexedColumns[] = {"SUBJECTNR", "BEDRIJFNR", "PROCESNR",     "ZAAKNR",
-                                      "PERSOONNR", "GEBIEDNR",  "GES_BEDRIJFNR"};
+// Reference columns the lists and the delete cascades filter on; the trays also select
+// states by edge and processes by handling user.
+const char* const IndexedColumns[] = {"SUBJECTNR", "BEDRIJFNR",     "PROCESNR", "ZAAKNR",      "PERSOONNR",
+                                      "GEBIEDNR",  "GES_BEDRIJFNR", "EDGENR",   "GEBRUIKERNR", "ENTITY"};
 
 // Columns whose values no two rows may share; NULL may repeat. Two workstations that propose
 // the same registration number at once are told apart here.

@@ -26,8 +26,8 @@ void Workload(TYolDatabase& db)
     exec(QStringLiteral("INSERT INTO EDGE (EDGEID, CODE, PROCESTYPENR, STARTSTEPNR, ENDSTEPNR) VALUES (5, "
                         "'edge_dh_afgerond', 1, 3, 3)"));
     exec(QStringLiteral(
-        "UPDATE STATE SET EDGENR = CASE WHEN STATEID % 100 < 5 THEN 3 WHEN STATEID % 100 < 8 THEN 2 "
-        "WHEN STATEID % 100 < 9 THEN 4 ELSE 5 END WHERE STATEID > 1000"));
+        "UPDATE STATE SET EDGENR = CASE WHEN STATEID * 7 % 100 < 5 THEN 3 WHEN STATEID * 7 % 100 < 8 THEN 2 "
+        "WHEN STATEID * 7 % 100 < 9 THEN 4 ELSE 5 END WHERE STATEID > 1000"));
     exec(QStringLiteral(
              "UPDATE PROCES SET GEBRUIKERNR = CASE WHEN PROCESID % 20 = 0 THEN %1 WHEN PROCESID % 20 = 1 "
              "THEN %2 ELSE 100 + PROCESID % 20 END, LOCKED_BY = -1 WHERE PROCESID > 1000")
@@ -95,6 +95,7 @@ void Measure(TDbBackend backend)
     mod.SetCurrentProduktType(types);
     bool slow = false;
     const auto report = [&](const char* what, const std::function<QString()>& list) {
+        std::fprintf(stderr, "%s...\n", what);
         const TMeting m = Tray(mod, list);
         slow = slow || m.Ms >= 100;
         std::printf("  %-44s %8.1f ms %7d rows\n", what, m.Ms, m.Rows);
@@ -136,7 +137,12 @@ void Measure(TDbBackend backend)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    Measure(dbSQLite);
-    Measure(dbPostgreSQL);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // An argument "sqlite" or "postgresql" measures that backend alone.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLower() : QString();
+    if (only.isEmpty() || only == QLatin1String("sqlite"))
+        Measure(dbSQLite);
+    if (only.isEmpty() || only == QLatin1String("postgresql"))
+        Measure(dbPostgreSQL);
     return 0;
 }
