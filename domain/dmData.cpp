@@ -132,12 +132,12 @@ QString TmodData::ActivateSubjectLijst(bool HeeftVergunning)
                                   "ontheffing where typeontheffingnr = %d and "
                                   "(geldigheidsdatumeinde is null or geldigheidsdatumeinde > %s)"),
                    GetOntheffingFromBeschrijving(QStringLiteral("artikel 35")), now));
-    // As NOT EXISTS: a permit without a subject must not empty the list of subjects without
-    // one, and the anti-join stays fast however many permits there are.
+    // As a set operation: a permit without a subject cannot empty the list of subjects without
+    // one (as NOT IN would), and both backends hash it however many permits there are.
     Db().ExecuteSQLStatement(
-        Format(QStringLiteral("insert into gtt_nr3 (nr) select nr from gtt_nr1 where %s (select 1 "
-                              "from gtt_nr2 where gtt_nr2.nr = gtt_nr1.nr)"),
-               HeeftVergunning ? QStringLiteral("exists") : QStringLiteral("not exists")));
+        Format(QStringLiteral("insert into gtt_nr3 (nr) select nr from gtt_nr1 %s select nr from "
+                              "gtt_nr2"),
+               HeeftVergunning ? QStringLiteral("intersect") : QStringLiteral("except")));
     return Format(QStringLiteral("select %s from subject where deleted <> 1 and (%s)"),
                   QString::fromLatin1(SubjectColumns),
                   QStringLiteral("subjectid in (select nr from gtt_nr3)"));
