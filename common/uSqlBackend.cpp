@@ -201,9 +201,10 @@ public:
             Run(sql, params, result);
         } catch (const EDatabaseError&) {
             // A transaction that has only read cannot write once another connection has
-            // committed since its first read. It holds nothing to lose (the rows of the
+            // committed since its first read, and is refused at once (without the busy wait)
+            // while another connection writes. It holds nothing to lose (the rows of the
             // session's GTT tables are kept by the commit): start it again.
-            if (FLastError != SQLITE_BUSY_SNAPSHOT || sqlite3_txn_state(FHandle, "main") != SQLITE_TXN_READ)
+            if ((FLastError & 0xff) != SQLITE_BUSY || sqlite3_txn_state(FHandle, "main") != SQLITE_TXN_READ)
                 throw;
             Exec(QStringLiteral("COMMIT"), {}, nullptr);
             Exec(QStringLiteral("BEGIN"), {}, nullptr);

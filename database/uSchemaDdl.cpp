@@ -5,9 +5,14 @@
 
 namespace {
 
-// Reference columns the lists and the delete cascades filter on.
-const char* const IndexedColumns[] = {"SUBJECTNR", "BEDRIJFNR", "PROCESNR",     "ZAAKNR",
-                                      "PERSOONNR", "GEBIEDNR",  "GES_BEDRIJFNR"};
+// Reference columns the lists and the delete cascades filter on; the trays also select
+// states by edge and processes by handling user.
+const char* const IndexedColumns[] = {"SUBJECTNR", "BEDRIJFNR",     "PROCESNR", "ZAAKNR",      "PERSOONNR",
+                                      "GEBIEDNR",  "GES_BEDRIJFNR", "EDGENR",   "GEBRUIKERNR", "ENTITY"};
+
+// Columns whose values no two rows may share; NULL may repeat. Two workstations that propose
+// the same registration number at once are told apart here.
+const char* const UniqueColumns[][2] = {{"ZAAK", "REGISTRATIENUMMER"}};
 
 // Widths that no writer gives take the common default of the original columns.
 const int DefaultTextWidth = 255;
@@ -63,6 +68,11 @@ QStringList CreateIndexStatements(const TSchemaTable& table)
             continue;
         statements << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%2)").arg(table.Name, column->Name);
     }
+    for (const auto& [tableName, columnName] : UniqueColumns)
+        if (table.Name.compare(QLatin1String(tableName), Qt::CaseInsensitive) == 0 &&
+            table.Column(QLatin1String(columnName)))
+            statements << QStringLiteral("CREATE UNIQUE INDEX UX_%1_%2 ON %1 (%2)")
+                              .arg(table.Name, QLatin1String(columnName));
     return statements;
 }
 

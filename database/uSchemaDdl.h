@@ -13,7 +13,8 @@ QString SchemaColumnType(const TSchemaColumn& column, TDbBackend backend);
 // "CREATE TABLE ..." with the key as primary key; empty for a session-private table.
 QString CreateTableStatement(const TSchemaTable& table, TDbBackend backend);
 
-// The plain indexes on the reference columns that lists and deletes filter on.
+// The plain indexes on the reference columns that lists and deletes filter on, and the
+// unique ones.
 QStringList CreateIndexStatements(const TSchemaTable& table);
 
 // Every table's and index's statement, in the order of the description.

@@ -142,6 +142,12 @@ bool TmodDataParent::CheckVersie()
 
 void TmodDataParent::ClearGTTs()
 {
+    // PostgreSQL never vacuums a session's temporary tables: deleted rows would pile up and
+    // slow every later list query down. Truncating frees them.
+    if (Db().Backend() == dbPostgreSQL) {
+        Db().ExecuteSQLStatement(QStringLiteral("truncate table gtt_nr1, gtt_nr2, gtt_nr3"));
+        return;
+    }
     Db().ExecuteSQLStatement(QStringLiteral("delete from gtt_nr1"));
     Db().ExecuteSQLStatement(QStringLiteral("delete from gtt_nr2"));
     Db().ExecuteSQLStatement(QStringLiteral("delete from gtt_nr3"));

@@ -100,6 +100,11 @@ bool TStUFbgDienst::GetPersoon(const QString& Bsn, int Gebied, QString& PersoonX
 
 void TStUFbgDienst::VerwerkAbonnementenUpdates() {}
 
+void TEDocsDienst::MoveAllToDms(int SubjectID)
+{
+    (void)SubjectID;
+}
+
 TCouplingServices& CouplingServices()
 {
     static TCouplingServices services;

@@ -55,10 +55,19 @@ public:
     virtual void VerwerkAbonnementenUpdates();
 };
 
+// The eDocs document system (TfrmEDocsScreen): moves every document of a subject there. The
+// real one shows its screen modally until the moving is done; the stand-in moves nothing.
+class TEDocsDienst {
+public:
+    virtual ~TEDocsDienst() = default;
+    virtual void MoveAllToDms(int SubjectID);
+};
+
 struct TCouplingServices {
     std::shared_ptr<TZakenmagazijnDienst> Zakenmagazijn = std::make_shared<TZakenmagazijnDienst>();
     std::shared_ptr<TZsDmsDienst> ZsDms = std::make_shared<TZsDmsDienst>();
     std::shared_ptr<TStUFbgDienst> StUFbg = std::make_shared<TStUFbgDienst>();
+    std::shared_ptr<TEDocsDienst> EDocs = std::make_shared<TEDocsDienst>();
 };
 
 // The program's one set; tests and the couplings replace members and put the stand-ins back

@@ -14,6 +14,7 @@
 #include "desk/admin/uInlog.h"
 #include "desk/admin/uRechten.h"
 #include "desk/main/fmSplashScreen.h"
+#include "domain/dmData.h"
 #include "domain/dmDataParent.h"
 #include "ui_fmMain.h"
 
@@ -93,7 +94,8 @@ TfrmMain::TfrmMain(TStartOptions Options, QWidget* Parent)
     FIni = new TmodYolIniFile(this);
     FmodInstance = CreateDataModule<TmodInstance>(this);
     FmodDataParent = CreateDataModule<TmodDataParent>(this, &YolDatabase());
-    FmodData = CreateDataModule<TmodDataParent>(this, &YolDatabase());
+    FmodData = CreateDataModule<TmodData>(this, &YolDatabase());
+    FmodData->SetFrame(FmodDataParent);
     FmodDataParent->SetIni(FIni);
     FmodData->SetIni(FIni);
     FfrmInlog = new TfrmInlog(YolDatabase(), *FIni, this);
@@ -300,7 +302,7 @@ void TfrmMain::Login()
             const int index = ui->cbxGebruiker->findText(FfrmInlog->Naam(), Qt::MatchFixedString);
             if (index >= 0)
                 ui->cbxGebruiker->setCurrentIndex(index);
-            for (TmodDataParent* m : {FmodData, FmodDataParent}) {
+            for (TmodDataParent* m : {static_cast<TmodDataParent*>(FmodData), FmodDataParent}) {
                 m->SetGebruikernummer(FfrmInlog->ID());
                 m->SetAfdelingNR(FfrmInlog->AfdelingID());
             }
@@ -574,7 +576,7 @@ void TfrmMain::ApplyUserSettings(const QString& Settings)
             for (int t : f.ProduktTypes)
                 types.Include(static_cast<TCurrentProduktType>(t));
     }
-    for (TmodDataParent* m : {FmodDataParent, FmodData})
+    for (TmodDataParent* m : {FmodDataParent, static_cast<TmodDataParent*>(FmodData)})
         m->SetCurrentProduktType(types);
     const bool alle =
         s.ToonAlleSubjecten && Instelling(QStringLiteral("toon_alle_bedrijven")) == QLatin1String("ja");
@@ -592,7 +594,7 @@ void TfrmMain::ApplyUserSettings(const QString& Settings)
     ui->cbxFastFilter->setCurrentIndex(index);
     FApplied.FastFilterIndex = index;
     const int fast = ui->cbxFastFilter->itemData(index).toInt();
-    for (TmodDataParent* m : {FmodDataParent, FmodData})
+    for (TmodDataParent* m : {FmodDataParent, static_cast<TmodDataParent*>(FmodData)})
         m->SetFastFilter(fast);
     TUserSetting& prefs = FIni->UserSetting();
     prefs.SetBedrijfDigDosHeight(s.BedrijfDigDosHeight);

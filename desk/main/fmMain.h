@@ -19,6 +19,7 @@ class QTimer;
 class TActionUpdater;
 class TfrmInlog;
 class TfrmSplashScreen;
+class TmodData;
 class TmodDataParent;
 class TmodInstance;
 class TmodYolIniFile;
@@ -73,7 +74,7 @@ public:
     TmodYolIniFile& modYolIniFile() const { return *FIni; }
     TmodInstance& modInstance() const { return *FmodInstance; }
     TmodDataParent& modDataParent() const { return *FmodDataParent; }
-    TmodDataParent& modData() const { return *FmodData; }
+    TmodData& modData() const { return *FmodData; }
     const TUserSettingsString& AppliedSettings() const { return FApplied; }
     const TStartOptions& Options() const { return FOptions; }
     QString ProgramDir() const;
@@ -106,7 +107,7 @@ private:
     TmodYolIniFile* FIni;
     TmodInstance* FmodInstance;
     TmodDataParent* FmodDataParent;
-    TmodDataParent* FmodData; // the main program's data module
+    TmodData* FmodData; // the main program's data module
     TfrmInlog* FfrmInlog;
     QPointer<TfrmSplashScreen> FfrmSplashScreen;
     TActionUpdater* FActionManager;

@@ -102,8 +102,12 @@ TEST(SchemaModel, OneStatementTextForBothBackendsButTheirTypes)
               QString(CreateTableStatement(zsdms, dbSQLite)).replace("BLOB", "TEXT"));
     EXPECT_EQ(CreateIndexStatements(*Schema().Table("SUBJECTINFO")),
               QStringList({"CREATE INDEX IX_SUBJECTINFO_SUBJECTNR ON SUBJECTINFO (SUBJECTNR)"}));
-    // The key's own index serves its first column.
-    EXPECT_TRUE(CreateIndexStatements(*Schema().Table("INTERNEBETROKKENE")).isEmpty());
+    // The key's own index serves its first column, not its second.
+    EXPECT_EQ(
+        CreateIndexStatements(*Schema().Table("INTERNEBETROKKENE")),
+        QStringList({"CREATE INDEX IX_INTERNEBETROKKENE_GEBRUIKERNR ON INTERNEBETROKKENE (GEBRUIKERNR)"}));
+    EXPECT_TRUE(CreateIndexStatements(*Schema().Table("ZAAK"))
+                    .contains("CREATE UNIQUE INDEX UX_ZAAK_REGISTRATIENUMMER ON ZAAK (REGISTRATIENUMMER)"));
     EXPECT_TRUE(CreateTableStatement(*Schema().Table("GTT_NR2"), dbSQLite).isEmpty());
 }
 

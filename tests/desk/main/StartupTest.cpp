@@ -14,6 +14,7 @@
 #include "desk/admin/uInlog.h"
 #include "desk/main/fmMain.h"
 #include "desk/main/fmSplashScreen.h"
+#include "domain/dmData.h"
 #include "domain/dmDataParent.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestFixture.h"

@@ -1,0 +1,201 @@
+// Outside documents of a subject: a picked file stored under a free name with the next number
+// of the base process's series, the refusals, and the documents the ZS-DMS system announces
+// (names from outside reduced to a base name inside the subject's folder).
+#include "common/Exception.h"
+#include "domain/uExternDocument.h"
+#include "tests/domain/DataTestBase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace testsupport;
+
+namespace {
+
+class DataDocumentenTest : public DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        FRoot = FFix->Test().TempPath() + QStringLiteral("/docs");
+        for (int gebied : {1, 2})
+            SetSetting(QStringLiteral("doelbestanden"), FRoot, gebied);
+        SetSetting(QStringLiteral("documentnummer"), QStringLiteral("DH/"));
+        FBron = Bestand(QStringLiteral("bron/brief.pdf"), "inhoud");
+    }
+    QString Bestand(const QString& naam, const char* inhoud)
+    {
+        const QString pad = FFix->Test().TempPath() + u'/' + naam;
+        QDir().mkpath(QFileInfo(pad).absolutePath());
+        QFile f(pad);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(inhoud);
+        return pad;
+    }
+    QString Row(int document, const char* column)
+    {
+        return Text(QStringLiteral("SELECT %1 FROM DOCUMENT WHERE DOCUMENTID = %2")
+                        .arg(QLatin1String(column))
+                        .arg(document));
+    }
+    int LastDocument() { return Int("SELECT MAX(DOCUMENTID) FROM DOCUMENT"); }
+
+    QString FRoot;
+    QString FBron;
+};
+DOMAIN_SUITE(DataDocumentenTest);
+
+TEST_P(DataDocumentenTest, PickedFilesTakeAFreeNameAndTheBaseSeries)
+{
+    Data().AddDocumentQuery(1, 1, fixture::ProcesLopend, FBron, QStringLiteral("Brief van O'Neill, één"));
+    int doc = LastDocument();
+    EXPECT_EQ(Row(doc, "PAD"), QStringLiteral("brief.pdf"));
+    EXPECT_EQ(Row(doc, "NAAM"), QStringLiteral("brief.pdf"));
+    EXPECT_EQ(Row(doc, "BESCHRIJVING"), QStringLiteral("Brief van O'Neill, één"));
+    EXPECT_EQ(Row(doc, "DOCUMENTNUMMER"), QStringLiteral("DH/0"));
+    EXPECT_EQ(Row(doc, "ZAAKNR"), QStringLiteral("1"));
+    EXPECT_EQ(Row(doc, "STAPNR"), QStringLiteral("1"));
+    EXPECT_TRUE(QFileInfo::exists(FRoot + QStringLiteral("/1/brief.pdf")));
+    Data().AddDocumentQuery(1, 1, fixture::ProcesLopend, FBron, QStringLiteral("tweede"));
+    doc = LastDocument();
+    EXPECT_EQ(Row(doc, "PAD"), QStringLiteral("brief (1).pdf"));
+    EXPECT_EQ(Row(doc, "NAAM"), QStringLiteral("brief (1).pdf"));
+    EXPECT_EQ(Row(doc, "DOCUMENTNUMMER"), QStringLiteral("DH/1"));
+    // A copy process continues the base process's series.
+    AddProces(20, 1, 1, fixture::Medewerker, 1);
+    Data().AddDocumentQuery(1, 1, 20, FBron, QStringLiteral("kopie"));
+    EXPECT_EQ(Row(LastDocument(), "DOCUMENTNUMMER"), QStringLiteral("DH/2"));
+    EXPECT_EQ(Int("SELECT DOCUMENTVLGNR FROM PROCES WHERE PROCESID = 1"), 3);
+    EXPECT_EQ(Count("PROCES", "PROCESID = 20 AND DOCUMENTVLGNR IS NULL"), 1);
+    // Without a process row: counter 0, the given product type, no case.
+    Data().AddDocumentQuery(1, 5, -1, FBron, QStringLiteral("los"));
+    doc = LastDocument();
+    EXPECT_EQ(Row(doc, "DOCUMENTNUMMER"), QStringLiteral("0"));
+    EXPECT_EQ(Row(doc, "PRODUKTTYPENR"), QStringLiteral("5"));
+    EXPECT_EQ(Row(doc, "ZAAKNR"), QStringLiteral("-1"));
+    Data().AddDocumentQuery(1, 0, fixture::ProcesLopend, FBron, QStringLiteral("zonder type"));
+    EXPECT_EQ(
+        Count("DOCUMENT", QStringLiteral("DOCUMENTID = %1 AND PRODUKTTYPENR IS NULL").arg(LastDocument())),
+        1);
+    // The subject's process of the product type, else its first one.
+    Data().AddDocumentQuery(1, 3, FBron, QStringLiteral("type 3"));
+    EXPECT_EQ(Row(LastDocument(), "PROCESNR"), QStringLiteral("2"));
+    Data().AddDocumentQuery(1, 22, FBron, QStringLiteral("type 22"));
+    EXPECT_EQ(Row(LastDocument(), "PROCESNR"), QStringLiteral("1"));
+    EXPECT_EQ(Data().GetTotalDocumenten(1), 7);
+    EXPECT_TRUE(QFileInfo::exists(FBron));
+}
+
+TEST_P(DataDocumentenTest, CutFilesAndRefusals)
+{
+    SetSetting(QStringLiteral("knip_externe_documenten"), QStringLiteral("ja"));
+    Data().AddDocumentQuery(1, 1, fixture::ProcesLopend, FBron, QString());
+    EXPECT_FALSE(QFileInfo::exists(FBron));
+    const int voor = Data().GetTotalDocumenten(1);
+    // A missing file: the copy's error is shown, nothing is written, the counter stays.
+    Data().AddDocumentQuery(1, 1, fixture::ProcesLopend, FBron, QString());
+    EXPECT_EQ(FUser->Messages().size(), 1);
+    EXPECT_EQ(Data().GetTotalDocumenten(1), voor);
+    EXPECT_EQ(Int("SELECT DOCUMENTVLGNR FROM PROCES WHERE PROCESID = 1"), 1);
+    EXPECT_THROW(Data().AddDocumentQuery(1, 1, fixture::ProcesLopend,
+                                         FFix->Test().TempPath() + QStringLiteral("/.."), QString()),
+                 EFileError);
+    EXPECT_EQ(Data().GetTotalDocumenten(1), voor);
+}
+
+TEST_P(DataDocumentenTest, OutsideNamesStayInsideTheSubjectsFolder)
+{
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK-1' WHERE ZAAKID = 1"));
+    const struct {
+        const char* Naam;
+        const char* Opgeslagen;
+    } cases[] = {{"../../etc/passwd", "passwd"},
+                 {"/tmp/abs.txt", "abs.txt"},
+                 {"C:\\a\\..\\b.doc", "b.doc"},
+                 {"map/r\xc3\xa9sum\xc3\xa9.pdf", "r\xc3\xa9sum\xc3\xa9.pdf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Naam);
+        TExternDocument document(Data());
+        document.FZaakIdentificatie = QStringLiteral("ZK-1");
+        document.FBestandnaam = QString::fromUtf8(c.Naam);
+        document.FTempFilePath = Bestand(QStringLiteral("tmp.bin"), "x");
+        document.FLokaalOpslaan = true;
+        const int id = document.AddToDb(-1, -1, -1);
+        EXPECT_EQ(Row(id, "NAAM"), QString::fromUtf8(c.Opgeslagen));
+        EXPECT_TRUE(QFileInfo::exists(FRoot + QStringLiteral("/1/") + QString::fromUtf8(c.Opgeslagen)));
+        EXPECT_FALSE(QFileInfo::exists(document.FTempFilePath));
+        EXPECT_EQ(Row(id, "SUBJECTNR"), QStringLiteral("1"));
+        EXPECT_EQ(Row(id, "ZAAKNR"), QStringLiteral("1"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(FFix->Test().TempPath() + QStringLiteral("/passwd")));
+    for (const char* naam : {"..", ".", "", "map/.."}) {
+        SCOPED_TRACE(naam);
+        TExternDocument document(Data());
+        document.FZaakIdentificatie = QStringLiteral("ZK-1");
+        document.FBestandnaam = QString::fromUtf8(naam);
+        document.FTempFilePath = Bestand(QStringLiteral("tmp.bin"), "x");
+        document.FLokaalOpslaan = true;
+        EXPECT_THROW(document.AddToDb(-1, -1, -1), EFileError);
+    }
+    TExternDocument onbekend(Data());
+    onbekend.FZaakIdentificatie = QStringLiteral("ZK-9");
+    EXPECT_THROW(onbekend.AddToDb(-1, -1, -1), EAssertionFailed);
+}
+
+TEST_P(DataDocumentenTest, AnnouncedDocumentsAreStoredOnce)
+{
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK-1' WHERE ZAAKID = 1"));
+    const QString bericht = QStringLiteral(
+        "<?xml version=\"1.0\"?><ZKN:edcLk01 xmlns:ZKN=\"http://www.egem.nl/StUF/sector/zkn/0310\" "
+        "xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\" xmlns:xmime=\"http://www.w3.org/2005/05/xmlmime\">"
+        "<ZKN:object><ZKN:identificatie>DOC-1</ZKN:identificatie><ZKN:dct.omschrijving>Aanvraag "
+        "é'</ZKN:dct.omschrijving><ZKN:titel>Formulier</ZKN:titel><ZKN:inhoud "
+        "StUF:bestandsnaam=\"../aanvraag.pdf\" "
+        "xmime:contentType=\"application/pdf\">aGFsbG8=</ZKN:inhoud><ZKN:isRelevantVoor><ZKN:gerelateerde>"
+        "<ZKN:identificatie>ZK-1</ZKN:identificatie></ZKN:gerelateerde></ZKN:isRelevantVoor></ZKN:object>"
+        "</ZKN:edcLk01>");
+    const QString insert =
+        QStringLiteral("INSERT INTO ZSDMSZAAKHASDOC (EXTERNEZAAKSLEUTEL, EXTERNEDOCSLEUTEL, "
+                       "TOEGEVOEGDDD, BERICHT) VALUES (:zaak, :doc, %1, :bericht)")
+            .arg(DateTimeToSQL(EncodeDate(2024, 5, 1), dtOracle));
+    const auto rij = [&](const char* zaak, const char* doc, const QString& tekst) {
+        Db().ExecuteSQLStatement(insert, {{QStringLiteral("zaak"), QString::fromLatin1(zaak)},
+                                          {QStringLiteral("doc"), QString::fromLatin1(doc)},
+                                          {QStringLiteral("bericht"), tekst}});
+    };
+    rij("ZK-1", "DOC-1", bericht);
+    rij("ZK-9", "DOC-2", bericht);
+    rij("ZK-1", "DOC-3", QStringLiteral("<niet af"));
+    Data().ProcessTabelZsDmsZaakHasDoc(1);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM ZSDMSZAAKHASDOC WHERE EXTERNEDOCSLEUTEL IN ('DOC-2', 'DOC-3')"), 2);
+    EXPECT_EQ(Count("ZSDMSZAAKHASDOC", "EXTERNEDOCSLEUTEL = 'DOC-1'"), 0);
+    const int doc = LastDocument();
+    EXPECT_EQ(Row(doc, "NAAM"), QStringLiteral("aanvraag.pdf"));
+    EXPECT_EQ(Row(doc, "BESCHRIJVING"), QStringLiteral("Aanvraag é'"));
+    EXPECT_EQ(Row(doc, "DOCUMENTNUMMER"), QStringLiteral("DH/0"));
+    EXPECT_EQ(Count("DOCUMENT", "NAAM = 'aanvraag.pdf'"), 1);
+    QFile opgeslagen(FRoot + QStringLiteral("/1/aanvraag.pdf"));
+    ASSERT_TRUE(opgeslagen.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opgeslagen.readAll(), QByteArray("hallo"));
+    // A second run finds only the rows that failed.
+    Data().ProcessTabelZsDmsZaakHasDoc(1);
+    EXPECT_EQ(Count("DOCUMENT", "NAAM = 'aanvraag.pdf'"), 1);
+}
+
+TEST_P(DataDocumentenTest, LockingAllDocumentsStoresTheirChecksum)
+{
+    SetSetting(QStringLiteral("doelbestanden"), FRoot + u'/'); // with its separator in area 1
+    Data().AddDocumentQuery(1, 1, fixture::ProcesLopend, FBron, QString());
+    const int doc = LastDocument();
+    Exec(QStringLiteral("INSERT INTO DOCUMENT (DOCUMENTID, SUBJECTNR, PAD) VALUES (999, 1, 'weg.pdf')"));
+    Data().VergrendelAlleDocumenten();
+    EXPECT_EQ(Row(doc, "MD5CHECKSUM"), Data().GetMD5(FRoot + QStringLiteral("/1/brief.pdf")));
+    EXPECT_FALSE(Row(doc, "MD5CHECKSUM").isEmpty());
+    EXPECT_EQ(Count("DOCUMENT", "DOCUMENTID = 999 AND MD5CHECKSUM IS NULL"), 1);
+    EXPECT_FALSE(QFileInfo(FRoot + QStringLiteral("/1/brief.pdf")).permissions() & QFileDevice::WriteOwner);
+}
+
+} // namespace
