@@ -70,8 +70,8 @@ QString RtfEscapeUnicode(const QString& Text)
     for (QChar c : Text) {
         if (c.unicode() < 128)
             out += c;
-        else
-            out += QStringLiteral("\\u%1G").arg(uint(c.unicode()));
+        else // \u takes a signed 16-bit number: code units above 32767 are written below zero
+            out += QStringLiteral("\\u%1G").arg(int(qint16(c.unicode())));
     }
     return out;
 }

@@ -52,6 +52,8 @@ public:
 
 // --- Text helpers (positions are 1-based) -----------------------------------------
 
+// Every UTF-16 code unit from 128 on as "\u<n>G", n the unit as RTF's signed 16-bit number
+// (U+9F78 gives \u-24712G); unchanged when the text is plain ASCII.
 QString RtfEscapeUnicode(const QString& Text);
 // Prefix + Value; empty when Prefix (not Value) is empty.
 QString PrependIfNotEmpty(const QString& Value, const QString& Prefix);

@@ -130,6 +130,37 @@ QString CheckFileNameValue(QString& Value, bool Fix)
     return error;
 }
 
+QString CheckFileInFolder(const QString& Folder, const QString& Name, bool AllowSubfolders, QString& Path)
+{
+    Path.clear();
+    if (Name.isEmpty())
+        return QStringLiteral("Value is empty");
+    const QStringList parts = Name.split(u'/');
+    if (parts.size() > 1 && !AllowSubfolders)
+        return QStringLiteral("Character '/' in value is not valid");
+    for (QString part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return Format("Name '%s' is not valid", Name);
+        const QString error = CheckFileNameValue(part, false);
+        if (!error.isEmpty())
+            return error;
+    }
+    const QString root = QDir::cleanPath(QDir(Folder).absolutePath());
+    const QString path = root + u'/' + Name;
+    // A link on the way may lead elsewhere: the deepest part that exists must resolve inside.
+    QString existing = path;
+    while (existing.size() > root.size() && !QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink())
+        existing = QFileInfo(existing).absolutePath();
+    if (existing.size() > root.size()) {
+        const QString realRoot = QFileInfo(root).canonicalFilePath();
+        const QString real = QFileInfo(existing).canonicalFilePath();
+        if (real.isEmpty() || realRoot.isEmpty() || !real.startsWith(realRoot + u'/'))
+            return Format("Name '%s' leads outside its folder", Name);
+    }
+    Path = path;
+    return {};
+}
+
 // --- Folders ---------------------------------------------------------------------------
 
 QString GetUserAppFolder(const QString& AppName)

@@ -27,6 +27,12 @@ QString MakeFileNameSafe(const QString& Value);
 QString MakeFileNameValid(const QString& Value);
 // The error for the first invalid character (empty when none); with Fix they become "_".
 QString CheckFileNameValue(QString& Value, bool Fix);
+// For names that a model or a template hands in: Path becomes the file Name names inside
+// Folder, and the answer is empty. Name is a bare file name, or with AllowSubfolders a
+// relative path with "/" between its parts. Anything that could lie elsewhere is refused
+// with the reason as the answer (Path empty): an absolute name, an empty part, "." or "..",
+// a character CheckFileNameValue refuses, or a link that leads out of Folder.
+QString CheckFileInFolder(const QString& Folder, const QString& Name, bool AllowSubfolders, QString& Path);
 
 // --- Folders ---------------------------------------------------------------------------
 

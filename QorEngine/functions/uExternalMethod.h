@@ -145,3 +145,29 @@ private:
     // Name to the first line registered with that name.
     QHash<QString, int> FFirstByName;
 };
+
+// Declares a function class's texts and operations; the members of the class follow.
+#define QOR_METHOD_TEXTS(AName, AParameterList)                                                              \
+    static QString Name()                                                                                    \
+    {                                                                                                        \
+        return QStringLiteral(AName);                                                                        \
+    }                                                                                                        \
+    static QString HelpText();                                                                               \
+    static QString Example();                                                                                \
+    static QString ParameterList()                                                                           \
+    {                                                                                                        \
+        return QStringLiteral(AParameterList);                                                               \
+    }                                                                                                        \
+    void Initialize() override;                                                                              \
+    void Execute(const TQorParameters& Parameters, QString& Result) override;
+
+// Defines the help and example texts a class declared with QOR_METHOD_TEXTS.
+#define QOR_METHOD_HELP_TEXTS(AClass, AHelp, AExample)                                                       \
+    QString AClass::HelpText()                                                                               \
+    {                                                                                                        \
+        return QStringLiteral(AHelp);                                                                        \
+    }                                                                                                        \
+    QString AClass::Example()                                                                                \
+    {                                                                                                        \
+        return QStringLiteral(AExample);                                                                     \
+    }

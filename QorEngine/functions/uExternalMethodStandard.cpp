@@ -130,15 +130,7 @@ bool StartNamed(const QString& FileName, bool Wait)
 
 // --- texts for the model-editing tools ---------------------------------------------------
 
-#define QOR_TEXTS(AClass, AHelp, AExample)                                                                   \
-    QString AClass::HelpText()                                                                               \
-    {                                                                                                        \
-        return QStringLiteral(AHelp);                                                                        \
-    }                                                                                                        \
-    QString AClass::Example()                                                                                \
-    {                                                                                                        \
-        return QStringLiteral(AExample);                                                                     \
-    }
+#define QOR_TEXTS QOR_METHOD_HELP_TEXTS
 
 QOR_TEXTS(TQorEMCopyString, "Returns COUNT characters of TEXT from position INDEX (1 is the first).",
           "a := copystring('Lady Gulliver', 6, 8); Result: Gulliver")

@@ -13,19 +13,7 @@ QOR_DECLARE_EXCEPTION(EOverflow, Exception)
 QOR_DECLARE_EXCEPTION(EZeroDivide, Exception)
 
 // Declares a function class with its texts; the members of the class follow.
-#define QOR_STANDARD_METHOD_TEXTS(AName, AParameterList)                                                     \
-    static QString Name()                                                                                    \
-    {                                                                                                        \
-        return QStringLiteral(AName);                                                                        \
-    }                                                                                                        \
-    static QString HelpText();                                                                               \
-    static QString Example();                                                                                \
-    static QString ParameterList()                                                                           \
-    {                                                                                                        \
-        return QStringLiteral(AParameterList);                                                               \
-    }                                                                                                        \
-    void Initialize() override;                                                                              \
-    void Execute(const TQorParameters& Parameters, QString& Result) override;
+#define QOR_STANDARD_METHOD_TEXTS(AName, AParameterList) QOR_METHOD_TEXTS(AName, AParameterList)
 
 class TQorEMCopyString : public TQorExternalMethodOf<TQorEMCopyString> {
 public:

@@ -165,6 +165,8 @@ void TRTFGenerator::Convert(bool DoGenerateNewText)
 
     if (DoGenerateNewText)
         FText.SetText(text);
+    FConvertStatus = rcUnconverted;
+    FConvertMessage.clear();
     try {
         TSourceTreeNode* root = FSourceTreeNodes.Add(nullptr, QStringLiteral("mainrtf"), sn_NIL);
         qsizetype index = 0;
@@ -174,6 +176,8 @@ void TRTFGenerator::Convert(bool DoGenerateNewText)
         QString message;
         if (!CheckBlockBalance(root, message) || !CheckLoopNesting(root, message)) {
             FText.SetText(ErrorDocumentWith(message));
+            FConvertStatus = rcErrorDocument;
+            FConvertMessage = message;
             return;
         }
         FText.SetText(RenderRoot(root));
@@ -181,10 +185,13 @@ void TRTFGenerator::Convert(bool DoGenerateNewText)
             RenumArticles();
             CustomRenumRefs();
         }
+        FConvertStatus = rcFilled;
     } catch (const Exception& e) {
+        FConvertMessage = e.Message();
         UserInteraction().ShowError(e.Message());
     } catch (const std::exception& e) {
-        UserInteraction().ShowError(QString::fromLocal8Bit(e.what()));
+        FConvertMessage = QString::fromLocal8Bit(e.what());
+        UserInteraction().ShowError(FConvertMessage);
     }
 }
 

@@ -17,6 +17,10 @@ class TDataCase;
 class TGraph;
 class TVarModel;
 
+// What the last conversion left in Text: the filled document, the one-paragraph error
+// document of unbalanced tags, or the template itself after a conversion error.
+enum TRtfConvertStatus { rcFilled, rcErrorDocument, rcUnconverted };
+
 class TRTFGenerator {
 public:
     TRTFGenerator();
@@ -39,6 +43,9 @@ public:
     // while parsing or rendering is shown to the user; Text then holds the template.
     void Convert(bool DoGenerateNewText);
     void Convert(TStringList& AText);
+    TRtfConvertStatus ConvertStatus() const { return FConvertStatus; }
+    // Why the last conversion did not fill the document; empty when it did.
+    const QString& ConvertMessage() const { return FConvertMessage; }
     // Tokenises AText from Index (0-based, advanced) up to ALength under SourceNode.
     void ParseRTF(const QString& AText, qsizetype& Index, TSourceTreeNode* SourceNode, qsizetype ALength);
     // Renders every child of the tree's root into Text.
@@ -105,6 +112,8 @@ private:
     bool FRepeatPending = false;
     // Braces a repetition opens again when a loop starts in a deeper group than it ends.
     int FRepeatOpenGroups = 0;
+    TRtfConvertStatus FConvertStatus = rcUnconverted;
+    QString FConvertMessage;
     // Control words inside the pieces of a split tag: formatting of the text around the tag.
     std::unordered_set<const TSourceTreeNode*> FKeptInTag;
 };

@@ -4,6 +4,7 @@
 #include "QorEngine/functions/uExternalMethodFinancial.h"
 #include "QorEngine/functions/uExternalMethodInterfaces.h"
 #include "QorEngine/functions/uExternalMethodStandard.h"
+#include "QorEngine/functions/uExternalMethodTextProduction.h"
 #include "QorEngine/functions/uExternalMethodVTables.h"
 #include "QorEngine/functions/uExternalMethoddates.h"
 #include "QorEngine/infosource/uQorInfoSource.h"
@@ -698,9 +699,7 @@ void TQorEngine::Reset(bool /*Started*/)
 
 void TQorEngine::AddMethods(TmodEngine* AEngine)
 {
-    // In the library's order. The text-production functions (generatetext, generatedoc, textoutput,
-    // sessionfilename, compute_md5, xsltransform, getpersistentdocguid, setpersistentdocguid) come
-    // with the document generators.
+    // In the library's order: 75 functions.
     const std::initializer_list<const TQorExternalMethodClass*> library{
         // dates
         &TQorEMD_Years::Class(),
@@ -743,6 +742,13 @@ void TQorEngine::AddMethods(TmodEngine* AEngine)
         &TQorEMUppercase::Class(),
         &TQorEMTitleCase::Class(),
         &TQorEMLowercase::Class(),
+        // text production
+        &TQorEMTP_generatetext::Class(),
+        &TQorEMTP_generatedoc::Class(),
+        &TQorEMTP_TextOutput::Class(),
+        &TQorEMTP_sessionfilename::Class(),
+        &TQorEMTP_ComputeMD5::Class(),
+        &TQorEMTP_TransformXSLT::Class(),
         // datasets
         &TQorEMVT_graphtodataset::Class(),
         &TQorEMVT_getvaluefromcallingnode::Class(),
@@ -774,6 +780,8 @@ void TQorEngine::AddMethods(TmodEngine* AEngine)
         &TQorEMSequence::Class(),
         &TQorEMPower::Class(),
         &TQorEMCreateGuid::Class(),
+        &TQorEMTP_GetPersistentDocGuid::Class(),
+        &TQorEMTP_SetPersistentDocGuid::Class(),
     };
     for (const TQorExternalMethodClass* method : library)
         AEngine->ExternalMethods().AddMethod(method);

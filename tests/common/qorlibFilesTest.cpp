@@ -94,6 +94,43 @@ TEST(QorLibFileNames, SplitAndCheck)
     EXPECT_EQ(CheckFileNameValue(v, true), "Value is empty");
 }
 
+TEST(QorLibFileNames, FileInFolderStaysInside)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath("docs");
+    ASSERT_TRUE(QDir().mkpath(root + "/sub"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("outside")));
+    ASSERT_TRUE(QFile::link(dir.filePath("outside"), root + "/away"));
+    ASSERT_TRUE(QFile::link(dir.filePath("outside/nothing.txt"), root + "/dangling.txt"));
+    const struct {
+        const char* Name;
+        bool Subfolders;
+        const char* Error;
+    } cases[] = {
+        {"brief.rtf", false, ""},
+        {"sub/brief.rtf", true, ""},
+        {"new/brief.rtf", true, ""},
+        {"sub/brief.rtf", false, "Character '/' in value is not valid"},
+        {"", true, "Value is empty"},
+        {"..", false, "Name '..' is not valid"},
+        {".", false, "Name '.' is not valid"},
+        {"sub/../../x", true, "Name 'sub/../../x' is not valid"},
+        {"/etc/passwd", true, "Name '/etc/passwd' is not valid"},
+        {"sub//x", true, "Name 'sub//x' is not valid"},
+        {"a\\b", false, "Character '\\' in value is not valid"},
+        {"sub/a:b", true, "Character ':' in value is not valid"},
+        {"away/x.txt", true, "Name 'away/x.txt' leads outside its folder"},
+        {"away", false, "Name 'away' leads outside its folder"},
+        {"dangling.txt", false, "Name 'dangling.txt' leads outside its folder"},
+    };
+    for (const auto& c : cases) {
+        QString path = QStringLiteral("unchanged");
+        EXPECT_EQ(CheckFileInFolder(root, QString::fromLatin1(c.Name), c.Subfolders, path), c.Error)
+            << c.Name;
+        EXPECT_EQ(path, *c.Error ? QString() : root + u'/' + QString::fromLatin1(c.Name)) << c.Name;
+    }
+}
+
 TEST_F(QorLibFiles, CopyFileChecked)
 {
     QString error;

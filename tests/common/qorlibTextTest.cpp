@@ -8,8 +8,19 @@ TEST(QorLibText, RtfEscapeUnicode)
     EXPECT_EQ(RtfEscapeUnicode("café"), "caf\\u233G");
     EXPECT_EQ(RtfEscapeUnicode("plain {ascii}\x7f"), "plain {ascii}\x7f");
     EXPECT_EQ(RtfEscapeUnicode(QString::fromUtf8("€ 5")), "\\u8364G 5");
-    // Characters beyond the basic plane go as their two UTF-16 halves, unsigned.
-    EXPECT_EQ(RtfEscapeUnicode(QString::fromUtf8("\xF0\x9F\x98\x80")), "\\u55357G\\u56832G");
+
+    // RTF's \u takes a signed 16-bit number: from 32768 on the unit is written below zero.
+    const struct {
+        char16_t Unit;
+        const char* Expected;
+    } units[] = {
+        {0x0080, "\\u128G"},    {0x7FFE, "\\u32766G"},  {0x7FFF, "\\u32767G"}, {0x8000, "\\u-32768G"},
+        {0x8001, "\\u-32767G"}, {0x9F78, "\\u-24712G"}, {0xFFFD, "\\u-3G"},    {0xFFFF, "\\u-1G"},
+    };
+    for (const auto& u : units)
+        EXPECT_EQ(RtfEscapeUnicode(QString(QChar(u.Unit))), QLatin1String(u.Expected)) << int(u.Unit);
+    // Characters beyond the basic plane go as their two UTF-16 halves, each signed.
+    EXPECT_EQ(RtfEscapeUnicode(QString::fromUtf8("\xF0\x9F\x98\x80")), "\\u-10179G\\u-8704G");
 }
 
 TEST(QorLibText, PrefixSuffixAndCuts)
