@@ -239,6 +239,8 @@ TConnectParams TOraBaseDatabase::ConnectParams() const
     p.ConnectionName = FConnectionName;
     p.UserName = FUserName;
     p.Password = FPassword;
+    p.SslMode = FSslMode;
+    p.SslRootCert = FSslRootCert;
     if (FBackendKind == dbSQLite) {
         p.FileName = FDatabaseString;
     } else if (FUseDirect) {
@@ -529,6 +531,7 @@ void TOraBaseDatabase::ExecuteSQLStatement(const QString& SQLStatement, const TS
         AssignSQL(*qryExecute, SQLStatement, AParams);
         try {
             RequireConnection();
+            FPendingChanges = true;
             FBackend->Execute(qryExecute->FSQL, qryExecute->FParams, nullptr);
         } catch (const Exception& e) {
             KeepTransaction();
@@ -565,6 +568,7 @@ void TOraBaseDatabase::UpdateBlob(const QString& SQLStatement, const QString& Bl
     qryExecute->FSQL = SQLStatement;
     qryExecute->FParams = {{name, BlobValue.toUtf8()}};
     TSqlResultData data;
+    FPendingChanges = true;
     FBackend->Execute(qryExecute->FSQL, qryExecute->FParams, &data);
     FRowsAffected = data.RowsAffected;
     AddLog(ltDebug, QStringLiteral("UpdateBlob: Executed : ") + SQLStatement);
@@ -573,6 +577,7 @@ void TOraBaseDatabase::UpdateBlob(const QString& SQLStatement, const QString& Bl
 void TOraBaseDatabase::StartTransaction()
 {
     FBackend->StartTransaction();
+    FPendingChanges = false;
 }
 
 void TOraBaseDatabase::KeepTransaction()
@@ -624,20 +629,14 @@ void TOraBaseDatabase::Refresh()
     AddLog(ltDebug, FDatabaseName + QStringLiteral(".Refresh;"));
     QMutexLocker lock(&FCriticalSection);
     RequireConnection();
-    if (FBackend->InTransaction()) {
-        AddLog(ltDebug, FDatabaseName + QStringLiteral(".Commit;"));
-        try {
-            FBackend->Commit();
-        } catch (const Exception& e) {
-            if (FBackend->InTransaction())
-                FBackend->Rollback();
-            StartTransaction();
-            throw EDatabaseError(
-                QStringLiteral("%1: Error refreshing database connection.").arg(FDatabaseName), e);
-        }
-    } else {
-        AddLog(ltDebug, FDatabaseName + QStringLiteral(".Rollback;"));
+    // A refresh reads: a transaction holding the caller's changes goes on as it is, else a
+    // fresh one sees what other workstations committed meanwhile.
+    if (FBackend->InTransaction() && FPendingChanges) {
+        AddLog(ltDebug, FDatabaseName + QStringLiteral(".Refresh: changes pending, transaction kept;"));
+        return;
     }
+    if (FBackend->InTransaction())
+        FBackend->Rollback();
     StartTransaction();
 }
 
