@@ -8,7 +8,8 @@ build=${1:-$top/build-sanitize}
 jobs=$(nproc)
 suites=(test_common test_QorEngine)
 
-cmake -S "$top" -B "$build" -G Ninja -DJOVIK_WERROR=ON -DJOVIK_SANITIZE=ON >/dev/null
+# Warnings are the normal build's check; the sanitisers make the optimiser warn differently.
+cmake -S "$top" -B "$build" -G Ninja -DJOVIK_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target "${suites[@]}" qormodelc
 
 state=$(mktemp /tmp/jovik-pgstate.XXXXXX)

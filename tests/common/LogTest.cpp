@@ -200,8 +200,9 @@ TEST_F(LogFileTest, ABigBatchRotatesAtTheLimitUnderUniqueNamesAndLosesNoLine)
             EXPECT_GE(info.size(), kLimit) << name.toStdString();
             EXPECT_LT(info.size(), kLimit + 1002) << name.toStdString();
         }
-        if (name != files.first()) // made by the log, not by the test
+        if (name != files.first()) { // made by the log, not by the test
             EXPECT_FALSE(info.permissions() & QFileDevice::ReadOther) << name.toStdString();
+        }
         QByteArray data = Read(name);
         all += data.startsWith(kBom) ? data.mid(3) : data;
     }
