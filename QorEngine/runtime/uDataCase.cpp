@@ -734,9 +734,15 @@ QString StoredRunParameters(const QString& RunParameters)
 {
     TStringList lines;
     lines.SetText(RunParameters);
+    bool dropped = false;
     for (int i = lines.Count() - 1; i >= 0; --i)
-        if (IsSecretRunParameter(lines.Names(i)))
+        if (IsSecretRunParameter(lines.Names(i))) {
             lines.Delete(i);
+            dropped = true;
+        }
+    // Without a secret the text is kept exactly as it was.
+    if (!dropped)
+        return RunParameters;
     return lines.Count() ? lines.Text() : QString();
 }
 
