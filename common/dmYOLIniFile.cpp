@@ -203,6 +203,16 @@ void TmodYolIniFile::SaveIniFile()
     FOriBehPassword = out.Values(QStringLiteral("beh_password"));
 }
 
+void TmodYolIniFile::NewIni(const QString& AFileName)
+{
+    FInilist.Clear();
+    FIniFileName = AFileName;
+    FOriPassword.clear();
+    FOriBehPassword.clear();
+    FEmbeddedDefault = false;
+    FUtf8 = false;
+}
+
 void TmodYolIniFile::AddIni(const QString& AName, const QString& AValue)
 {
     FInilist.Add(QStringLiteral("%1=%2").arg(AName, AValue));

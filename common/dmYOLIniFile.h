@@ -53,6 +53,9 @@ public:
     // Writes the loaded lines back, owner-only, never with a readable password where the
     // file holds scrambled ones; a failed write leaves the file as it was.
     void SaveIniFile();
+    // Starts an empty file of that name (written by SaveIniFile), as a tool that writes
+    // the whole file anew does.
+    void NewIni(const QString& AFileName);
     void AddIni(const QString& AName, const QString& AValue);
     QString IniByName(const QString& Instelling) const;
     const QString& IniFileName() const { return FIniFileName; }

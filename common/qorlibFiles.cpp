@@ -157,13 +157,13 @@ QString TargetFolder(const QString& AppName, const QString& Folder)
     return folder;
 }
 
+} // namespace
+
 bool SameFile(const QString& a, const QString& b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
-
-} // namespace
 
 QString CopyFileToUserFolder(const QString& FileName, const QString& AppName, const QString& Folder)
 {

@@ -50,6 +50,9 @@ bool IsFolderEmpty(const QString& Folder);
 // --- Files -----------------------------------------------------------------------------
 
 bool TryDeleteFile(const QString& FileName);
+// Whether the two names are one existing file (on a case-sensitive file system only the
+// canonical paths tell).
+bool SameFile(const QString& a, const QString& b);
 bool CopyFileChecked(const QString& Source, const QString& Dest, QString& ErrorText);
 // CopyFileChecked; unless Silent a failure is shown as an error message.
 bool CopyFileOrShowError(const QString& Source, const QString& Dest, bool Silent);

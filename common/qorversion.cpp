@@ -6,6 +6,8 @@
 #include "common/uLog.h"
 
 #include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
 
 QString VersionTypeKey(TVersionType Type)
 {
@@ -50,4 +52,17 @@ void TQorVersionInfo::SetDataInfo()
     FCreationTime = QDateTimeToDateTime(program.birthTime().toUTC());
     FLastAccessTime = QDateTimeToDateTime(program.lastRead().toUTC());
     FLastModificationTime = QDateTimeToDateTime(program.lastModified().toUTC());
+}
+
+int CompareVersionTexts(const QString& A, const QString& B)
+{
+    const QStringList a = A.trimmed().split(u'.');
+    const QStringList b = B.trimmed().split(u'.');
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const qint64 x = a.value(i).trimmed().toLongLong();
+        const qint64 y = b.value(i).trimmed().toLongLong();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
 }

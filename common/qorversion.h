@@ -61,3 +61,8 @@ protected:
     TDateTime FLastModificationTime = 0;
     TDateTime FCreationTime = 0;
 };
+
+// Compares two dotted versions part by part as whole numbers ("4.10" is above "4.9"); a
+// missing or non-numeric part counts as 0. Negative, 0 or positive, as A is below, equal to
+// or above B.
+int CompareVersionTexts(const QString& A, const QString& B);

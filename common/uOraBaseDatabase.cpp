@@ -14,8 +14,7 @@ namespace {
 
 bool IsPlainName(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
-    return re.match(name).hasMatch();
+    return IsSqlName(name);
 }
 
 QString BoolText(bool b)
@@ -647,7 +646,13 @@ void TOraBaseDatabase::SavePoint(const QString& ASavePoint)
     FBackend->SetSavepoint(ASavePoint);
 }
 
-void TOraBaseDatabase::VoegVeldAanTabelToe(const QString& Veld, const QString& Datatype, const QString& Tabel)
+bool TOraBaseDatabase::VoegVeldAanTabelToe(const QString& Veld, const QString& Datatype, const QString& Tabel)
+{
+    return AddColumnIfMissing(Tabel, Veld, MapOracleType(Datatype, FBackendKind));
+}
+
+bool TOraBaseDatabase::AddColumnIfMissing(const QString& Tabel, const QString& Veld,
+                                          const QString& ColumnType)
 {
     if (!IsPlainName(Veld) || !IsPlainName(Tabel))
         throw EDatabaseError(
@@ -655,9 +660,10 @@ void TOraBaseDatabase::VoegVeldAanTabelToe(const QString& Veld, const QString& D
     const int n = GetInteger(QStringLiteral("SELECT count(*) FROM all_tab_columns WHERE lower(table_name) = "
                                             "lower(:tabel) AND lower(column_name) = lower(:veld)"),
                              {{QStringLiteral("tabel"), Tabel}, {QStringLiteral("veld"), Veld}}, 0);
-    if (n == 0)
-        ExecuteSQLStatement(QStringLiteral("ALTER TABLE %1 ADD %2 %3")
-                                .arg(Tabel, Veld, MapOracleType(Datatype, FBackendKind)));
+    if (n != 0)
+        return false;
+    ExecuteSQLStatement(QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(Tabel, Veld, ColumnType));
+    return true;
 }
 
 QString TOraBaseDatabase::ToString() const

@@ -188,7 +188,11 @@ public:
     void Rollback();
     void Refresh();
     void SavePoint(const QString& ASavePoint);
-    void VoegVeldAanTabelToe(const QString& Veld, const QString& Datatype, const QString& Tabel);
+    // Adds the column (a type of the original server, mapped for the backend) when the table
+    // lacks it; true when it was added.
+    bool VoegVeldAanTabelToe(const QString& Veld, const QString& Datatype, const QString& Tabel);
+    // The same with a type already in the backend's own words (the schema's column types).
+    bool AddColumnIfMissing(const QString& Tabel, const QString& Veld, const QString& ColumnType);
     QString ToString() const;
 
     // The pool entries 1 to 6 (for the checks of callers and tests).

@@ -2,9 +2,14 @@
 #include "common/uPasswordHash.h"
 
 #include "common/Exception.h"
+#include "common/uOraBaseDatabase.h"
+
+#include <QRegularExpression>
 
 #include <crypt.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,4 +59,51 @@ bool CheckPassword(const QString& Password, const QString& Stored)
         return false;
     const QByteArray hashed = CryptWith(password, stored);
     return !hashed.isEmpty() && ConstantTimeEqual(hashed, stored);
+}
+
+QString HashUserPassword(const QString& Typed)
+{
+    return HashPassword(Typed.toLower());
+}
+
+bool IsHashedPassword(const QString& Stored)
+{
+    static const QRegularExpression scheme(QStringLiteral("^\\$[0-9a-z]{1,2}\\$"));
+    return scheme.match(Stored).hasMatch();
+}
+
+TPasswordCheck CheckUserPassword(const QString& Typed, const QString& Stored)
+{
+    if (Stored.startsWith(u'!'))
+        return pcWrong; // a locked account (the service users)
+    if (Stored.isEmpty())
+        return Typed.isEmpty() ? pcOk : pcWrong;
+    if (IsHashedPassword(Stored))
+        return CheckPassword(Typed.toLower(), Stored) ? pcOk : pcWrong;
+    return Typed.compare(Stored, Qt::CaseInsensitive) == 0 ? pcOkPlain : pcWrong;
+}
+
+int HashPlainUserPasswords(TOraBaseDatabase& Db)
+{
+    std::vector<std::pair<int, QString>> plain;
+    {
+        TQueryHandle q = Db.OpenQuery(
+            QStringLiteral("SELECT GEBRUIKERID, PASWOORD FROM GEBRUIKER ORDER BY GEBRUIKERID"), ltStandard);
+        for (; !q->Eof(); q->Next()) {
+            const QString stored = q->Value(1).toString();
+            if (!stored.isEmpty() && !IsHashedPassword(stored) && !stored.startsWith(u'!'))
+                plain.emplace_back(q->Value(0).toInt(), stored);
+        }
+    }
+    try {
+        for (const auto& [id, stored] : plain)
+            Db.ExecuteSQLStatement(
+                QStringLiteral("UPDATE GEBRUIKER SET PASWOORD = :paswoord WHERE GEBRUIKERID = :id"),
+                {{QStringLiteral("paswoord"), HashUserPassword(stored)}, {QStringLiteral("id"), id}});
+        Db.CommitRetaining();
+    } catch (...) {
+        Db.RollbackRetaining();
+        throw;
+    }
+    return int(plain.size());
 }

@@ -233,6 +233,12 @@ bool TranslateSequenceDdl(const QString& sql, TDbBackend backend, QString& out)
 
 } // namespace
 
+bool IsSqlName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+    return re.match(name).hasMatch();
+}
+
 QList<TSqlSpan> SplitSqlSpans(const QString& sql)
 {
     QList<TSqlSpan> spans;

@@ -13,6 +13,10 @@ enum TDbBackend { dbSQLite, dbPostgreSQL };
 // Name of the SQLite table that stands in for sequences: one row per sequence.
 inline constexpr const char* SequenceTableName = "JOVIK_SEQUENCE";
 
+// A bare name of a table, column or sequence (letters, digits, "_", "$", "#", not starting
+// with a digit): the only names written into statement text.
+bool IsSqlName(const QString& name);
+
 // Kinds of the lexical pieces of a statement; only code pieces are ever rewritten.
 enum TSqlSpanKind { skCode, skString, skQuotedName, skComment };
 struct TSqlSpan {

@@ -41,8 +41,9 @@ void CheckAdministrator(const TSchemaAdministrator& admin)
                                .arg(MaxPasswordLength));
 }
 
-// The first values of the sequences: above every key the delivered rows use.
-std::map<QString, qint64> SequenceStarts(const std::vector<TSchemaRowSet>& rowSets)
+} // namespace
+
+std::map<QString, qint64> SchemaSequenceStarts(const std::vector<TSchemaRowSet>& rowSets)
 {
     std::map<QString, qint64> starts;
     const TSchema& schema = Schema();
@@ -63,17 +64,21 @@ std::map<QString, qint64> SequenceStarts(const std::vector<TSchemaRowSet>& rowSe
     return starts;
 }
 
-} // namespace
-
 QString SchemaStoredPassword(const QString& password)
 {
-    // Passwords are case-insensitive: the login folds them to lower case before hashing.
-    return HashPassword(password.toLower());
+    return HashUserPassword(password);
 }
 
 QString SchemaVersion()
 {
     return QStringLiteral(JOVIK_SCHEMA_VERSION);
+}
+
+TSchemaRowSet SchemaVersionRow()
+{
+    return TSchemaRowSet{QStringLiteral("JOVERSIE"),
+                         {"VERSIENUMMER", "PATCHNUMMER", "DOCVERSIE"},
+                         {{SchemaVersion(), 10, SchemaVersion()}}};
 }
 
 std::vector<TSchemaStep> SchemaCreationSteps(TDbBackend backend, const TSchemaAdministrator& admin,
@@ -85,9 +90,7 @@ std::vector<TSchemaStep> SchemaCreationSteps(TDbBackend backend, const TSchemaAd
         steps.push_back({TSchemaStep::skStatement, statement, 1, {}});
 
     std::vector<TSchemaRowSet> rowSets = SchemaReferenceRows();
-    rowSets.push_back(TSchemaRowSet{QStringLiteral("JOVERSIE"),
-                                    {"VERSIENUMMER", "PATCHNUMMER", "DOCVERSIE"},
-                                    {{SchemaVersion(), 10, SchemaVersion()}}});
+    rowSets.push_back(SchemaVersionRow());
     // Both below 1000: the process lock code keeps the user number modulo 1000.
     const TSchemaRowSet users{QStringLiteral("GEBRUIKER"),
                               {"GEBRUIKERID", "NAAM", "INLOGNAAM", "PASWOORD", "GEBRUIKERTYPE"},
@@ -96,7 +99,7 @@ std::vector<TSchemaStep> SchemaCreationSteps(TDbBackend backend, const TSchemaAd
     std::vector<TSchemaRowSet> keyed = rowSets;
     keyed.push_back(users);
 
-    const std::map<QString, qint64> starts = SequenceStarts(keyed);
+    const std::map<QString, qint64> starts = SchemaSequenceStarts(keyed);
     for (const QString& sequence : Schema().Sequences())
         steps.push_back({TSchemaStep::skSequence, sequence, starts.at(sequence), {}});
     for (const TSchemaRowSet& set : rowSets) {

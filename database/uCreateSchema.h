@@ -10,7 +10,10 @@ class TYolDatabase;
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <vector>
+
+struct TSchemaRowSet;
 
 // One step of the creation: a statement, or a sequence the database layer makes.
 struct TSchemaStep {
@@ -36,7 +39,7 @@ struct TSchemaAdministrator {
 // to lower case, as the login checks it.
 QString SchemaStoredPassword(const QString& password);
 
-enum TSchemaOutcome { soCreated, soAlreadyPresent };
+enum TSchemaOutcome { soCreated, soAlreadyPresent, soCompleted };
 
 struct TSchemaResult {
     TSchemaOutcome Outcome = soCreated;
@@ -46,6 +49,12 @@ struct TSchemaResult {
 
 // The release the version record starts at ("major.minor").
 QString SchemaVersion();
+
+// The version record's row of a new database.
+TSchemaRowSet SchemaVersionRow();
+
+// The first value of every sequence: above every key the given rows use.
+std::map<QString, qint64> SchemaSequenceStarts(const std::vector<TSchemaRowSet>& rowSets);
 
 // Every step of a creation, in order, with the administrator's stored password text and
 // the locked password text of the service user already hashed.

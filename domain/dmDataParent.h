@@ -38,6 +38,10 @@ public:
     TmodYolIniFile& Ini();
     void SetIni(TmodYolIniFile* AIni) { FIni = AIni; }
 
+    // Runs Work as one unit inside the open transaction: when it raises, everything it
+    // changed is undone and the exception passes on.
+    void AsOneUnit(const QString& Name, const std::function<void()>& Work);
+
     int FastFilter() const { return FFastFilter; }
     void SetFastFilter(int Value) { FFastFilter = Value; }
 
@@ -194,21 +198,143 @@ public:
     QString VertaalPlaats(const QString& ANumber);
     QString GetVerblijfstitel(int Nummer);
 
+    // --- Subjects and companies --------------------------------------------------
+    int CreateSubject(int Gebied);
+    bool IsSubPersoon(int SubjectID);
+    int GetBedrijfIDFromSubjectID(int SubjectID);
+    int GetBedrijfIDFromZaakID(int ZaakID);
+    int GetSubPersoonIDFromSubjectID(int SubjectID);
+    int GetSubjectIDFromSubPersoonID(int SubPersoonID);
+    QString GetSubjectNaam(int SubjectID);
+    void GetSubjectNaamAdres(int SubjectID, QString& Naam, QString& Straat);
+    // Open datasets (columns SUBJECTNAAM, STRAAT, SUBJECTID) that the caller closes.
+    TQueryHandle GetSubjectBijSubPersoon(int SubPersoonID);
+    TQueryHandle GetSubjectenBijPersoon(int PersoonID);
+    int IsInAanvraag(int SubjectID, bool DoCommit);
+    QString GetBedrijfsnaam(int BedrijfID);
+    void GetKvKNummer(int BedrijfID, QString& KvKNummer, QString& Vestigingsnummer);
+    static QString GetBIN(const QString& KvKNummer, const QString& Vestigingsnummer);
+    int GetRechtsvormNR(int BedrijfID);
+    int GetToezichtsniveau(int BedrijfID);
+    QString GetPolitieTeamNaam(int BedrijfID);
+    QString GetPandeigenaarFromBedrijf(int BedrijfID);
+    int GetPandeigenaarIdFromBedrijf(int BedrijfID);
+    // Filter is program text, a condition on PANDEIGENAAR; what users type travels in
+    // Params, bound to the ":name" places of the condition.
+    void GetPandeigenaarList(TStringList& List, const QString& Filter, const TSqlParams& Params = {});
+    int GetExploitantID(const QString& Exploitatienummer);
+    int AddOrUpdateExploitant(const QString& Naam, const QString& Straat, const QString& Postcode,
+                              const QString& Postbusnummer, const QString& Plaats, const QString& Tel,
+                              const QString& Fax, const QString& EMail, const QString& Exploitatienummer,
+                              int ExploitantID, bool DoUpdate);
+    void SetBedrijfOpTijden(TDateTime Van1, TDateTime Tot1, TDateTime Van2, TDateTime Tot2, int BedrijfID,
+                            int DagNr);
+    // SubjectType names the table: "bedrijf" or "subpersoon"; any other raises.
+    int GetBedrijfOrSubpersoonByAdres(const QString& StraatNaam, const QString& StraatNummer,
+                                      const QString& StraatLetter, const QString& SubjectType,
+                                      int& ASubjectID, bool TryHyphen);
+    int GetBedrijfOrSubpersoonByPostcode(const QString& Postcode, int StraatNummer,
+                                         const QString& StraatLetter, const QString& SubjectType,
+                                         int& ASubjectID);
+    QString GetAdresFromBrsVmrk(int AdresID);
+    void GetAangetroffenOpAdressen(int SubpersoonID, TStringList& List);
+    void GetGeodataBedrijf(int BedrijfID, int& X, int& Y);
+    void GetGeodataSubject(int SubjectID, int& X, int& Y);
+    bool IsInterneBetrokkene(int GebruikerID, int SubjectID);
+    void UpdateInterneBetrokkene(bool WordtInterneBetrokkene, int GebruikerID, int SubjectID);
+
+    // --- Persons and roles ---------------------------------------------------------
+    QString GetPersoonNaam(int PersoonID, const QString& Default, bool InclusiefGeboorteInfo);
+    int GetPersoonByNaam(const QString& Voornaam, const QString& Achternaam, const QString& Geboorteplaats,
+                         TDateTime Geboortedatum);
+    QString GetBsnByPersoonID(int PersoonID);
+    QString GetBsnBySubPersoonID(int SubPersoonID);
+    // Tabel is "Persoon" or "SubPersoon"; any other raises.
+    void GetIdsFromBSN(const QString& BSNummer, const QString& Tabel, TIntegerList& AList);
+    int GetIdFromBSN(const QString& BSNummer, const QString& Tabel);
+    int GetSubjectIDByBsn(const QString& BSNummer, int& SubPersoonID);
+    int GetSubpersoonIDByBsn(const QString& BSNummer);
+    void AddRolPersoon(int RolNr, int PersoonID, int ProduktTypeNR, int SubjectID, TDateTime StartDd);
+    bool AllRolesEqual(int SubjectID);
+    bool HeeftPersoonRol(int PersoonID, int SubjectID, int RolNR);
+    void GetBetrokkenen(int SubjectID, TStringList& AList);
+    int GetAanvrager(int ZaakID);
+    void HidePersoon(int PersoonID, int SubjectID, bool SaveToHistory);
+    void HidePersonen(int SubjectID);
+    // Moves every reference to the duplicate onto the main person and deletes the duplicate,
+    // as one unit; unknown or equal ids raise before anything changes.
+    void VeegDubbelPersoon(int HoofdPersoonID, int DubbelPersoonID);
+    bool PersoonHeeftBibobIndicatie(int PersoonID);
+    // Saves a person's data at a subject to history (SubjectID, GesBedrijfNr, PersoonID); the
+    // history module installs it. Without it, hiding a person with history raises.
+    using TSaveToHistoryPersoon = std::function<void(int SubjectID, int GesBedrijfNr, int PersoonID)>;
+    void SetSaveToHistoryPersoon(TSaveToHistoryPersoon Hook) { FSaveToHistoryPersoon = std::move(Hook); }
+
+    // --- Extra information, notes and user-defined fields ----------------------------
+    int GetEIChapterID(const QString& Chapter, int Gebied, bool InsertIfNecessary);
+    int InsertExtraInfoChapter(const QString& ChapterName, int Gebied);
+    int GetEIInfoID(int ChapterID, const QString& InfoName, bool WithText, bool InsertIfNecessary);
+    int GetEIInfoID(const QString& Chapter, const QString& InfoName, int Gebied, bool WithText,
+                    bool InsertIfNecessary);
+    int InsertExtraInfoName(const QString& InfoName, int ChapterID, bool WithText);
+    void SetExtraInfo(int SubjectID, int InfoID, const QString& InfoText, bool HasValue);
+    void SetExtraInfo(int SubjectID, const QString& ChapterName, const QString& InfoName, bool HasValue);
+    void SetExtraInfo(int SubjectID, const QString& ChapterName, const QString& InfoName,
+                      const QString& InfoText);
+    // A text literal is a text item, not a yes/no.
+    void SetExtraInfo(int SubjectID, const QString& ChapterName, const QString& InfoName,
+                      const char* InfoText)
+    {
+        SetExtraInfo(SubjectID, ChapterName, InfoName, QString::fromUtf8(InfoText));
+    }
+    QString GetAantekening(int SubjectID, const QString& Naam);
+    void InsertAantekening(int SubjectID, TDateTime Datum, const QString& Eigenaar, const QString& Naam,
+                           const QString& Aantekening);
+    void UpdateAantekening(int SubjectID, const QString& Naam, const QString& Aantekening);
+    QString GetBijzonderheden(int SubjectID);
+    // Stores and commits; on failure only its own changes are undone, the error is shown
+    // and the answer is false.
+    bool SaveBijzonderheden(int SubjectID, const QString& Bijzonderheden);
+    // Shadow is SUBJECT, LOKALITEIT or PERSOON; any other raises.
+    int GetShadowFieldID(const QString& Shadow, const QString& FieldName);
+    QString GetShadowValue(const QString& Shadow, const QString& FieldName, int ID);
+    void UpdateShadowField(const QString& Shadow, const QString& FieldName, const QString& Value,
+                           int RelevantID);
+
+    // --- Files, folders and opening documents --------------------------------------
+    QString GetSubjectPath(int SubjectID);
+    // Raises for a bare name that is empty, "." or "..", or holds control characters.
+    QString GetSubjectFileName(int SubjectID, const QString& AFileName);
+    QString GetPersoonMap(int GebiedID, int PersoonID);
+    // False when the viewer or the desktop's opener could not be started.
+    bool OpenDocument(int GebiedID, void* AHandle, const QString& Filename);
+    bool DocIsAccessible(const QString& FileName);
+    QString GetMD5(const QString& FileName);
+    QString GetOnderwerp(const QString& FileName);
+    // Removes a document folder with everything in it, only strictly below the area's
+    // absolute "doelbestanden" root; anything else raises and removes nothing. False when
+    // the folder does not exist.
+    bool DeleteDocumentFolder(int GebiedID, const QString& Folder);
+    // How files without a forced viewer are opened (the desktop's opener); tests replace it.
+    using TDocumentOpener = std::function<bool(void* AHandle, const QString& FileName)>;
+    static void SetDocumentOpener(TDocumentOpener Opener);
+
 protected:
     void AddLog(TLogType ALogType, const QString& AMessage) const;
-    // Runs Work as one unit inside the open transaction: when it raises, everything it
-    // changed is undone and the exception passes on.
-    void AsOneUnit(const QString& Name, const std::function<void()>& Work);
     QString CacheLookup(TStringList*& Cache, const QString& Sql, const char* IdField, const char* NameField,
                         int ID);
     QString NowSQL() const;
     int ReadIntByText(const QString& Sql, const TSqlParams& Params, int Default);
+    // Raises "<What> met id <ID> niet gevonden." unless Table (program text) has the row
+    // <Table>ID = ID; writers call it so that nothing comes to hang from a missing row.
+    void RequireRow(const QString& Table, int ID, const QString& What);
     QString VertaalCode(const QString& ANumber, const QString& Sql, const QString& Log);
 
     int FFastFilter = 0;
     TStringList* FAPVModuleCachelist = nullptr;
     TStringList* FProduktTypeCachelist = nullptr;
     TStringList* FStadsdeelCache = nullptr;
+    TSaveToHistoryPersoon FSaveToHistoryPersoon;
 
 private:
     TOraBaseDatabase* FDatabase;

@@ -52,3 +52,19 @@ TEST(ModInstance, CreateRunsTheDerivedHandlerOnTheWholeObject)
     EXPECT_TRUE(module->CurrentProduktType().IsEmpty());
     EXPECT_EQ(module->Gebruikernummer(), 0);
 }
+
+TEST(VersionCompare, PartByPartAsWholeNumbers)
+{
+    struct TCase {
+        const char* A;
+        const char* B;
+        int Sign;
+    } cases[] = {
+        {"4.10", "4.9", 1}, {"4.9", "4.10", -1}, {"1.0", "1", 0},   {"4.9.1", "4.9", 1},
+        {"", "0", 0},       {" 1.2 ", "1.2", 0}, {"1.x", "1.0", 0}, {"2", "10", -1},
+    };
+    for (const TCase& c : cases) {
+        const int r = CompareVersionTexts(QString::fromLatin1(c.A), QString::fromLatin1(c.B));
+        EXPECT_EQ((r > 0) - (r < 0), c.Sign) << c.A << " " << c.B;
+    }
+}

@@ -26,6 +26,13 @@ bool IsSchemaTable(const QString& name)
     if (NotSchemaTables.contains(upper) || upper.startsWith(QLatin1String("PG_")) ||
         upper.contains(QLatin1Char('.')))
         return true;
+    // A family of tables named by prefix and entity ("SH_%s"): the scan stops at the %s.
+    if (upper.endsWith(QLatin1Char('_'))) {
+        for (const TSchemaTable& table : Schema().Tables())
+            if (table.Name.toUpper().startsWith(upper))
+                return true;
+        return false;
+    }
     return Schema().Table(name) != nullptr;
 }
 

@@ -29,6 +29,21 @@ public:
     void Exec(const QString& sql) { Db().ExecuteSQLStatement(sql); }
     int Int(const QString& sql, int def = -999) { return Db().GetInteger(sql, def); }
     QString Text(const QString& sql) { return Db().GetText(sql); }
+    int Count(const QString& table, const QString& where)
+    {
+        return Int(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
+    }
+    // A state of the process on the edge, for the process's subject; deadline as SQL.
+    void AddState(int id, int proces, int edge, const QString& deadline = QStringLiteral("NULL"))
+    {
+        Exec(QStringLiteral(
+                 "INSERT INTO STATE (STATEID, PROCESNR, EDGENR, ENTITY, DEADLINE) SELECT %1, %2, %3, "
+                 "SUBJECTNR, %4 FROM PROCES WHERE PROCESID = %2")
+                 .arg(id)
+                 .arg(proces)
+                 .arg(edge)
+                 .arg(deadline));
+    }
     // Sets an area setting that the schema defines.
     void SetSetting(const QString& name, const QString& value, int gebied = 1)
     {

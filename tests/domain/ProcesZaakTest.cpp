@@ -25,20 +25,6 @@ protected:
                  .arg(produkttype)
                  .arg(groep));
     }
-    void AddState(int id, int proces, int edge, const QString& deadline = QStringLiteral("NULL"))
-    {
-        Exec(QStringLiteral(
-                 "INSERT INTO STATE (STATEID, PROCESNR, EDGENR, ENTITY, DEADLINE) SELECT %1, %2, %3, "
-                 "SUBJECTNR, %4 FROM PROCES WHERE PROCESID = %2")
-                 .arg(id)
-                 .arg(proces)
-                 .arg(edge)
-                 .arg(deadline));
-    }
-    int Count(const QString& table, const QString& where)
-    {
-        return Int(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
-    }
 };
 DOMAIN_SUITE(ProcesTest);
 

@@ -258,6 +258,10 @@ QString PgFixtureTemplate(QString& problem)
     {
         std::unique_ptr<TYolDatabase> db = source.Connect();
         FillFixture(*db);
+        // Statistics, as the server's autovacuum gathers them on a database in use: without
+        // them the planner joins the settings tables row by row and a lookup takes tens of ms.
+        db->ExecuteSQLStatement(QStringLiteral("ANALYZE"));
+        db->CommitRetaining();
         db->DisConnect();
     }
     const QString name = source.Location() + QStringLiteral("_fixture");

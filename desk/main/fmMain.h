@@ -1,0 +1,138 @@
+// TfrmMain: the main window of Jovik_ora with its start-up chain (FormShow, Initialize,
+// the login, the document-version check) and its shut-down chain (FormClose, Finalize).
+// The trays, lists and most actions get their behaviour from the main window's own units.
+#pragma once
+
+#include "desk/main/uMainServices.h"
+#include "desk/main/uUserSettingsString.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class TActionUpdater;
+class TfrmInlog;
+class TfrmSplashScreen;
+class TmodDataParent;
+class TmodInstance;
+class TmodYolIniFile;
+
+namespace Ui {
+class TfrmMain;
+}
+
+struct TStartOptions {
+    QString IniFile;                    // empty: jovik_ora.ini beside the program
+    QString ProgramDir;                 // empty: the program's own folder
+    QString AppDataDir;                 // empty: the per-user application-data folder
+    QStringList Arguments;              // the command line after the program name
+    QString ProcesEigenaar;             // empty: the login name of the process owner
+    bool UseProgramArguments = true;    // Arguments empty: take the program's command line
+    bool InstallUserInteraction = true; // the Qt dialogs (tests install their own)
+    TMainServices Services;
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(TStartOptions Options, QWidget* Parent = nullptr);
+    ~TfrmMain() override;
+
+    // The start-up chain, run once the window is shown.
+    void FormShow();
+    void Initialize();
+    bool CheckDocVersie();
+    void Finalize();
+
+    void ApplyUserSettings(const QString& Settings);
+    QString GetUserSettings() const;
+    void UpdateCaption();
+    void UpdateFOCount();
+    void FillList(int Status);
+    void acLoggingExecute();
+    // The user choice: another user takes over, through the login dialog where the rights
+    // model asks for it.
+    void cbxGebruikerCloseUp();
+
+    bool UserSettingsOK() const { return FUserSettingsOK; }
+    int LastStatus() const { return FLastStatus; }
+    const QStringList& FilledLists() const { return FFilledLists; }
+    bool Closing() const;
+    QTimer& tmrDoClose() const { return *FtmrDoClose; }
+    TActionUpdater& ActionManager() const { return *FActionManager; }
+    TfrmInlog& frmInlog() const { return *FfrmInlog; }
+    // Until start-up frees it; it stays when the start fails.
+    TfrmSplashScreen* frmSplashScreen() const;
+    TmodYolIniFile& modYolIniFile() const { return *FIni; }
+    TmodInstance& modInstance() const { return *FmodInstance; }
+    TmodDataParent& modDataParent() const { return *FmodDataParent; }
+    TmodDataParent& modData() const { return *FmodData; }
+    const TUserSettingsString& AppliedSettings() const { return FApplied; }
+    const TStartOptions& Options() const { return FOptions; }
+    QString ProgramDir() const;
+    QString EDocsFolder() const;
+
+signals:
+    void StartupDone();
+    // The shut-down chain has run.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void FormClose();
+    void StoreUserSettings();
+    void Login();
+    void PersonRegistryCheck();
+    void PushStartEdgeDeadlines();
+    void ClearEDocsFolder();
+    void FillFastFilter();
+    void FillUserCombo();
+    void tmrDoCloseTimer();
+    void ApplyColumnWidth(int Column, int Width);
+    QAction* Action(const char* Name) const;
+    QString Instelling(const QString& Naam) const;
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+    TStartOptions FOptions;
+    TmodYolIniFile* FIni;
+    TmodInstance* FmodInstance;
+    TmodDataParent* FmodDataParent;
+    TmodDataParent* FmodData; // the main program's data module
+    TfrmInlog* FfrmInlog;
+    QPointer<TfrmSplashScreen> FfrmSplashScreen;
+    TActionUpdater* FActionManager;
+    QTimer* FtmrDoClose;
+    QTimer* FtmrFreeBedrijfForm;
+    QMenu* FpopBak;
+    QMenu* FmnuOpenBedrijven;
+    QLabel* FpnlCount;
+    QLabel* FpnlFO;
+    QLabel* FpnlHint;
+    std::vector<QAction*> FBedrijfActionList;
+    std::vector<QWidget*> FBedrijfFormList;
+    TUserSettingsString FApplied;
+    QStringList FFilledLists;
+    bool FUserSettingsOK = false;
+    int FLastStatus = 0;
+    bool FUpdating = false;
+    int FFONrFout = -1;
+    QString FFOPanelCaption;
+    bool FStarted = false;
+    bool FDoClose = false; // tmrDoClose was switched on: the start failed
+    bool FFinalized = false;
+};
+
+// The main block: application title, the global objects, the main window with its data
+// modules and dialogs, the splash screen, the log's first settings and the program-wide
+// formats; then the window is shown and its start-up chain runs. main() and the tests
+// call it; main() then runs the message loop.
+std::unique_ptr<TfrmMain> StartJovikOra(TStartOptions Options);

@@ -1,0 +1,11 @@
+// Jovik_ora: the main desktop program.
+#include "desk/main/fmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    std::unique_ptr<TfrmMain> window = StartJovikOra({});
+    return app.exec();
+}

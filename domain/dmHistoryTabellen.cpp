@@ -1,0 +1,82 @@
+#include "domain/dmHistoryTabellen.h"
+
+#include <QStringList>
+
+namespace {
+
+// Parents, keys and the columns with a rule of their own are written by the copy itself.
+const THistoryTable Tables[] = {
+    {"BEDRIJF", "GES_BEDRIJF",
+     "NAAM HANDELSNAAM POST_STRAATNAAM POST_STRAATNUMMER POST_STRAATLETTER POST_STRAAT POST_POSTCODECIJFER "
+     "POST_POSTCODELETTER POST_POSTCODE POST_PLAATS POSTBUSNUMMER POSTB_POSTCODECIJFER POSTB_POSTCODELETTER "
+     "POSTB_POSTCODE POSTB_PLAATS TELEFOONNUMMER MOBIELNUMMER FAXNUMMER EMAILADRES BESCHRIJVING WEBPAGINA "
+     "KVKNUMMER KVKINSCHRIJFDATUM KVKGECHECKED KADASTER HEEFTVERGUNNING DATUMPLAFONDONTHEFFING "
+     "BESTREGAKKOORD "
+     "DOELSTELLING AANVRAAGNAAM CHECKBIBOB ISMONUMENT PREF_ADRES TOEZICHTSNIVEAU VESTIGINGSNUMMER",
+     // The visiting address comes from the address register; the restore leaves it alone.
+     "STRAATNAAM STRAATNUMMER STRAATLETTER STRAAT POSTCODECIJFER POSTCODELETTER POSTCODE PLAATS"},
+    {"TERRAS", "GES_TERRAS",
+     "NUMMER BESCHRIJVING LIGGING LENGTE BREEDTE OPPERVLAKTE OPENVAN OPENTOT PARASOLS TERRASSCHOTTEN "
+     "INPANDIGTERRAS EILANDTERRAS DRIJVENDTERRAS LUIFELS WINTERTERRAS OPENBAAR VERGVERLEEND REDEN OVERIG "
+     "EIGENTERREIN VERANDERING AFMETING SXONR",
+     ""},
+    {"TERRASOPTIJDEN", "GES_TEROPTIJDEN", "DAG VAN1 TOT1 VAN2 TOT2 CHECKED", ""},
+    // An empty area or height stays empty, as the room screen shows it.
+    {"LOKALITEIT", "GES_LOK",
+     "NUMMER OPPERVLAKTE:N HOOGTE:N BESCHRIJVING VERANDERING ART46 AFWIJKENHOOGTE AFWIJKENOPPERVLAKTE "
+     "CONTROLEDATUM SXONR TOELICHTINGHOOGTE TOELICHTINGOPPERVLAKTE VERGVERLEEND REDEN",
+     ""},
+    {"BEDRIJFOPTIJDEN", "GES_BEDOPTIJDEN", "DAG VAN1 TOT1 VAN2 TOT2 KOOPZONDAG", ""},
+    {"SCHENKTIJDEN", "GES_SCHENKTIJDEN", "DAG VAN TOT RONDACTIVITEIT VANVOOR TOTNA", ""},
+    {"ONTHEFFING", "GES_ONTHEFFING",
+     "ZAAKNR BESCHRIJVING DOCUMENTNUMMER KOPPELREG PAD EXTERNID DATUMVERLENING GELDIGHEIDSDATUMEINDE LOCATIE "
+     "REGISTRATIENUMMER",
+     ""},
+    {"DOCUMENT", "GES_DOCUMENT",
+     "PRODUKTTYPENR BESCHRIJVING ZAAKNR DOCUMENTNUMMER PAD NAAM DATUM MD5CHECKSUM EXTERNID", ""},
+    {"SPEELAUTO", "GES_SPEELAUTO", "SERIENUMMER KLEUR REGNUMMEREXPVERGUNNING DATUMEXPVERGUNNING", ""},
+    {"VERGUNNING", "GES_VERGUNNING",
+     "VERLENINGDATUM AANVRAAGDATUM GELDIGHEIDSDATUM OPSCHORTING EXTERNID PAD ZAAKNR DOCUMENTNUMMER "
+     "REDENAANVRAAG "
+     "WIJZIGINGSDATUM INSTANTIENR PRODUKTTYPENR APVMODULENR",
+     ""},
+    {"AANHANGSEL", "GES_AANHANGSEL",
+     "ZAAKNR VERG_ZAAKNR VERLENINGDATUM PAD EXTERNID DOCUMENTNUMMER VOLGNUMMER", ""},
+};
+
+void Append(QList<THistoryColumn>& list, const char* text)
+{
+    for (const QString& word : QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts)) {
+        THistoryColumn column;
+        column.AsNumber = word.endsWith(QLatin1String(":N"));
+        column.Name = column.AsNumber ? word.chopped(2) : word;
+        list << column;
+    }
+}
+
+} // namespace
+
+const THistoryTable& HistoryTable(THistoryTableID id)
+{
+    return Tables[id];
+}
+
+const QList<THistoryTableID>& HistoryTableIDs()
+{
+    static const QList<THistoryTableID> ids = [] {
+        QList<THistoryTableID> all;
+        for (int i = 0; i < int(std::size(Tables)); ++i)
+            all << THistoryTableID(i);
+        return all;
+    }();
+    return ids;
+}
+
+QList<THistoryColumn> HistoryColumns(const THistoryTable& table, bool toHistory)
+{
+    QList<THistoryColumn> list;
+    Append(list, table.Columns);
+    if (toHistory)
+        Append(list, table.SnapshotOnly);
+    return list;
+}

@@ -1,0 +1,110 @@
+#include "domain/uCouplingServices.h"
+
+bool TZakenmagazijnDienst::SluitZaak(int ZaakID, TDateTime Einddatum)
+{
+    (void)ZaakID;
+    (void)Einddatum;
+    return true;
+}
+
+QString TZakenmagazijnDienst::NieuwZaaknummer(const QString& Zaaktype, int Jaar, int Maand)
+{
+    (void)Zaaktype;
+    (void)Jaar;
+    (void)Maand;
+    return {};
+}
+
+void TZakenmagazijnDienst::UpdateZaak(const QString& ExternKey, const QString& Statuscode,
+                                      TDateTime GeplandeEinddatum)
+{
+    (void)ExternKey;
+    (void)Statuscode;
+    (void)GeplandeEinddatum;
+}
+
+bool TZsDmsDienst::CreeerZaak(int GebiedID, int ZaakID, QString& ExternZaaknummer)
+{
+    (void)GebiedID;
+    (void)ZaakID;
+    ExternZaaknummer.clear();
+    return false;
+}
+
+void TZsDmsDienst::UpdateZaak(int GebiedID, int ZaakID, const QString& Resultaat, TDateTime EindTermijn,
+                              TDateTime Einddatum)
+{
+    (void)GebiedID;
+    (void)ZaakID;
+    (void)Resultaat;
+    (void)EindTermijn;
+    (void)Einddatum;
+}
+
+void TZsDmsDienst::UpdateZaakXml(int GebiedID, int ZaakID, const QString& UpdateXML)
+{
+    (void)GebiedID;
+    (void)ZaakID;
+    (void)UpdateXML;
+}
+
+void TZsDmsDienst::ZaakOpschorten(int GebiedID, int ZaakID, int Opschorting, const QString& Reden,
+                                  TDateTime EindTermijn)
+{
+    (void)GebiedID;
+    (void)ZaakID;
+    (void)Opschorting;
+    (void)Reden;
+    (void)EindTermijn;
+}
+
+void TZsDmsDienst::ActualiseerZaakstatus(int GebiedID, int ZaakID, const QString& Statuscode,
+                                         const QString& MedewerkerID)
+{
+    (void)GebiedID;
+    (void)ZaakID;
+    (void)Statuscode;
+    (void)MedewerkerID;
+}
+
+void TStUFbgDienst::CheckAndUpdatePersoonAbonnement(const QString& SleutelYol, const QString& SleutelGBA,
+                                                    int Gebied, bool UitGbaV, const QString& FunctieAdresGbaV)
+{
+    (void)SleutelYol;
+    (void)SleutelGBA;
+    (void)Gebied;
+    (void)UitGbaV;
+    (void)FunctieAdresGbaV;
+}
+
+void TStUFbgDienst::PersoonAbonnementOpzeggen(const QString& Bsn)
+{
+    (void)Bsn;
+}
+
+bool TStUFbgDienst::HeeftAbonnement(const QString& Bsn, bool& Bevestigd)
+{
+    (void)Bsn;
+    Bevestigd = false;
+    return false;
+}
+
+bool TStUFbgDienst::GetPersoon(const QString& Bsn, int Gebied, QString& PersoonXML, QString& Fout)
+{
+    (void)Bsn;
+    (void)Gebied;
+    PersoonXML.clear();
+    Fout.clear();
+    return false;
+}
+
+TCouplingServices& CouplingServices()
+{
+    static TCouplingServices services;
+    return services;
+}
+
+void ResetCouplingServices()
+{
+    CouplingServices() = TCouplingServices{};
+}

@@ -1,0 +1,65 @@
+// What the domain modules and the engine binding ask of the outside couplings: the case
+// store, the ZS-DMS case system and the person registry's subscriptions. Each is a class
+// whose defaults are the stand-ins (nothing coupled); the couplings install their real
+// clients in CouplingServices() at start-up, so callers never change when they arrive.
+#pragma once
+
+#include "common/SysUtils.h"
+
+#include <QString>
+#include <memory>
+
+// The case store (TZakenmagazijnClient, one global instance).
+class TZakenmagazijnDienst {
+public:
+    virtual ~TZakenmagazijnDienst() = default;
+    // Closes the case in the store; true when the store has no such case (the stand-in has none).
+    // Transport errors raise.
+    virtual bool SluitZaak(int ZaakID, TDateTime Einddatum);
+    // A new case number of the store; the stand-in has none to give (empty).
+    virtual QString NieuwZaaknummer(const QString& Zaaktype, int Jaar, int Maand);
+    virtual void UpdateZaak(const QString& ExternKey, const QString& Statuscode, TDateTime GeplandeEinddatum);
+};
+
+// The ZS-DMS case system (TZsDmsClient), per area. Every call does nothing for a case whose
+// type is not coupled, which is every case of the stand-in; real clients raise on a transport
+// or service error.
+class TZsDmsDienst {
+public:
+    virtual ~TZsDmsDienst() = default;
+    // True with the outside case number when the case was created there.
+    virtual bool CreeerZaak(int GebiedID, int ZaakID, QString& ExternZaaknummer);
+    // An empty result and a zero end date are left out of the update; EindTermijn 0 is none.
+    virtual void UpdateZaak(int GebiedID, int ZaakID, const QString& Resultaat, TDateTime EindTermijn,
+                            TDateTime Einddatum);
+    // Sends the given update elements (such as "<ZKN:omschrijving>..</ZKN:omschrijving>").
+    virtual void UpdateZaakXml(int GebiedID, int ZaakID, const QString& UpdateXML);
+    virtual void ZaakOpschorten(int GebiedID, int ZaakID, int Opschorting, const QString& Reden,
+                                TDateTime EindTermijn);
+    virtual void ActualiseerZaakstatus(int GebiedID, int ZaakID, const QString& Statuscode,
+                                       const QString& MedewerkerID);
+};
+
+// The person registry's subscriptions (TmodStUFbgKoppeling). Numbers are citizen service
+// numbers; the real coupling pads them to 9 characters. None of these commits.
+class TStUFbgDienst {
+public:
+    virtual ~TStUFbgDienst() = default;
+    virtual void CheckAndUpdatePersoonAbonnement(const QString& SleutelYol, const QString& SleutelGBA,
+                                                 int Gebied, bool UitGbaV, const QString& FunctieAdresGbaV);
+    virtual void PersoonAbonnementOpzeggen(const QString& Bsn);
+    virtual bool HeeftAbonnement(const QString& Bsn, bool& Bevestigd);
+    // True when a person came back (PersoonXML), else Fout may say why.
+    virtual bool GetPersoon(const QString& Bsn, int Gebied, QString& PersoonXML, QString& Fout);
+};
+
+struct TCouplingServices {
+    std::shared_ptr<TZakenmagazijnDienst> Zakenmagazijn = std::make_shared<TZakenmagazijnDienst>();
+    std::shared_ptr<TZsDmsDienst> ZsDms = std::make_shared<TZsDmsDienst>();
+    std::shared_ptr<TStUFbgDienst> StUFbg = std::make_shared<TStUFbgDienst>();
+};
+
+// The program's one set; tests and the couplings replace members and put the stand-ins back
+// with ResetCouplingServices().
+TCouplingServices& CouplingServices();
+void ResetCouplingServices();
