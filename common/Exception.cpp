@@ -20,3 +20,9 @@ void QorAssert(bool condition, const QString& message)
     if (!condition)
         throw EAssertionFailed(message);
 }
+
+void QorAssert(bool condition, const QString& message, const QString& unit)
+{
+    if (!condition)
+        throw EAssertionFailed(message + QStringLiteral(" (") + unit + u')');
+}

@@ -53,3 +53,5 @@ QOR_DECLARE_EXCEPTION(EDatabaseError, Exception)
 // Raises EAssertionFailed with the given text when the condition is false; used where
 // the original asserted with a message the user sees.
 void QorAssert(bool condition, const QString& message);
+// The same, the text followed by the unit that asserts: "<message> (<unit>)".
+void QorAssert(bool condition, const QString& message, const QString& unit);

@@ -3,6 +3,7 @@
 #include "common/Exception.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <algorithm>
 
 TStringList::TStringList(const TStringList& other)
@@ -420,11 +421,12 @@ bool TStringList::LoadFromFile(const QString& fileName)
 
 bool TStringList::SaveToFile(const QString& fileName) const
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the old file and renamed over it: a failed write leaves the old one.
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
         return false;
     const QByteArray data = Text().toUtf8();
-    return f.write(data) == data.size();
+    return f.write(data) == data.size() && f.commit();
 }
 
 QStringList TStringList::ToQStringList() const

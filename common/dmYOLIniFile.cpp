@@ -258,6 +258,8 @@ void TmodYolIniFile::SetDatabaseProperties(TOraBaseDatabase* ADatabase, TLog* AL
     }
     db.SetUserName(IniByName(QStringLiteral("username")));
     db.SetPassword(IniByName(QStringLiteral("password")));
+    db.SetSslMode(IniByName(QStringLiteral("sslmode")));
+    db.SetSslRootCert(IniByName(QStringLiteral("sslrootcert")));
     db.SetCharSet(IniByName(QStringLiteral("charset")));
     db.SetUseUnicode(IniByName(QStringLiteral("useunicode")) == QLatin1String("ja"));
     db.SetDatabaseName(QStringLiteral("yolDatabase"));

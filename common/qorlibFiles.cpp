@@ -297,13 +297,19 @@ bool CopyFileChecked(const QString& Source, const QString& Dest, QString& ErrorT
                 Format("Kan bestand '%s' niet kopieren naar '%s', zij zijn namelijk gelijk", Source, Dest);
             return false;
         }
-        if (!QFile::remove(Dest)) {
-            ErrorText = Format("Kan bestand '%s' niet vegen, wellicht is het in gebruik. ", Dest) + '\r' +
-                        Format("Sluit het programma '%s' en probeer het opnieuw", Dest);
-            return false;
-        }
     }
-    if (!QFile::copy(Source, Dest)) {
+    // Copied beside the target and renamed over it: a failed copy leaves the old target.
+    QFile in(Source);
+    QSaveFile out(Dest);
+    bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    while (copied && !in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        copied = !block.isEmpty() && out.write(block) == block.size();
+    }
+    copied = copied && in.error() == QFileDevice::NoError && out.commit();
+    if (copied)
+        QFile::setPermissions(Dest, in.permissions());
+    if (!copied) {
         ErrorText = Format("Kan bestand '%s' niet kopieren naar '%s', controleer de paden, en of het "
                            "doelbestand niet 'readonly' is",
                            Source, Dest);

@@ -5,6 +5,7 @@
 #include "common/qorlib.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -165,6 +166,23 @@ QString XMLUnescape(const QString& Text)
     s.replace(QStringLiteral("&#xa;"), QStringLiteral("\r\n"));
     s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return s;
+}
+
+QString XmlCharactersOnly(const QString& Text)
+{
+    auto allowed = [](char32_t c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+               (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    };
+    const QList<uint> chars = QStringView(Text).toUcs4();
+    if (std::all_of(chars.begin(), chars.end(), allowed))
+        return Text;
+    QString out;
+    out.reserve(Text.size());
+    for (char32_t c : chars)
+        if (allowed(c))
+            out.append(QString::fromUcs4(&c, 1));
+    return out;
 }
 
 QString XMLEscapeText(const QString& Text)

@@ -69,6 +69,9 @@ QString XMLEscape(const QString& Text);
 // The reverse, with "&amp;" turned back last.
 QString XMLUnescape(const QString& Text);
 QString XMLEscapeText(const QString& Text);
+// Text without the characters XML 1.0 cannot carry at all (controls other than tab, line
+// feed and carriage return, lone surrogates, U+FFFE and U+FFFF).
+QString XmlCharactersOnly(const QString& Text);
 
 // A node's children replaced by one text node holding Text as it stands.
 void SetXMLNodeText(xmlNodePtr Node, const QString& Text);

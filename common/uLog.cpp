@@ -701,7 +701,9 @@ namespace {
 bool CreateWithBom(const QString& file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Log lines can hold names and case data: the owner and the group read them, no one else.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup))
         return false;
     return f.write(kBom) == kBom.size();
 }
@@ -751,24 +753,41 @@ bool PrepareLogFile(TLogFileTarget& t)
 bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
 {
     try {
-        if (!PrepareLogFile(Target))
-            return false;
-        QFile f(Target.LogFile);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        constexpr qint64 kRotateSize = (kRotateBlocks + 1) * 128;
+        bool written = true;
+        qsizetype next = 0;
+        // The file is rotated as soon as a line brings it to the limit; the rest of the batch
+        // goes on in the new file.
+        while (next < Lines.size()) {
+            if (!PrepareLogFile(Target))
                 return false;
-        }
-        QByteArray data;
-        for (const QString& line : Lines) {
-            data += line.toUtf8();
-            data += "\r\n";
-        }
-        const bool written = f.write(data) == data.size() && f.flush();
-        const bool rotate = f.size() / 128 > kRotateBlocks;
-        f.close();
-        if (rotate) {
-            RotateLogFile(Target.LogFile);
+            QFile f(Target.LogFile);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+                    return false;
+            }
+            qint64 size = f.size();
+            QByteArray data;
+            // At least one line, so that a file already past the limit is rotated too.
+            while (next < Lines.size() && (data.isEmpty() || size + data.size() < kRotateSize)) {
+                data += Lines.at(next++).toUtf8();
+                data += "\r\n";
+            }
+            written = f.write(data) == data.size() && f.flush() && written;
+            size = f.size();
+            f.close();
+            if (size < kRotateSize)
+                break;
+            if (!RotateLogFile(Target.LogFile)) {
+                // The file stays; what is left is still written to it.
+                QFile rest(Target.LogFile);
+                QByteArray tail;
+                for (; next < Lines.size(); ++next)
+                    tail += Lines.at(next).toUtf8() + "\r\n";
+                return rest.open(QIODevice::WriteOnly | QIODevice::Append) &&
+                       rest.write(tail) == tail.size() && rest.flush() && written;
+            }
             DeleteExpiredLogFiles(Target.LogFile, Target.ExpirationDays);
         }
         return written;
@@ -784,9 +803,20 @@ QString RotatedLogFileName(const QString& LogFile, TDateTime When)
     return folder + base + FormatDateTime(kRotateStamp, When) + ext;
 }
 
-void RotateLogFile(const QString& LogFile)
+bool RotateLogFile(const QString& LogFile)
 {
-    QFile::rename(LogFile, RotatedLogFileName(LogFile, Now()));
+    // A second rotation within the same second takes "_001", "_002": after the plain name
+    // in name order, so that name order stays time order.
+    const QString first = RotatedLogFileName(LogFile, Now());
+    QString folder, base, ext;
+    SplitFileName(first, folder, base, ext);
+    QString target = first;
+    for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n) {
+        if (n > 999)
+            return false;
+        target = folder + base + QStringLiteral("_%1").arg(n, 3, 10, QChar(u'0')) + ext;
+    }
+    return QFile::rename(LogFile, target);
 }
 
 void DeleteExpiredLogFiles(const QString& LogFile, int Days)
@@ -802,7 +832,7 @@ void DeleteExpiredLogFiles(const QString& LogFile, int Days)
         if (entry.startsWith('.') || !entry.startsWith(base) || !entry.endsWith(ext) ||
             entry.size() < base.size() + ext.size())
             continue;
-        // Rotated names differ only in digits, blanks and "-": code-point order is time order.
+        // Rotated names differ only in digits, blanks, "-" and "_": code-point order is time order.
         if (QString::compare(entry, reference, Qt::CaseSensitive) < 0)
             dir.remove(entry);
     }

@@ -172,10 +172,12 @@ QString RunningProgramFile();
 // $XDG_STATE_HOME/<program>/, by default ~/.local/state/<program>/.
 QString LogStateFolder(const QString& ProgramFile);
 
-// Appends the lines to the target's file (made with a byte-order mark when new) and
-// rotates it by size. False when the batch could not be written; never raises.
+// Appends the lines to the target's file (made with a byte-order mark and mode 0640 when
+// new) and rotates it when a line brings it to 5,120,128 bytes, the rest of the lines going
+// on in a new file. False when the batch could not be written; never raises.
 bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target);
 // The file's name with " yyyy.mm.dd hh-nn-ss" of the given time before its extension.
 QString RotatedLogFileName(const QString& LogFile, TDateTime When);
-void RotateLogFile(const QString& LogFile);
+// Renames the file to its rotated name of now, with "_001" and on when that name is taken.
+bool RotateLogFile(const QString& LogFile);
 void DeleteExpiredLogFiles(const QString& LogFile, int Days);

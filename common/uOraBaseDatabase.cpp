@@ -238,6 +238,8 @@ TConnectParams TOraBaseDatabase::ConnectParams() const
     p.ConnectionName = FConnectionName;
     p.UserName = FUserName;
     p.Password = FPassword;
+    p.SslMode = FSslMode;
+    p.SslRootCert = FSslRootCert;
     if (FBackendKind == dbSQLite) {
         p.FileName = FDatabaseString;
     } else if (FUseDirect) {
@@ -528,6 +530,7 @@ void TOraBaseDatabase::ExecuteSQLStatement(const QString& SQLStatement, const TS
         AssignSQL(*qryExecute, SQLStatement, AParams);
         try {
             RequireConnection();
+            FPendingChanges = true;
             FBackend->Execute(qryExecute->FSQL, qryExecute->FParams, nullptr);
         } catch (const Exception& e) {
             KeepTransaction();
@@ -564,6 +567,7 @@ void TOraBaseDatabase::UpdateBlob(const QString& SQLStatement, const QString& Bl
     qryExecute->FSQL = SQLStatement;
     qryExecute->FParams = {{name, BlobValue.toUtf8()}};
     TSqlResultData data;
+    FPendingChanges = true;
     FBackend->Execute(qryExecute->FSQL, qryExecute->FParams, &data);
     FRowsAffected = data.RowsAffected;
     AddLog(ltDebug, QStringLiteral("UpdateBlob: Executed : ") + SQLStatement);
@@ -572,6 +576,7 @@ void TOraBaseDatabase::UpdateBlob(const QString& SQLStatement, const QString& Bl
 void TOraBaseDatabase::StartTransaction()
 {
     FBackend->StartTransaction();
+    FPendingChanges = false;
 }
 
 void TOraBaseDatabase::KeepTransaction()
@@ -623,20 +628,14 @@ void TOraBaseDatabase::Refresh()
     AddLog(ltDebug, FDatabaseName + QStringLiteral(".Refresh;"));
     QMutexLocker lock(&FCriticalSection);
     RequireConnection();
-    if (FBackend->InTransaction()) {
-        AddLog(ltDebug, FDatabaseName + QStringLiteral(".Commit;"));
-        try {
-            FBackend->Commit();
-        } catch (const Exception& e) {
-            if (FBackend->InTransaction())
-                FBackend->Rollback();
-            StartTransaction();
-            throw EDatabaseError(
-                QStringLiteral("%1: Error refreshing database connection.").arg(FDatabaseName), e);
-        }
-    } else {
-        AddLog(ltDebug, FDatabaseName + QStringLiteral(".Rollback;"));
+    // A refresh reads: a transaction holding the caller's changes goes on as it is, else a
+    // fresh one sees what other workstations committed meanwhile.
+    if (FBackend->InTransaction() && FPendingChanges) {
+        AddLog(ltDebug, FDatabaseName + QStringLiteral(".Refresh: changes pending, transaction kept;"));
+        return;
     }
+    if (FBackend->InTransaction())
+        FBackend->Rollback();
     StartTransaction();
 }
 

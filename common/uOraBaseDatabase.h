@@ -141,6 +141,11 @@ public:
     void SetLogTo(TLog* log) { FLog = log; }
     const QString& Password() const { return FPassword; }
     void SetPassword(const QString& v) { FPassword = v; }
+    // PostgreSQL's sslmode (default "prefer") and the CA file that verify-full checks against.
+    const QString& SslMode() const { return FSslMode; }
+    void SetSslMode(const QString& v) { FSslMode = v.isEmpty() ? QStringLiteral("prefer") : v; }
+    const QString& SslRootCert() const { return FSslRootCert; }
+    void SetSslRootCert(const QString& v) { FSslRootCert = v; }
     bool UseDirect() const { return FUseDirect; }
     void SetUseDirect(bool v) { FUseDirect = v; }
     bool UseUnicode() const { return FUseUnicode; }
@@ -194,6 +199,8 @@ public:
     const TQorOraQuery& PoolEntry(int key) const { return *FQorQueries.constFind(key); }
     // Rows changed by the last ExecuteSQLStatement; -1 when unknown.
     int RowsAffected() const { return FRowsAffected; }
+    // True once a statement ran in the current transaction (Commit and Rollback clear it).
+    bool HasPendingChanges() const { return FPendingChanges; }
 
 private:
     friend class TOraQuery;
@@ -222,11 +229,15 @@ private:
     bool FGUIMode = false;
     TLog* FLog = nullptr;
     QString FPassword;
+    QString FSslMode = QStringLiteral("prefer");
+    QString FSslRootCert;
     QMap<int, TQorOraQuery> FQorQueries;
     bool FUseDirect = false;
     bool FUseUnicode = false;
     QString FUserName;
     int FRowsAffected = -1;
+    // A statement ran since the transaction began: Refresh leaves such a transaction alone.
+    bool FPendingChanges = false;
 };
 
 // Adds nothing: the class of every program's global database object.

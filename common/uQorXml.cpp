@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <cstdarg>
 #include <cstdio>
@@ -65,8 +66,9 @@ QByteArray SerializeBytes(xmlDocPtr doc, const char* encoding, bool formatted)
 
 void WriteFile(const QString& fileName, const QByteArray& data)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+    // Written beside the old file and renamed over it: a failed write leaves the old one.
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
         throw EFileError(QStringLiteral("Cannot write file %1: %2").arg(fileName, f.errorString()));
 }
 
@@ -274,15 +276,37 @@ void TQorXml::SaveFormatted(const QString& FileName) const
 
 void TQorXml::Save(const QString& FileName) const
 {
-    QByteArray encoding = DeclaredEncoding(FDeclaration).toLatin1();
-    if (xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.constData()))
-        xmlCharEncCloseFunc(handler);
-    else
-        encoding = "UTF-8";
-    QByteArray data = SerializeBytes(FDoc.get(), encoding.constData(), false);
-    if (!FDeclaration.isEmpty())
-        data.prepend(FDeclaration.toLatin1() + '\n');
-    WriteFile(FileName, data);
+    const QByteArray utf8 = SerializeBytes(FDoc.get(), "UTF-8", false);
+    const QByteArray encoding = DeclaredEncoding(FDeclaration).toLatin1();
+    // The declared encoding only when the text reads back to the same document: a name
+    // character the encoding lacks, or an encoding written only in part (UTF-16 behind a
+    // declaration of single bytes), gives UTF-8 and a declaration that says so.
+    if (encoding.compare("UTF-8", Qt::CaseInsensitive) != 0) {
+        if (xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.constData())) {
+            xmlCharEncCloseFunc(handler);
+            const QByteArray data =
+                FDeclaration.toLatin1() + '\n' + SerializeBytes(FDoc.get(), encoding.constData(), false);
+            TXMLParseError error;
+            TXmlDocPtr back = ParseXMLSafely(data, error);
+            if (back && SerializeBytes(back.get(), "UTF-8", false) == utf8) {
+                WriteFile(FileName, data);
+                return;
+            }
+        }
+    }
+    if (FDeclaration.isEmpty()) {
+        WriteFile(FileName, utf8);
+        return;
+    }
+    if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0) {
+        WriteFile(FileName, FDeclaration.toUtf8() + '\n' + utf8);
+        return;
+    }
+    static const QRegularExpression declared(QStringLiteral("encoding\\s*=\\s*[\"'][^\"']*[\"']"));
+    QString declaration = FDeclaration;
+    if (declaration.contains(declared))
+        declaration.replace(declared, QStringLiteral("encoding=\"UTF-8\""));
+    WriteFile(FileName, declaration.toUtf8() + '\n' + utf8);
 }
 
 QString TQorXml::XslTransform(const QString& Xslt) const
@@ -320,7 +344,14 @@ QString TQorXml::XslTransform(const QString& Xslt, const TStringList& Params) co
          {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
           XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
         xsltSetSecurityPrefs(prefs, option, xsltSecurityForbid);
-    xsltTransformContextPtr ctxt = xsltNewTransformContext(sheet, FDoc.get());
+    // A transformation may change the document it runs on (it unlinks the DOCTYPE): it runs
+    // on a copy, so that this document saves as it loaded.
+    TXmlDocPtr source(xmlCopyDoc(FDoc.get(), 1));
+    if (!source) {
+        xsltFreeStylesheet(sheet);
+        throw fail();
+    }
+    xsltTransformContextPtr ctxt = xsltNewTransformContext(sheet, source.get());
     xsltSetCtxtSecurityPrefs(prefs, ctxt);
     std::vector<QByteArray> paramBytes;
     for (int i = 0; i < Params.Count(); ++i) {
@@ -329,7 +360,7 @@ QString TQorXml::XslTransform(const QString& Xslt, const TStringList& Params) co
     }
     for (std::size_t i = 0; i + 1 < paramBytes.size(); i += 2)
         xsltQuoteOneUserParam(ctxt, X(paramBytes[i]), X(paramBytes[i + 1]));
-    xmlDocPtr result = xsltApplyStylesheetUser(sheet, FDoc.get(), nullptr, nullptr, nullptr, ctxt);
+    xmlDocPtr result = xsltApplyStylesheetUser(sheet, source.get(), nullptr, nullptr, nullptr, ctxt);
     const bool failed = !result || ctxt->state != XSLT_STATE_OK;
     QString text;
     if (!failed) {

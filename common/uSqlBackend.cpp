@@ -391,6 +391,18 @@ public:
         QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=jovik")};
         if (!p.Service.isEmpty())
             options << QStringLiteral("service=%1").arg(p.Service);
+        // A value holding ";" would add an option of its own to the list.
+        static const QStringList kSslModes = {"disable", "allow",     "prefer",
+                                              "require", "verify-ca", "verify-full"};
+        const QString sslMode = p.SslMode.isEmpty() ? QStringLiteral("prefer") : p.SslMode.toLower();
+        if (!kSslModes.contains(sslMode))
+            RaiseDb(QStringLiteral("Ongeldige sslmode '%1'").arg(p.SslMode));
+        options << QStringLiteral("sslmode=%1").arg(sslMode);
+        if (!p.SslRootCert.isEmpty()) {
+            if (p.SslRootCert.contains(u';') || p.SslRootCert.contains(u' ') || p.SslRootCert.contains(u'\''))
+                RaiseDb(QStringLiteral("Ongeldige sslrootcert '%1'").arg(p.SslRootCert));
+            options << QStringLiteral("sslrootcert=%1").arg(p.SslRootCert);
+        }
         FDb.setConnectOptions(options.join(u';'));
         if (!p.Host.isEmpty())
             FDb.setHostName(p.Host);
@@ -412,23 +424,24 @@ public:
         }
         FConn = *static_cast<PGconn* const*>(FDb.driver()->handle().constData());
         try {
-            Run(QStringLiteral(
-                    "SET datestyle TO ISO; SET client_min_messages TO warning; "
-                    "CREATE TEMP VIEW dual AS SELECT 'X'::varchar(1) AS dummy; "
-                    "CREATE TEMP TABLE gtt_nr1 (nr integer); CREATE TEMP TABLE gtt_nr2 (nr integer); "
-                    "CREATE TEMP TABLE gtt_nr3 (nr integer); "
-                    "CREATE TEMP VIEW all_tab_columns AS SELECT upper(table_name::text) AS table_name, "
-                    "upper(column_name::text) AS column_name, upper(data_type::text) AS data_type, "
-                    "character_maximum_length AS data_length, ordinal_position AS column_id "
-                    "FROM information_schema.columns WHERE table_schema = current_schema(); "
-                    "CREATE TEMP VIEW cols AS SELECT * FROM all_tab_columns; "
-                    "CREATE TEMP VIEW user_tables AS SELECT upper(table_name::text) AS table_name "
-                    "FROM information_schema.tables WHERE table_schema = current_schema() "
-                    "AND table_type = 'BASE TABLE'; "
-                    "CREATE TEMP VIEW all_sequences AS SELECT upper(sequencename::text) AS sequence_name, "
-                    "last_value AS last_number, increment_by FROM pg_sequences "
-                    "WHERE schemaname = current_schema()"),
-                {}, nullptr);
+            // The session's setup, one statement at a time.
+            for (const char* statement :
+                 {"SET datestyle TO ISO", "SET client_min_messages TO warning",
+                  "CREATE TEMP VIEW dual AS SELECT 'X'::varchar(1) AS dummy",
+                  "CREATE TEMP TABLE gtt_nr1 (nr integer)", "CREATE TEMP TABLE gtt_nr2 (nr integer)",
+                  "CREATE TEMP TABLE gtt_nr3 (nr integer)",
+                  "CREATE TEMP VIEW all_tab_columns AS SELECT upper(table_name::text) AS table_name, "
+                  "upper(column_name::text) AS column_name, upper(data_type::text) AS data_type, "
+                  "character_maximum_length AS data_length, ordinal_position AS column_id "
+                  "FROM information_schema.columns WHERE table_schema = current_schema()",
+                  "CREATE TEMP VIEW cols AS SELECT * FROM all_tab_columns",
+                  "CREATE TEMP VIEW user_tables AS SELECT upper(table_name::text) AS table_name "
+                  "FROM information_schema.tables WHERE table_schema = current_schema() "
+                  "AND table_type = 'BASE TABLE'",
+                  "CREATE TEMP VIEW all_sequences AS SELECT upper(sequencename::text) AS sequence_name, "
+                  "last_value AS last_number, increment_by FROM pg_sequences "
+                  "WHERE schemaname = current_schema()"})
+                Run(QString::fromUtf8(statement), {}, nullptr);
         } catch (...) {
             Close();
             throw;
@@ -478,31 +491,33 @@ public:
         // Inside a transaction every statement runs behind a savepoint, so that a failing one
         // is undone alone and the transaction goes on. A savepoint behind which only queries
         // ran still marks the same state, so a query does not need a new one.
-        QString prefix;
+        // Every statement is sent alone (PQexecParams runs one statement only), so that no
+        // text can ever stack a second statement behind the first.
+        QStringList prefix;
         const bool wrap = PQtransactionStatus(FConn) == PQTRANS_INTRANS;
         const bool query = IsQuery(text);
         if (!wrap)
             FSavepoint = FSavepointClean = false;
         else if (!FSavepoint)
-            prefix = QStringLiteral("SAVEPOINT jovik_stmt; ");
+            prefix = {QStringLiteral("SAVEPOINT jovik_stmt")};
         else if (!FSavepointClean)
-            prefix = QStringLiteral("RELEASE SAVEPOINT jovik_stmt; SAVEPOINT jovik_stmt; ");
+            prefix = {QStringLiteral("RELEASE SAVEPOINT jovik_stmt"), QStringLiteral("SAVEPOINT jovik_stmt")};
         try {
-            if (params.isEmpty() || prefix.isEmpty())
-                Run(prefix + text, params, result);
-            else {
-                Run(prefix, {}, nullptr);
+            if (!prefix.isEmpty()) {
+                for (const QString& statement : prefix)
+                    Run(statement, {}, nullptr);
                 FSavepoint = wrap;
                 FSavepointClean = true;
-                Run(text, params, result);
             }
+            Run(text, params, result);
             if (wrap) {
                 FSavepoint = true;
                 FSavepointClean = query;
             }
         } catch (...) {
             if (wrap) {
-                PGresult* r = PQexec(FConn, "ROLLBACK TO SAVEPOINT jovik_stmt");
+                PGresult* r = PQexecParams(FConn, "ROLLBACK TO SAVEPOINT jovik_stmt", 0, nullptr, nullptr,
+                                           nullptr, nullptr, 0);
                 FSavepoint = PQresultStatus(r) == PGRES_COMMAND_OK;
                 FSavepointClean = FSavepoint;
                 PQclear(r);
@@ -529,7 +544,7 @@ private:
             RaiseDb(QStringLiteral("Geen verbinding met de database."));
         PGresult* res;
         if (params.isEmpty()) {
-            res = PQexec(FConn, sql.toUtf8().constData());
+            res = PQexecParams(FConn, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         } else {
             QStringList names;
             const QByteArray text = NamedToPositional(sql, names).toUtf8();

@@ -27,6 +27,8 @@ struct TConnectParams {
     QString Service; // PostgreSQL, through a libpq service name
     QString UserName;
     QString Password;
+    QString SslMode = QStringLiteral("prefer"); // PostgreSQL: libpq's sslmode
+    QString SslRootCert;                        // PostgreSQL: the CA file for verify-ca/verify-full
     int BusyTimeoutMs = 10000;
 };
 

@@ -87,22 +87,38 @@ std::vector<TSchemaStep> SchemaCreationSteps(TDbBackend backend, const TSchemaAd
 {
     std::vector<TSchemaStep> steps;
     for (const QString& statement : SchemaTableStatements(Schema(), backend))
-        steps.push_back({TSchemaStep::skStatement, statement, 1});
+        steps.push_back({TSchemaStep::skStatement, statement, 1, {}});
 
     std::vector<TSchemaRowSet> rowSets = SchemaReferenceRows();
     rowSets.push_back(SchemaVersionRow());
     // Both below 1000: the process lock code keeps the user number modulo 1000.
-    rowSets.push_back(TSchemaRowSet{QStringLiteral("GEBRUIKER"),
-                                    {"GEBRUIKERID", "NAAM", "INLOGNAAM", "PASWOORD", "GEBRUIKERTYPE"},
-                                    {{1, admin.Naam, admin.InlogNaam, adminPasswordHash, 1},
-                                     {2, "Frontoffice", "frontoffice", servicePasswordHash, 0}}});
+    const TSchemaRowSet users{QStringLiteral("GEBRUIKER"),
+                              {"GEBRUIKERID", "NAAM", "INLOGNAAM", "PASWOORD", "GEBRUIKERTYPE"},
+                              {{1, admin.Naam, admin.InlogNaam, adminPasswordHash, 1},
+                               {2, "Frontoffice", "frontoffice", servicePasswordHash, 0}}};
+    std::vector<TSchemaRowSet> keyed = rowSets;
+    keyed.push_back(users);
 
-    const std::map<QString, qint64> starts = SchemaSequenceStarts(rowSets);
+    const std::map<QString, qint64> starts = SchemaSequenceStarts(keyed);
     for (const QString& sequence : Schema().Sequences())
-        steps.push_back({TSchemaStep::skSequence, sequence, starts.at(sequence)});
+        steps.push_back({TSchemaStep::skSequence, sequence, starts.at(sequence), {}});
     for (const TSchemaRowSet& set : rowSets) {
         for (const QString& statement : SchemaInsertStatements(set))
-            steps.push_back({TSchemaStep::skStatement, statement, 1});
+            steps.push_back({TSchemaStep::skStatement, statement, 1, {}});
+    }
+    // The users' rows with bound values: a password hash never stands in a statement's text,
+    // so neither the log nor an error text repeats it.
+    for (const QVariantList& row : users.Rows) {
+        TSqlParams params;
+        QStringList names;
+        for (int i = 0; i < users.Columns.size(); ++i) {
+            names << u':' + users.Columns[i].toLower();
+            params.append({users.Columns[i].toLower(), row.value(i)});
+        }
+        steps.push_back({TSchemaStep::skStatement,
+                         QStringLiteral("INSERT INTO GEBRUIKER (%1) VALUES (%2)")
+                             .arg(users.Columns.join(QLatin1String(", ")), names.join(QLatin1String(", "))),
+                         1, params});
     }
     return steps;
 }
@@ -154,7 +170,7 @@ TSchemaResult CreateSchema(TYolDatabase& ADatabase, const TSchemaAdministrator& 
                                      "nocycle noorder")
                           .arg(step.Text)
                           .arg(step.Start);
-            ADatabase.ExecuteSQLStatement(current);
+            ADatabase.ExecuteSQLStatement(current, step.Params);
             ++result.Statements;
         }
         current = QStringLiteral("COMMIT");

@@ -3,6 +3,7 @@
 // On a database that already holds the schema it changes nothing and says so.
 #pragma once
 
+#include "common/uSqlBackend.h"
 #include "database/uSchemaDdl.h"
 
 class TYolDatabase;
@@ -18,8 +19,9 @@ struct TSchemaRowSet;
 struct TSchemaStep {
     enum TKind { skStatement, skSequence };
     TKind Kind = skStatement;
-    QString Text;     // the statement, or the sequence's name
-    qint64 Start = 1; // first value of a sequence
+    QString Text;      // the statement, or the sequence's name
+    qint64 Start = 1;  // first value of a sequence
+    TSqlParams Params; // values bound to the statement (the users' password hashes)
 };
 
 // The first administrator. The password is the caller's (the setup tool asks for it);

@@ -182,7 +182,9 @@ bool TmodDataParent::LockProces(int ProcesNR, QString& AndereGebruiker)
     if (ProcessIsLocked(ProcesNR, AndereGebruiker, lockedTime))
         return false;
     // One conditional update: of two workstations that try at once only one changes the row.
-    // It opens a transaction of its own, so it never writes on an older snapshot.
+    // Without changes of the caller pending it runs in a fresh transaction and commits, so
+    // others see the lock; inside a caller's change it is committed with that change.
+    const bool ownTransaction = !Db().HasPendingChanges();
     Db().Refresh();
     const TDateTime now = Now();
     const TDatabaseType dt = Db().DatabaseType();
@@ -192,7 +194,8 @@ bool TmodDataParent::LockProces(int ProcesNR, QString& AndereGebruiker)
                                     DateTimeToSQL(now, dt), FGebruikernummer, ProcesNR,
                                     DateTimeToSQL(now - 1.0, dt)));
     const bool won = Db().RowsAffected() == 1;
-    Db().Refresh();
+    if (ownTransaction)
+        Db().CommitRetaining();
     if (won)
         return true;
     ProcessIsLocked(ProcesNR, AndereGebruiker, lockedTime);
@@ -389,7 +392,7 @@ int TmodDataParent::GetGebruikerExterneBron(QString& Gebruiker)
     int id = GetGebruikerIDByInlogNaam(QStringLiteral("frontoffice"));
     if (id == -1)
         id = GetGebruikerIDByInlogNaam(QStringLiteral("yolservice"));
-    QorAssert(id >= 0, QStringLiteral("Gebruiker service niet bekend."));
+    QorAssert(id >= 0, QStringLiteral("Gebruiker service niet bekend."), QStringLiteral("dmDataParent"));
     Gebruiker = GetGebruikerNaam(id);
     AddLog(ltDebug, Format(QStringLiteral("TmodDataParent.GetGebruikerExterneBron(out Gebruiker: %s): %d"),
                            Gebruiker, id));

@@ -8,6 +8,9 @@
 #include "common/qordblib.h"
 #include "common/uKeyValue.h"
 
+#include <functional>
+#include <set>
+
 namespace {
 
 TSqlParams Naam(const QString& value)
@@ -392,7 +395,8 @@ QString TmodDataParent::GetZaakInitiator(int ID)
 
 int TmodDataParent::GetOntheffingFromBeschrijving(const QString& Ontheffing)
 {
-    QorAssert(!Ontheffing.isEmpty(), QStringLiteral("ontheffingtype is leeg"));
+    QorAssert(!Ontheffing.isEmpty(), QStringLiteral("ontheffingtype is leeg"),
+              QStringLiteral("dmDataParent"));
     const int found = Db().GetInteger(ByDescription("TYPEONTHEFFING"), Naam(Ontheffing), -1);
     if (found != -1)
         return found;
@@ -483,23 +487,34 @@ void TmodDataParent::GetSubinstellingen(int HoofdID, TIntegerList& AList, bool C
 {
     if (ClearList)
         AList.Clear();
-    if (HoofdOnly)
-        AList.Add(HoofdID);
-    std::vector<std::pair<int, QString>> children;
-    {
-        TQueryHandle q = Db().OpenQuery(Format(
-            QStringLiteral(
-                "select instellingid, typewaarde from instelling where papaid = %d order by instellingid"),
-            HoofdID));
-        for (q->First(); !q->Eof(); q->Next())
-            children.emplace_back(q->Value(0).toInt(), q->Value(1).toString());
-    }
-    for (const auto& [id, kind] : children) {
-        if (kind == QLatin1String("hoofd"))
-            GetSubinstellingen(id, AList, false, HoofdOnly);
-        else if (!HoofdOnly)
-            AList.Add(id);
-    }
+    // Parent rows that point back up the tree would recurse without end: each heading once.
+    std::set<int> visited;
+    const std::function<void(int)> walk = [&](int Heading) {
+        if (!visited.insert(Heading).second) {
+            AddLog(ltError,
+                   Format(QStringLiteral("Instelling %d staat in een kring in de boom onder instelling %d"),
+                          Heading, HoofdID));
+            return;
+        }
+        if (HoofdOnly)
+            AList.Add(Heading);
+        std::vector<std::pair<int, QString>> children;
+        {
+            TQueryHandle q =
+                Db().OpenQuery(Format(QStringLiteral("select instellingid, typewaarde from instelling where "
+                                                     "papaid = %d order by instellingid"),
+                                      Heading));
+            for (q->First(); !q->Eof(); q->Next())
+                children.emplace_back(q->Value(0).toInt(), q->Value(1).toString());
+        }
+        for (const auto& [id, kind] : children) {
+            if (kind == QLatin1String("hoofd"))
+                walk(id);
+            else if (!HoofdOnly)
+                AList.Add(id);
+        }
+    };
+    walk(HoofdID);
 }
 
 QString TmodDataParent::GetLegesWaarde(int ProduktType, int LegesSoort, int GebiedNR, TDateTime Vanaf)

@@ -19,5 +19,5 @@ set -a
 JOVIK_TEST_REQUIRE_PG=1
 set +a
 cd "$build"
-# A test that fails only under load gets two more tries; the log shows each failure.
-ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3
+# Every test runs once: a test that fails only under load is a fault to mend, not to retry.
+ctest --output-on-failure -j "$jobs" --timeout 600

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -46,7 +47,8 @@ QString Text(xmlNodePtr Node)
 
 void SetText(xmlNodePtr Node, const QString& Value)
 {
-    SetXMLNodeText(Node, Value);
+    // A value holding a character XML 1.0 cannot carry would make the part unreadable.
+    SetXMLNodeText(Node, XmlCharactersOnly(Value));
     if (Value.startsWith(u' ') || Value.endsWith(u' '))
         xmlNodeSetSpacePreserve(Node, 1);
 }
@@ -468,9 +470,14 @@ void TDocXGenerator::Convert()
                                          QString::fromLatin1(part), FSourceFileName));
             continue;
         }
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml) != xml.size())
+        // What was written must read again, or the document would not open.
+        TXMLParseError parseError;
+        if (!ParseXMLSafely(xml, parseError))
+            throw EFileError(Format("DocX: %s of %s is no well-formed XML after filling: %s",
+                                    QString::fromLatin1(part), FSourceFileName, parseError.Reason));
+        QSaveFile out(fileName);
+        if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size() || !out.commit())
             throw EFileError(Format("Could not write %s", fileName));
-        file.close();
     }
 
     // Packed beside the target under a temporary name; the target is replaced in one step.

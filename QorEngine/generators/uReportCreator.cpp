@@ -20,30 +20,6 @@
 
 namespace {
 
-// Characters XML 1.0 cannot carry at all; a value holding one would make the whole report
-// unreadable, so they are left out.
-QString XmlCharactersOnly(const QString& Text)
-{
-    auto allowed = [](char32_t c) {
-        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-               (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-    };
-    bool clean = true;
-    for (char32_t c : QStringView(Text).toUcs4())
-        if (!allowed(c)) {
-            clean = false;
-            break;
-        }
-    if (clean)
-        return Text;
-    QString out;
-    out.reserve(Text.size());
-    for (char32_t c : QStringView(Text).toUcs4())
-        if (allowed(c))
-            out.append(QString::fromUcs4(&c, 1));
-    return out;
-}
-
 bool HasData(const TInterface* Interface)
 {
     return Interface->DataIndex() >= 0 || Interface->Data() != nullptr;

@@ -339,6 +339,11 @@ QByteArray CompressEngineStream(const QByteArray& Data)
 
 QByteArray DecompressEngineStream(const QByteArray& Data)
 {
+    return DecompressEngineStream(Data, MaxInflatedSize);
+}
+
+QByteArray DecompressEngineStream(const QByteArray& Data, qsizetype Limit)
+{
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         throw EReadError(QStringLiteral("Decompression error"));
@@ -346,12 +351,18 @@ QByteArray DecompressEngineStream(const QByteArray& Data)
     zs.avail_in = uInt(Data.size());
     // Inflated straight into the result: room for the usual ratio of model files at once,
     // doubled when a stream packs tighter.
-    QByteArray out(std::max<qsizetype>(Data.size() * InflateRatio, BlockSize), Qt::Uninitialized);
+    QByteArray out(std::min(std::max<qsizetype>(Data.size() * InflateRatio, BlockSize), Limit + 1),
+                   Qt::Uninitialized);
     qsizetype produced = 0;
     int rc;
     do {
+        // A small file that inflates past the limit is no model or case file of ours.
+        if (produced > Limit) {
+            inflateEnd(&zs);
+            throw EReadError(QStringLiteral("Decompression error: more than %1 bytes").arg(Limit));
+        }
         if (produced == out.size())
-            out.resize(2 * out.size());
+            out.resize(std::min(2 * out.size(), Limit + 1));
         const auto room = uInt(std::min<qsizetype>(out.size() - produced, MaxInflateStep));
         zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
         zs.avail_out = room;
@@ -365,6 +376,8 @@ QByteArray DecompressEngineStream(const QByteArray& Data)
     if (rc != Z_STREAM_END)
         throw EReadError(reason.isEmpty() ? QStringLiteral("Decompression error: the stream ends early")
                                           : QStringLiteral("Decompression error: %1").arg(reason));
+    if (produced > Limit)
+        throw EReadError(QStringLiteral("Decompression error: more than %1 bytes").arg(Limit));
     out.resize(produced);
     return out;
 }

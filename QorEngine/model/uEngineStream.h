@@ -164,7 +164,11 @@ private:
 // The zlib format (RFC 1950) at the default level.
 QByteArray CompressEngineStream(const QByteArray& Data);
 // Raises EReadError for a stream that is no zlib data or ends early.
+// Model and case files inflate to at most MaxInflatedSize bytes (64 MiB: the sections of
+// the largest models with their pictures stay well below it); more raises EReadError.
+constexpr qsizetype MaxInflatedSize = qsizetype(64) << 20;
 QByteArray DecompressEngineStream(const QByteArray& Data);
+QByteArray DecompressEngineStream(const QByteArray& Data, qsizetype Limit);
 
 // The 80-bit extended float, little-endian, and back (rounded to the nearest double).
 void DoubleToExtended(double Value, unsigned char Out[10]);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -938,9 +939,8 @@ QByteArray TStateIOStream::SaveModelToStream(const TStringList* Source, const TS
 void TStateIOStream::SaveStreamToFile(const QByteArray& Sections, const QString& FileName)
 {
     const QByteArray packed = CompressEngineStream(Sections);
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(packed) != packed.size() ||
-        !file.flush())
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(packed) != packed.size() || !file.commit())
         throw EFileError(Format("Cannot create file \"%s\". %s", FileName, file.errorString()));
 }
 

@@ -382,7 +382,7 @@ void TStateIOStream::WriteCaseHeader(TEngineWriter& W, TDataCase* DataCase, qint
     W.WriteString(QString());
     W.WriteString(DataCase->UserName());
     W.WriteInteger(TargetSize);
-    W.WriteExtension({{DataCase->Index(), 0}, {DataCase->RunParameters(), 0}});
+    W.WriteExtension({{DataCase->Index(), 0}, {StoredRunParameters(DataCase->RunParameters()), 0}});
     W.WriteListEnd();
 }
 
@@ -422,8 +422,11 @@ bool TStateIOStream::SaveCase(TDataCase* DataCase, const QString& FileName)
 
     // The case is written beside the old one and then put in its place in one step, so
     // that a failure at any moment leaves either the old case or the new one.
+    // Made anew: a link left under the temporary name is removed, never written through.
+    if (QFileInfo(tempName).isSymLink() || QFileInfo(tempName).isFile())
+        QFile::remove(tempName);
     QFile temp(tempName);
-    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!temp.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         Log().AddLog(ltError, "save case failed: " + temp.errorString());
         return false;
     }
@@ -498,7 +501,10 @@ std::unique_ptr<TCasusInfo> TStateIOStream::LoadMetaCasus(const QString& FileNam
     info->SetUserName(R.ReadString());
     R.ReadInt64();
     const TExtensionPairs pairs = R.ReadExtension();
-    info->SetID(pairs.isEmpty() ? NewGuidStr() : pairs[0].first);
+    const QString id = pairs.isEmpty() ? NewGuidStr() : pairs[0].first;
+    if (!IsSafeCaseIndex(id))
+        throw Exception(Format("Ongeldige casusindex '%s'", id));
+    info->SetID(id);
     R.ReadListEnd();
     return info;
 }

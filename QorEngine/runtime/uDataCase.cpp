@@ -322,6 +322,13 @@ void TDataCase::SetIterationLength(int ALength)
     FIteration.resize(static_cast<std::size_t>(std::max(ALength, 0)));
 }
 
+void TDataCase::SetIndex(const QString& Value)
+{
+    if (!Value.isEmpty() && !IsSafeCaseIndex(Value))
+        throw Exception(Format("Ongeldige casusindex '%s'", Value));
+    FIndex = Value;
+}
+
 void TDataCase::SetPersistentDocGUID(const QString& Value)
 {
     SetDocumentFolder(Value, QString());
@@ -711,9 +718,60 @@ void DeleteCase(const QString& CaseFileName)
     // Without an identifier the folder would be the documents folder of every case.
     if (identifier.isEmpty())
         return;
-    const QString folder = WithTrailingSeparator(info.path()) + "documents/" + identifier + u'/';
+    DeleteCaseDocuments(info.path(), identifier);
+}
+
+bool IsSecretRunParameter(const QString& Name)
+{
+    static const char* const kWords[] = {"password", "wachtwoord", "passwd", "pwd",
+                                         "secret",   "geheim",     "token"};
+    const QString name = Name.toLower();
+    return std::any_of(std::begin(kWords), std::end(kWords),
+                       [&](const char* word) { return name.contains(QLatin1String(word)); });
+}
+
+QString StoredRunParameters(const QString& RunParameters)
+{
+    TStringList lines;
+    lines.SetText(RunParameters);
+    bool dropped = false;
+    for (int i = lines.Count() - 1; i >= 0; --i)
+        if (IsSecretRunParameter(lines.Names(i))) {
+            lines.Delete(i);
+            dropped = true;
+        }
+    // Without a secret the text is kept exactly as it was.
+    if (!dropped)
+        return RunParameters;
+    return lines.Count() ? lines.Text() : QString();
+}
+
+bool IsSafeCaseIndex(const QString& Index)
+{
+    if (Index.isEmpty() || Index.size() > 64)
+        return false;
+    if (Index.startsWith(u'{') && !QUuid::fromString(Index).isNull())
+        return true;
+    return std::all_of(Index.begin(), Index.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'_' || c == u'-';
+    });
+}
+
+void DeleteCaseDocuments(const QString& Directory, const QString& Index)
+{
+    if (!IsSafeCaseIndex(Index)) {
+        Log().AddLog(ltError,
+                     Format("Documentmap van casusindex '%s' niet verwijderd: ongeldige index", Index));
+        return;
+    }
+    const QString root = QFileInfo(WithTrailingSeparator(Directory) + "documents").canonicalFilePath();
+    const QFileInfo entry(WithTrailingSeparator(Directory) + "documents/" + Index);
+    const QString folder = entry.canonicalFilePath();
+    // A link in place of the case's folder would lead the deletion elsewhere.
+    if (entry.isSymLink() || root.isEmpty() || folder.isEmpty() || !folder.startsWith(root + u'/') ||
+        folder.indexOf(u'/', root.size() + 1) >= 0)
+        return;
     Log().AddLog(ltDebug, Format("Deleting optional folder %s", folder));
-    QDir dir(folder);
-    if (dir.exists())
-        dir.removeRecursively();
+    QDir(folder).removeRecursively();
 }

@@ -337,7 +337,9 @@ public:
     const QString& Version() const { return FVersion; }
     void SetVersion(const QString& Value) { FVersion = Value; }
     const QString& Index() const { return FIndex; }
-    void SetIndex(const QString& Value) { FIndex = Value; }
+    // The index names the folder that Stop empties: an index that is no safe name
+    // (IsSafeCaseIndex) is refused.
+    void SetIndex(const QString& Value);
     const TIteration& Iteration() const { return FIteration; }
     void SetIterationLength(int ALength);
     bool Changed() const { return FChanged; }
@@ -526,3 +528,13 @@ private:
 // Deletes a case file and the documents folder of its identifier beside it
 // (model.17.cas: documents/17/).
 void DeleteCase(const QString& CaseFileName);
+// A GUID ("{...}") or letters, digits, "_" and "-" only: a name that stays one folder.
+bool IsSafeCaseIndex(const QString& Index);
+// A run parameter whose name speaks of a password, secret or token: its value is used in the
+// run but never logged nor written into the case file.
+bool IsSecretRunParameter(const QString& Name);
+// The run parameters (name=value lines) without the secret ones, as the case file keeps them.
+QString StoredRunParameters(const QString& RunParameters);
+// Empties and removes <Directory>/documents/<Index>/, only when the index is safe and the
+// folder, links resolved, lies strictly below the documents folder.
+void DeleteCaseDocuments(const QString& Directory, const QString& Index);

@@ -317,6 +317,10 @@ void TranslateReferences(const QString& Text, TDataCase* DataCase, bool ForceIte
         }
         if (DoubleQuotes)
             value.replace(u'\'', QStringLiteral("''"));
+        if (Result.size() - length + value.size() > MaxTranslatedLength) {
+            Log().AddLog(ltError, Format("Translating stopped at %d characters", int(MaxTranslatedLength)));
+            break;
+        }
         Result.replace(caret, length, value);
         pos = caret + (value.isEmpty() ? 0 : 1);
     }

@@ -33,5 +33,7 @@ void TranslateText(const QString& Text, TDataCase* DataCase, bool ForceIteration
 void TranslateTextQuoted(const QString& Text, TDataCase* DataCase, bool ForceIterationZero, QString& Result,
                          TNode* ContextNode = nullptr);
 
-// How many references one translation expands at most.
+// How many references one translation expands at most, and how long its result may grow:
+// a value that holds its own reference many times would otherwise grow without measure.
 constexpr int MaxReferenceExpansions = 10000;
+constexpr qsizetype MaxTranslatedLength = 100000;

@@ -204,7 +204,8 @@ void TQorEngine::GetRunParameters()
         LogStandard(QStringLiteral("looking at ") + name);
         if (!FUseAllRunParameters && IsReservedRunParameter(name))
             continue;
-        LogStandard(QStringLiteral("Runparameter: ") + FParamList.Strings(i));
+        LogStandard(QStringLiteral("Runparameter: ") +
+                    (IsSecretRunParameter(name) ? name + QStringLiteral("=***") : FParamList.Strings(i)));
         const int at = parameters.IndexOfName(name);
         if (at >= 0)
             parameters.SetStrings(at, FParamList.Strings(i));
@@ -672,9 +673,7 @@ void TQorEngine::Stop(bool FreeSource)
         if (!FModStateIO->CachedCasusFileName().isEmpty())
             FModStateIO->SaveCase(FDataCase.get(), FModStateIO->CachedCasusFileName());
     } else if (!FDataCase->Index().isEmpty()) {
-        DeleteFilesInFolder(AddBackslash(FDataCase->Directory()) + QStringLiteral("documents/") +
-                                FDataCase->Index(),
-                            QStringLiteral("*.*"), true);
+        DeleteCaseDocuments(FDataCase->Directory(), FDataCase->Index());
     }
     LogStandard(QStringLiteral("Stop: jumplist saved"));
     LogStandard(QStringLiteral("Stop: Freeing"));

@@ -223,52 +223,66 @@ TEST_P(DatabaseTest, SavepointInsideTheTransaction)
     EXPECT_THROW(db->SavePoint("a; DROP TABLE T"), EDatabaseError);
 }
 
-TEST_P(DatabaseTest, RefreshCommitsAndStartsTheNextTransaction)
+TEST_P(DatabaseTest, RefreshNeverEndsTheCallersChangesAndSeesWhatOthersCommitted)
 {
     auto other = testdb->Connect("other");
-    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
+    EXPECT_EQ(Count(*db), 0);
+    other->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
+    other->CommitRetaining();
+    db->Refresh(); // nothing pending: a fresh transaction sees the other's row
+    EXPECT_EQ(Count(*db), 1);
+    EXPECT_FALSE(db->HasPendingChanges());
+
+    // A refresh in the middle of a change of several steps commits none of it.
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (2)");
+    EXPECT_TRUE(db->HasPendingChanges());
     db->Refresh();
     other->Refresh();
     EXPECT_EQ(Count(*other), 1);
-    // Still inside a transaction: this row can be rolled back.
-    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (2)");
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (3)");
     db->RollbackRetaining();
     EXPECT_EQ(Count(*db), 1);
+    EXPECT_FALSE(db->HasPendingChanges());
 
-    // Without a running transaction Refresh only starts one.
+    // Without a running transaction Refresh starts one.
     db->ExecuteSQLStatement("COMMIT");
     db->Refresh();
-    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (3)");
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (4)");
     db->RollbackRetaining();
     EXPECT_EQ(Count(*db), 1);
 }
 
-TEST_P(DatabaseTest, RefreshWithAFailingCommitRaisesAndLeavesAFreshTransaction)
+TEST_P(DatabaseTest, AStatementNeverCarriesASecondOne)
 {
-    // A constraint checked only at commit.
-    if (GetParam() == dbSQLite) {
-        db->ExecuteSQLStatement("CREATE TABLE P (ID INTEGER PRIMARY KEY)");
-        db->ExecuteSQLStatement(
-            "CREATE TABLE C (PID INTEGER REFERENCES P(ID) DEFERRABLE INITIALLY DEFERRED)");
-    } else {
-        db->ExecuteSQLStatement(
-            "CREATE TABLE C (PID INTEGER, CONSTRAINT U UNIQUE (PID) DEFERRABLE INITIALLY DEFERRED)");
-        db->ExecuteSQLStatement("INSERT INTO C VALUES (5)");
-    }
+    // Inside a transaction, with a savepoint ahead of it, and with bound values.
+    EXPECT_THROW(db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1); INSERT INTO T (ID) VALUES (2)"),
+                 EDatabaseError);
+    EXPECT_THROW(db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (:a); DELETE FROM T", {{"a", 3}}),
+                 EDatabaseError);
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (4)");
+    EXPECT_THROW(db->GetInteger("SELECT count(*) FROM T; DELETE FROM T", 0), EDatabaseError);
     db->CommitRetaining();
-    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
-    db->ExecuteSQLStatement("INSERT INTO C VALUES (5)");
-    try {
-        db->Refresh();
-        FAIL() << "commit did not fail";
-    } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), "yolDatabase: Error refreshing database connection.");
-        EXPECT_NE(e.InnerException(), nullptr);
-    }
-    EXPECT_EQ(Count(*db), 0);
-    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (2)");
-    db->RollbackRetaining();
-    EXPECT_EQ(Count(*db), 0);
+    EXPECT_EQ(db->GetInteger("SELECT sum(ID) FROM T", 0), 4);
+}
+
+TEST_P(DatabaseTest, PostgreSqlTakesTheSslModeAndRefusesAnUnknownOne)
+{
+    if (GetParam() != dbPostgreSQL)
+        GTEST_SKIP() << "PostgreSQL only";
+    TYolDatabase strict;
+    testdb->Configure(strict);
+    EXPECT_EQ(strict.SslMode(), "prefer");
+    // The test server speaks no TLS: a mode that demands it cannot connect.
+    strict.SetSslMode("verify-full");
+    EXPECT_THROW(strict.Connect(), EDatabaseError);
+    strict.SetSslMode("prefer; host=elsewhere");
+    EXPECT_THROW(strict.Connect(), EDatabaseError);
+    strict.SetSslMode("disable");
+    strict.SetSslRootCert("/tmp/ca.pem;sslmode=disable");
+    EXPECT_THROW(strict.Connect(), EDatabaseError);
+    strict.SetSslRootCert(QString());
+    strict.Connect();
+    EXPECT_EQ(strict.GetInteger("SELECT 1", 0), 1);
 }
 
 TEST_P(DatabaseTest, VoegVeldAanTabelToeInAnyLetterCase)
@@ -515,7 +529,7 @@ TEST(DatabaseLog, StatementsAndTheirOutcomeAreLogged)
     EXPECT_TRUE(memo.Has("yolDatabase.ExecuteSQLStatement error: "));
     db.Refresh();
     EXPECT_TRUE(memo.Has("yolDatabase.Refresh;"));
-    EXPECT_TRUE(memo.Has("yolDatabase.Commit;"));
+    EXPECT_FALSE(memo.Has("yolDatabase.Commit;")); // a refresh never commits
     db.ExecuteSQLStatement("CREATE TABLE B (INHOUD BLOB)");
     db.UpdateBlob("UPDATE B SET INHOUD = :B", "B", "persoonlijke tekst");
     EXPECT_TRUE(memo.Has("BlobValue : 18 tekens"));

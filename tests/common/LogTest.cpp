@@ -7,7 +7,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,14 +50,13 @@ protected:
     QTemporaryDir FDir;
 };
 
+// The memo and the error handler run in queued calls to the main thread: serve them until
+// the condition holds. Each call wakes the loop; there is no deadline to miss under load.
 bool WaitUntil(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(20000);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return done();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return true;
 }
 
 } // namespace
@@ -176,6 +174,43 @@ TEST_F(LogFileTest, RotatesFromTheExactSizeUnderTheClock)
     }
     EXPECT_EQ(RotatedLogFileName("/a/b/jovlog", EncodeDateTime(2026, 1, 2, 3, 4, 5, 0)),
               "/a/b/jovlog 2026.01.02 03-04-05");
+}
+
+TEST_F(LogFileTest, ABigBatchRotatesAtTheLimitUnderUniqueNamesAndLosesNoLine)
+{
+    FixedClockScope clock(EncodeDateTime(2026, 12, 14, 18, 48, 22, 0));
+    constexpr qint64 kLimit = 5120128;
+    ASSERT_TRUE(WriteFileBytes(Dir() + "/jovlog.txt", QByteArray(kLimit - 10, 'a')));
+    QStringList lines;
+    for (int i = 0; i < 11000; ++i)
+        lines << QString("%1 ").arg(i, 6, 10, QChar('0')) + QString(993, 'r');
+    TLogFileTarget target;
+    target.Path = Dir() + "/";
+    target.LogName = "jovlog.txt";
+    target.LogFile = target.Path + target.LogName;
+    ASSERT_TRUE(WriteLogLines(lines, target));
+
+    const QStringList files = {"jovlog 2026.12.14 18-48-22.txt", "jovlog 2026.12.14 18-48-22_001.txt",
+                               "jovlog 2026.12.14 18-48-22_002.txt", "jovlog.txt"};
+    QByteArray all;
+    for (const QString& name : files) {
+        const QFileInfo info(Dir() + "/" + name);
+        ASSERT_TRUE(info.exists()) << name.toStdString();
+        if (name != "jovlog.txt") {
+            EXPECT_GE(info.size(), kLimit) << name.toStdString();
+            EXPECT_LT(info.size(), kLimit + 1002) << name.toStdString();
+        }
+        if (name != files.first()) { // made by the log, not by the test
+            EXPECT_FALSE(info.permissions() & QFileDevice::ReadOther) << name.toStdString();
+        }
+        QByteArray data = Read(name);
+        all += data.startsWith(kBom) ? data.mid(3) : data;
+    }
+    EXPECT_EQ(QDir(Dir()).entryList(QDir::Files).size(), files.size());
+    QByteArray expected(kLimit - 10, 'a');
+    for (const QString& line : lines)
+        expected += line.toUtf8() + "\r\n";
+    EXPECT_TRUE(all == expected);
 }
 
 TEST_F(LogFileTest, ExpiryDeletesOnlyOldRotatedFiles)

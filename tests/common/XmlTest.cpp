@@ -298,6 +298,59 @@ TEST(QorXml, BuildFormatSaveAndDeclare)
     EXPECT_THROW(xml.SaveFormatted(dir.filePath("missing/f.xml")), EFileError);
 }
 
+TEST(QorXml, WhatIsSavedLoadsAgainToTheSameDocument)
+{
+    QTemporaryDir dir;
+    // A name character the encoding lacks, and a two-byte encoding: both become UTF-8 with a
+    // declaration that says so; a text character the encoding lacks stays a reference.
+    const struct {
+        const char* Encoding;
+        const char* Xml;
+        bool KeepsEncoding;
+    } cases[] = {
+        {"ISO-8859-1", "<r><prijs\u20AC>1</prijs\u20AC></r>", false},
+        {"UTF-16", "<r><a>Caf\u00E9</a></r>", false},
+        {"ISO-8859-1", "<r><a>\u20AC en \u00E9</a></r>", true},
+        {"no-such-encoding", "<r><a>\u00E9</a></r>", false},
+    };
+    for (const auto& c : cases) {
+        TQorXml xml;
+        ASSERT_TRUE(xml.LoadXML(QString::fromUtf8(c.Xml))) << c.Xml;
+        xml.AddXMLDeclaration("1.0", c.Encoding);
+        xml.Save(dir.filePath("s.xml"));
+        const QByteArray saved = ReadFileBytes(dir.filePath("s.xml"));
+        EXPECT_EQ(saved.startsWith(QByteArray("<?xml version=\"1.0\" encoding=\"") + c.Encoding),
+                  c.KeepsEncoding)
+            << saved.toStdString();
+        TQorXml again;
+        ASSERT_TRUE(again.Load(dir.filePath("s.xml"))) << c.Xml << ": " << again.Error().toStdString();
+        TQorXml original;
+        ASSERT_TRUE(original.LoadXML(QString::fromUtf8(c.Xml)));
+        EXPECT_EQ(GetXMLNodeText(again.DocumentElement()), GetXMLNodeText(original.DocumentElement()))
+            << c.Xml;
+        EXPECT_EQ(
+            QString::fromUtf8(reinterpret_cast<const char*>(again.DocumentElement()->children->name)),
+            QString::fromUtf8(reinterpret_cast<const char*>(original.DocumentElement()->children->name)))
+            << c.Xml;
+    }
+}
+
+TEST(QorXml, ATransformLeavesItsSourceAsItWas)
+{
+    QTemporaryDir dir;
+    TQorXml xml;
+    ASSERT_TRUE(xml.LoadXML("<!DOCTYPE r [<!ENTITY e \"ent\">]><r>&e;</r>"));
+    const QString before = xml.XML();
+    const QString sheet =
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:output method=\"text\"/><xsl:template match=\"/\">x</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(xml.XslTransform(sheet), "x");
+    EXPECT_EQ(xml.XML(), before);
+    xml.Save(dir.filePath("t.xml"));
+    TQorXml again;
+    EXPECT_TRUE(again.Load(dir.filePath("t.xml"))) << again.Error().toStdString();
+}
+
 TEST(QorXml, Transform)
 {
     TQorXml xml;

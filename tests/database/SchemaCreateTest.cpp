@@ -353,6 +353,24 @@ TEST_P(SchemaCreate, FillsTheRowsTheProgramsNeedToStart)
     EXPECT_GE(Db().GetAnyID("GEN_GEBIEDINSTID"), 100000000);
 }
 
+TEST(SchemaSteps, PasswordHashesAreBoundNeverWrittenIntoAStatement)
+{
+    TSchemaAdministrator admin;
+    admin.Password = QStringLiteral("x");
+    for (TDbBackend backend : {dbSQLite, dbPostgreSQL}) {
+        int bound = 0;
+        for (const TSchemaStep& step : SchemaCreationSteps(backend, admin, QStringLiteral("$y$hash-of-admin"),
+                                                           QStringLiteral("!locked!x"))) {
+            EXPECT_FALSE(step.Text.contains("hash-of-admin")) << step.Text.toStdString();
+            EXPECT_FALSE(step.Text.contains("!locked!")) << step.Text.toStdString();
+            for (const auto& param : step.Params)
+                bound += param.second.toString() == QStringLiteral("$y$hash-of-admin") ||
+                         param.second.toString() == QStringLiteral("!locked!x");
+        }
+        EXPECT_EQ(bound, 2);
+    }
+}
+
 TEST_P(SchemaCreate, SecondRunChangesNothing)
 {
     CreateSchema(Db(), Admin());

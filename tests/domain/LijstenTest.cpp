@@ -5,11 +5,23 @@
 #include "common/uKeyValue.h"
 #include "tests/domain/DomainTestBase.h"
 
+#include <functional>
+
 using namespace testsupport;
 
 namespace {
 
 class LijstenTest : public DomainTest {};
+
+QString AssertionText(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const EAssertionFailed& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no assertion>");
+}
 DOMAIN_SUITE(LijstenTest);
 
 TEST_P(LijstenTest, DefaultsOfLookupsByName)
@@ -104,6 +116,16 @@ TEST_P(LijstenTest, SettingsTreeHeadingsAndLeaves)
     EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{900002, 900003, 900004}));
     Mod().GetSubinstellingen(900000, list, true, true);
     EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{900000, 900001}));
+
+    // Parent rows in a ring: each heading is read once, no recursion without end.
+    add(900010, 900012, "hoofd");
+    add(900011, 900010, "hoofd");
+    add(900012, 900011, "hoofd");
+    add(900013, 900012, "tekst");
+    Mod().GetSubinstellingen(900010, list, true, false);
+    EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{900013}));
+    Mod().GetSubinstellingen(900010, list, true, true);
+    EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{900010, 900011, 900012}));
 }
 
 TEST_P(LijstenTest, ExemptionTypesAreFoundOrCreated)
@@ -115,7 +137,8 @@ TEST_P(LijstenTest, ExemptionTypesAreFoundOrCreated)
     EXPECT_EQ(
         Int(QStringLiteral("SELECT PRODUKTTYPENR FROM TYPEONTHEFFING WHERE TYPEONTHEFFINGID = %1").arg(id)),
         20);
-    EXPECT_THROW(Mod().GetOntheffingFromBeschrijving(QString()), EAssertionFailed);
+    EXPECT_EQ(AssertionText([&] { Mod().GetOntheffingFromBeschrijving(QString()); }),
+              "ontheffingtype is leeg (dmDataParent)");
     const QString lang(60, u'x');
     const int cut = Mod().GetOntheffingFromBeschrijving(lang);
     EXPECT_EQ(
@@ -175,7 +198,8 @@ TEST_P(GebruikerTest, LoginNamesAndServiceUser)
     EXPECT_EQ(Mod().GetGebruikerExterneBron(naam), 30);
     EXPECT_EQ(naam, QStringLiteral("Service"));
     Exec(QStringLiteral("UPDATE GEBRUIKER SET INLOGNAAM = 'weg2' WHERE GEBRUIKERID = 30"));
-    EXPECT_THROW(Mod().GetGebruikerExterneBron(naam), EAssertionFailed);
+    EXPECT_EQ(AssertionText([&] { Mod().GetGebruikerExterneBron(naam); }),
+              "Gebruiker service niet bekend. (dmDataParent)");
     EXPECT_TRUE(naam.isEmpty());
 }
 

@@ -160,6 +160,16 @@ TEST(DocxGenerator, LineBreaksSplitParagraphsAndMarksFormatRuns)
         << qPrintable(xml);
 }
 
+TEST(DocxGenerator, ControlCharactersOfAValueNeverBreakThePart)
+{
+    TDocxCase t;
+    t.F.C->SetValue(QString("a") + QChar(0x01) + "b" + QChar(0x0B) + "c" + QChar(0x0C) + "d" + QChar(0xFFFE) +
+                    "e");
+    t.Template(P1("<var name=main.second.c></var>"));
+    t.G.Convert();
+    EXPECT_EQ(t.Paragraphs(), QStringList({"abcde"}));
+}
+
 TEST(DocxGenerator, HiddenBlocksRemoveParagraphsJoinTextAndTables)
 {
     TDocxCase t;

@@ -249,6 +249,26 @@ TEST(CaseFile, PathItemsAreReplayedAndDanglingReferencesLogged)
     EXPECT_TRUE(lines.contains("Group 999 not found?"));
 }
 
+TEST(CaseFile, RunParametersNamedLikeAPasswordAreNotStored)
+{
+    TCaseFiles files;
+    {
+        const auto run = files.Open(false);
+        run->Case.SetRunParameters(
+            QStringLiteral("gebruiker=jan\r\npassword=geheim1\r\nDBWachtwoord=geheim2\r\n"
+                           "api_token=geheim3\r\nregio=noord\r\n"));
+        ASSERT_TRUE(run->SaveCase(files.CaseFile));
+        EXPECT_TRUE(run->Case.RunParameters().contains("geheim1")); // the run itself keeps them
+    }
+    EXPECT_FALSE(DecompressEngineStream(ReadAll(files.CaseFile)).contains("geheim"));
+    const auto resumed = files.Open();
+    EXPECT_EQ(resumed->Case.RunParameters(), "gebruiker=jan\r\nregio=noord\r\n");
+    for (const char* name : {"Password", "wachtwoord_db", "pwd", "ClientSecret", "token"})
+        EXPECT_TRUE(IsSecretRunParameter(name)) << name;
+    for (const char* name : {"gebruiker", "regio", "pad"})
+        EXPECT_FALSE(IsSecretRunParameter(name)) << name;
+}
+
 TEST(CaseFile, ANewCaseFileAndItsSummary)
 {
     TCaseFiles files;
@@ -358,6 +378,10 @@ TEST(CaseFile, DamagedFilesAreRefusedAndLeftAsTheyAre)
     wrongSignature[3] = '1';
     QByteArray newer = sections;
     newer.replace(7, 3, "2.0");
+    // The index names the documents folder that Stop empties.
+    QByteArray escaping = sections;
+    ASSERT_TRUE(escaping.contains("case1"));
+    escaping.replace("case1", "../..");
     const QString name = files.Dir.path() + "/bad.cas";
     const struct {
         const char* What;
@@ -373,6 +397,7 @@ TEST(CaseFile, DamagedFilesAreRefusedAndLeftAsTheyAre)
         {"newer version", CompressEngineStream(newer),
          EngineErrorMessage(TEngineError::e1029CaseVersion, name, QStringLiteral("2.0"),
                             QStringLiteral("1.9"))},
+        {"index outside its folder", CompressEngineStream(escaping), "Ongeldige casusindex '../..'"},
     };
     for (const auto& c : cases) {
         WriteFile(name, c.Content);

@@ -124,6 +124,24 @@ void ScriptSmall(TModelFileRun& Run)
 
 // --- the value encoding --------------------------------------------------------------
 
+TEST(EngineStream, InflatingStopsAtTheLimit)
+{
+    for (qsizetype size : {qsizetype(1), qsizetype(1000), qsizetype(5000)}) {
+        const QByteArray packed = CompressEngineStream(QByteArray(size, 'x'));
+        EXPECT_EQ(DecompressEngineStream(packed, 5000).size(), size);
+        try {
+            DecompressEngineStream(packed, size - 1);
+            ADD_FAILURE() << "not refused: " << size;
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), QString("Decompression error: more than %1 bytes").arg(size - 1));
+        }
+    }
+    // A bomb of a few hundred kilobytes is refused under the default limit, not inflated whole.
+    const QByteArray bomb = CompressEngineStream(QByteArray(MaxInflatedSize + 1, '\0'));
+    EXPECT_LT(bomb.size(), 200000);
+    EXPECT_THROW(DecompressEngineStream(bomb), EReadError);
+}
+
 TEST(EngineValueEncoding, IntegersTakeTheSmallestTag)
 {
     const struct {

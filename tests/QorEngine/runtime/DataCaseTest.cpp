@@ -510,3 +510,30 @@ TEST(DataCaseIdentity, DeleteCaseRemovesTheFileAndItsDocuments)
     EXPECT_TRUE(QDir(root + "/documents/18").exists());
     DeleteCase(root + "/missing.5.cas"); // no file: only the folder, which is absent too
 }
+
+TEST(DataCaseIdentity, OnlyASafeIndexNamesTheFolderThatIsEmptied)
+{
+    for (const char* index : {"17", "case_1-b", "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"})
+        EXPECT_TRUE(IsSafeCaseIndex(index)) << index;
+    for (const char* index : {"", "..", ".", "../x", "a/b", "a\\b", "{not-a-guid}", "a b", "x\n"})
+        EXPECT_FALSE(IsSafeCaseIndex(index)) << index;
+    TDataCase c;
+    c.SetIndex(QStringLiteral("17"));
+    EXPECT_THROW(c.SetIndex(QStringLiteral("..")), Exception);
+    EXPECT_EQ(c.Index(), "17");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + "/model";
+    ASSERT_TRUE(QDir().mkpath(root + "/documents/18"));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/elsewhere/keep"));
+    ASSERT_TRUE(QFile::link(dir.path() + "/elsewhere", root + "/documents/link"));
+    DeleteCaseDocuments(root, QStringLiteral(".."));
+    DeleteCaseDocuments(root, QStringLiteral("link"));
+    DeleteCaseDocuments(QString(), QStringLiteral("documents"));
+    EXPECT_TRUE(QDir(root + "/documents/18").exists());
+    EXPECT_TRUE(QDir(dir.path() + "/elsewhere/keep").exists());
+    DeleteCaseDocuments(root, QStringLiteral("18"));
+    EXPECT_FALSE(QDir(root + "/documents/18").exists());
+    EXPECT_TRUE(QDir(root + "/documents").exists());
+}

@@ -200,4 +200,14 @@ TEST(References, TranslateText)
     const QString endless = Translated(f.Case, QStringLiteral("^b"));
     EXPECT_TRUE(endless.startsWith(QStringLiteral("xxxx")));
     EXPECT_LE(endless.size(), MaxReferenceExpansions + 3);
+
+    // A value that holds its own reference many times stops at the length bound (unbounded
+    // it grew to 10 million characters).
+    QString many;
+    for (int i = 0; i < 500; ++i)
+        many += QStringLiteral("^b");
+    f.B->SetValue(many);
+    const QString wide = Translated(f.Case, QStringLiteral("^b"));
+    EXPECT_LE(wide.size(), MaxTranslatedLength);
+    EXPECT_GT(wide.size(), MaxTranslatedLength - many.size());
 }
