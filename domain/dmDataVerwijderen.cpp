@@ -55,7 +55,7 @@ void TmodData::DeleteBedrijf(int SubjectID, int BedrijfID)
         exec(Format(QStringLiteral("DELETE FROM BEDRIJF WHERE BEDRIJFID=%d"), BedrijfID));
         DeleteSubjectRows(SubjectID, folders);
     });
-    Db().Refresh();
+    Db().CommitRetaining();
     RemoveFolders(folders);
 }
 
@@ -79,7 +79,7 @@ void TmodData::DeleteSubPersoon(int SubjectID, int SubPersoonID)
             Format(QStringLiteral("DELETE FROM GES_ROLPERSOON WHERE SUBPERSOONNR=%d"), SubPersoonID));
         DeleteSubjectRows(SubjectID, folders);
     });
-    Db().Refresh();
+    Db().CommitRetaining();
     RemoveFolders(folders);
 }
 

@@ -5,7 +5,7 @@
 
 using namespace testsupport;
 
-class EvenementKinds : public RecordKindsTest {
+class EvenementKinds : public DossierKindsTest {
 public:
     QString MiscDD() { return DateOf(QStringLiteral("SELECT MISCDD FROM SUBJECT WHERE SUBJECTID = 1")); }
 };
@@ -107,7 +107,7 @@ TEST_P(EvenementKinds, EventsSetTheEarliestStartAndDeleteByCase)
 
 TEST_P(EvenementKinds, LocationsAreaDistrictAndTheOutsideDescription)
 {
-    auto zsdms = std::make_shared<TRecordingZsDms>();
+    auto zsdms = std::make_shared<TRecordingDossierZsDms>();
     CouplingServices().ZsDms = zsdms;
     SetSetting("zsdms_externe_service_aan", "ja");
     Exec("INSERT INTO STADSDEEL (STADSDEELID, NAAM, CODE) VALUES (71, 'Binnenstad', 'BI')");

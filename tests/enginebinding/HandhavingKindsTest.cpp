@@ -5,7 +5,7 @@
 
 using namespace testsupport;
 
-class HandhavingKinds : public RecordKindsTest {
+class HandhavingKinds : public DossierKindsTest {
 public:
     // An inspection of the subject with one violation; the inspection's id.
     int Inspection(int Subject, int Zaak = fixture::ZaakLopend)

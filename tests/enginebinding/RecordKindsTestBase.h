@@ -10,7 +10,7 @@
 
 using TRecord = std::map<QString, QString>;
 
-class RecordKindsTest : public BindingTest {
+class DossierKindsTest : public BindingTest {
 public:
     void TearDown() override
     {
@@ -74,7 +74,7 @@ public:
 };
 
 // Records what the exchange module sends to the ZS-DMS case system.
-class TRecordingZsDms : public TZsDmsDienst {
+class TRecordingDossierZsDms : public TZsDmsDienst {
 public:
     void UpdateZaakXml(int GebiedID, int ZaakID, const QString& UpdateXML) override
     {

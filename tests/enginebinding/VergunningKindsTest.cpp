@@ -8,7 +8,7 @@
 
 using namespace testsupport;
 
-class VergunningKinds : public RecordKindsTest {
+class VergunningKinds : public DossierKindsTest {
 public:
     const QStringList PermitFields{
         "vergunningid",  "updatestatus", "verleningdatum", "geldigheidsdatum", "zaaknr", "registratienummer",
@@ -209,7 +209,7 @@ TEST_P(VergunningKinds, ExemptionsByIdentifier)
     EXPECT_EQ(rows[0].at("geldigheidsdatumeinde"), "31-12-2025");
     EXPECT_EQ(rows[2].at("koppelreg"), "K2");
 
-    EXPECT_EQ(WriteError("ontheffingen", {{{"zaaknr", "1"}}}), "ontheffingtype is leeg");
+    EXPECT_EQ(WriteError("ontheffingen", {{{"zaaknr", "1"}}}), "ontheffingtype is leeg (dmDataParent)");
     EXPECT_EQ(WriteError("ontheffingen", {{{"typeontheffing", "Proefontheffing"}}}),
               "XmlReadOntheffing: krijg zaaknr niet binnen!");
     Exec(QStringLiteral(
