@@ -101,12 +101,12 @@ TEST_P(DataRollenTest, LookUps)
     EXPECT_EQ(Data().GetGebruikerIDByNaam(QStringLiteral("MEDEWERKER")), fixture::Medewerker);
     EXPECT_EQ(Data().GetGebruikerIDByNaam(QStringLiteral("niemand")), 0);
     bool inkijk = true;
-    QString spec = QStringLiteral("x");
-    EXPECT_FALSE(Data().IsAdmin(fixture::Inkijker, inkijk, spec));
+    QString specInkijk = QStringLiteral("x");
+    EXPECT_FALSE(Data().IsAdmin(fixture::Inkijker, inkijk, specInkijk));
     EXPECT_TRUE(inkijk);
-    EXPECT_FALSE(Data().IsAdmin(999, inkijk, spec));
+    EXPECT_FALSE(Data().IsAdmin(999, inkijk, specInkijk));
     EXPECT_FALSE(inkijk);
-    EXPECT_TRUE(Data().IsAdmin(fixture::Beheerder, inkijk, spec));
+    EXPECT_TRUE(Data().IsAdmin(fixture::Beheerder, inkijk, specInkijk));
 
     Exec(QStringLiteral(
         "INSERT INTO RECHTSVORM (RECHTSVORMID, BESCHRIJVING) VALUES (12, 'twaalf'), (13, 'dertien')"));
