@@ -5,6 +5,7 @@
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 

@@ -4,6 +4,7 @@
 #include "common/dmYOLIniFile.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
