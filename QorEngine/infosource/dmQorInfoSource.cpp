@@ -3,7 +3,9 @@
 
 #include "QorEngine/infosource/uQorInfoSource.h"
 #include "QorEngine/model/uEngineStream.h"
+#include "common/Exception.h"
 #include "common/UserInteraction.h"
+#include "common/qorxmllib.h"
 #include "common/uLog.h"
 #include "common/uQorXml.h"
 
@@ -280,6 +282,20 @@ bool LoadISXML(const QString& FileName, TQorInformationSource* Source)
     return true;
 }
 
+namespace {
+
+// A text XML 1.0 cannot hold would make a file that never loads again: refused, named.
+xmlNodePtr AddISText(xmlNodePtr Node, const char* Name, const QString& Text)
+{
+    if (XmlCharactersOnly(Text) != Text)
+        throw Exception(
+            Format(QStringLiteral("The text \"%s\" of %s holds a character an XML file cannot hold"),
+                   XmlCharactersOnly(Text), QString::fromLatin1(Name)));
+    return AddXMLChildText(Node, QString::fromLatin1(Name), Text);
+}
+
+} // namespace
+
 void BuildISXML(TQorXml& Doc, TQorInformationSource* Source)
 {
     QorAssert(Source != nullptr, QStringLiteral("Assertion failure"));
@@ -288,37 +304,37 @@ void BuildISXML(TQorXml& Doc, TQorInformationSource* Source)
     Doc.AddXMLDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"));
 
     xmlNodePtr information = AddElement(Doc, root, QStringLiteral("information"));
-    AddXMLChildText(information, QStringLiteral("technicalversion"), InfoSourceTechnicalVersion);
-    AddXMLChildText(information, QStringLiteral("modelname"), Source->ModelName());
+    AddISText(information, "technicalversion", InfoSourceTechnicalVersion);
+    AddISText(information, "modelname", Source->ModelName());
     AddXMLChildFloat(information, QStringLiteral("version"), Source->Version());
 
     xmlNodePtr sources = AddElement(Doc, root, QStringLiteral("sources"));
     for (int i = 0; i < Source->ISSourceCount(); ++i) {
         const TISSource* s = Source->GetISSource(i);
         xmlNodePtr n = AddElement(Doc, sources, QStringLiteral("source"));
-        AddXMLChildText(n, QStringLiteral("description"), s->Description);
+        AddISText(n, "description", s->Description);
         AddXMLChildFloat(n, QStringLiteral("version"), s->Version);
         AddXMLChildInt(n, QStringLiteral("sourcetype"), s->SourceType);
-        AddXMLChildText(n, QStringLiteral("parameter"), s->SourceParameters);
+        AddISText(n, "parameter", s->SourceParameters);
     }
 
     xmlNodePtr groups = AddElement(Doc, root, QStringLiteral("groups"));
     for (int i = 0; i < Source->ISGroupCount(); ++i) {
         const TISGroup* g = Source->GetISGroup(i);
         xmlNodePtr n = AddElement(Doc, groups, QStringLiteral("group"));
-        AddXMLChildText(n, QStringLiteral("guid"), g->GUID());
-        AddXMLChildText(n, QStringLiteral("text"), g->Text());
-        AddXMLChildText(n, QStringLiteral("sourcename"), g->SourceName());
+        AddISText(n, "guid", g->GUID());
+        AddISText(n, "text", g->Text());
+        AddISText(n, "sourcename", g->SourceName());
         for (int j = 0; j < g->ISLinkCount(); ++j) {
             const TISLink* l = g->GetISLink(j);
             xmlNodePtr k = AddElement(Doc, n, QStringLiteral("link"));
-            AddXMLChildText(k, QStringLiteral("guid"), l->GUID());
-            AddXMLChildText(k, QStringLiteral("linkparameter"), l->LinkParameter());
-            AddXMLChildText(k, QStringLiteral("description"), l->Description());
+            AddISText(k, "guid", l->GUID());
+            AddISText(k, "linkparameter", l->LinkParameter());
+            AddISText(k, "description", l->Description());
             AddXMLChildInt(k, QStringLiteral("linktype"), l->LinkType());
             AddXMLChildInt(k, QStringLiteral("sourcetype"), l->SourceType());
-            AddXMLChildText(k, QStringLiteral("sourcename"), l->SourceName());
-            AddXMLChildText(k, QStringLiteral("sourceparameter"), l->SourceParameter());
+            AddISText(k, "sourcename", l->SourceName());
+            AddISText(k, "sourceparameter", l->SourceParameter());
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "common/Clock.h"
 #include "common/UserInteraction.h"
 #include "common/uQorXml.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -633,6 +634,38 @@ TEST_F(InfoSourceTest, XmlFormReadsBackEqual)
     EXPECT_EQ(read.GetISSource(1)->SourceType, stCDRom);
     EXPECT_EQ(read.GetISSource(1)->SourceParameters, QStringLiteral("D:/naslag"));
     EXPECT_EQ(ReadFileLinks(read), ReadFileLinks(written));
+}
+
+TEST_F(InfoSourceTest, XmlFormRefusesTextsXmlCannotHoldAndKeepsTheFileBefore)
+{
+    TQorInformationSource s;
+    Fill(s);
+    s.SetDirectory(Dir.path() + u'/');
+    SaveInfoSourceXML(s);
+    const QByteArray before = testsupport::ReadFileBytes(Path(QStringLiteral("kapvergunning.xmlis")));
+    ASSERT_FALSE(before.isEmpty());
+
+    for (const QString& text :
+         {QStringLiteral("a\u0001b"), QStringLiteral("a\uFFFEb"), QStringLiteral("a\u000Bb")}) {
+        s.GetISGroup(1)->SetText(text);
+        TLogCapture log({ltError});
+        const qsizetype shown = UI->Messages().size();
+        SaveInfoSourceXML(s);
+        ASSERT_EQ(UI->Messages().size(), shown + 1);
+        ASSERT_EQ(log.Lines().size(), 1);
+        EXPECT_EQ(
+            log.Lines().first(),
+            QStringLiteral("Big woops : The text \"ab\" of text holds a character an XML file cannot hold"));
+        EXPECT_EQ(testsupport::ReadFileBytes(Path(QStringLiteral("kapvergunning.xmlis"))), before);
+    }
+    // A tab and a line break are XML's own.
+    s.GetISGroup(1)->SetText(QStringLiteral("a\tb\nc"));
+    SaveInfoSourceXML(s);
+    TQorInformationSource read;
+    read.SetDirectory(Dir.path() + u'/');
+    read.SetModelName(QStringLiteral("kapvergunning"));
+    ASSERT_TRUE(LoadInfoSourceXML(read));
+    EXPECT_EQ(read.GetISGroup(1)->Text(), QStringLiteral("a\tb\nc"));
 }
 
 TEST_F(InfoSourceTest, XmlFormWithAnotherVersionOrNoFileReadsNothing)
