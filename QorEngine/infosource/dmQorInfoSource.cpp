@@ -98,7 +98,7 @@ void ReadSections(TEngineReader& R, TQorInformationSource& Source)
     Source.SetVersion(R.ReadFloat());
 
     R.ReadListBegin();
-    const int sourceCount = R.ReadInteger();
+    const int sourceCount = R.ReadCount();
     for (int i = 0; i < sourceCount; ++i) {
         TISSource* s = Source.AddISSource();
         s->Description = R.ReadString();
@@ -109,13 +109,13 @@ void ReadSections(TEngineReader& R, TQorInformationSource& Source)
     R.ReadListEnd();
 
     R.ReadListBegin();
-    const int groupCount = R.ReadInteger();
+    const int groupCount = R.ReadCount();
     for (int i = 0; i < groupCount; ++i) {
         R.ReadListBegin();
         TISGroup* g = Source.AddISGroup(R.ReadString());
         g->SetText(R.ReadString());
         g->SetSourceName(R.ReadString());
-        const int linkCount = R.ReadInteger();
+        const int linkCount = R.ReadCount();
         for (int j = 0; j < linkCount; ++j) {
             R.ReadListBegin();
             TISLink* l = g->AddISLink(R.ReadString());
@@ -132,7 +132,7 @@ void ReadSections(TEngineReader& R, TQorInformationSource& Source)
     R.ReadListEnd();
 
     R.ReadListBegin();
-    const int extraCount = R.ReadInteger();
+    const int extraCount = R.ReadCount();
     for (int i = 0; i < extraCount; ++i) {
         R.ReadString();
         R.ReadInt64();

@@ -268,7 +268,7 @@ double TEngineReader::ReadFloat()
 TExtensionPairs TEngineReader::ReadExtension()
 {
     TExtensionPairs pairs;
-    const qint32 count = ReadInteger();
+    const qint32 count = ReadCount();
     for (qint32 i = 0; i < count; ++i) {
         const QString name = ReadString();
         pairs.append({name, ReadInt64()});
@@ -278,7 +278,7 @@ TExtensionPairs TEngineReader::ReadExtension()
 
 void TEngineReader::SkipExtension()
 {
-    const qint32 count = ReadInteger();
+    const qint32 count = ReadCount();
     for (qint32 i = 0; i < count; ++i) {
         ReadRawString();
         ReadInt64();

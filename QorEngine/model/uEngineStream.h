@@ -105,6 +105,15 @@ public:
         }
         return ReadWideInteger();
     }
+    // The number of elements that follow: every element takes at least one byte, so a
+    // count beyond the bytes left is a damaged stream, refused before anything is made.
+    qint32 ReadCount()
+    {
+        const qint32 count = ReadInteger();
+        if (count > Remaining())
+            InvalidValue();
+        return count;
+    }
     qint64 ReadInt64();
     QString ReadString() { return ReadRawString().Decoded(); }
     // A string value as stored: its tag and its bytes inside the stream (valid while the

@@ -77,7 +77,7 @@ void ReadCommonPart(TEngineReader& R, TInterface& I)
     I.SetInformationSourceID(R.ReadString());
     I.SetExtra(R.ReadString());
     R.ReadExtension();
-    const qint32 environments = R.ReadInteger();
+    const qint32 environments = R.ReadCount();
     for (qint32 i = 0; i < environments; ++i)
         I.AddEnvironment(R.ReadString());
     if (environments <= 0)
@@ -165,7 +165,7 @@ void SkipTextOutputRecord(TEngineReader& R)
     for (int i = 0; i < 5; ++i)
         R.ReadString();
     R.ReadExtension();
-    const qint32 environments = R.ReadInteger();
+    const qint32 environments = R.ReadCount();
     for (qint32 i = 0; i < environments; ++i)
         R.ReadString();
     R.ReadInteger();
@@ -343,7 +343,7 @@ std::unique_ptr<TEnumeration> TStateIOStream::ReadEnumeration(TEngineReader& R)
     auto enumeration = std::make_unique<TEnumeration>();
     R.ReadListBegin();
     enumeration->SetIndex(R.ReadInteger());
-    const qint32 count = R.ReadInteger();
+    const qint32 count = R.ReadCount();
     for (qint32 i = 0; i < count; ++i) {
         const QString value = R.ReadString();
         const QString name = R.ReadString();
@@ -478,15 +478,15 @@ void TStateIOStream::ReadEnvironment(TEngineReader& R)
 {
     CheckVersion(R.ReadSectionStart(), TEngineError::e1031EnvironmentVersion);
     FStyleIndex = 0;
-    const qint32 styles = R.ReadInteger();
+    const qint32 styles = R.ReadCount();
     for (qint32 i = 0; i < styles; ++i)
         AddStyle(ReadStyle(R));
     FEnumIndex = 0;
-    const qint32 enumerations = R.ReadInteger();
+    const qint32 enumerations = R.ReadCount();
     for (qint32 i = 0; i < enumerations; ++i)
         AddEnumeration(ReadEnumeration(R));
     FDataDescriptionIndex = 0;
-    const qint32 descriptions = R.ReadInteger();
+    const qint32 descriptions = R.ReadCount();
     for (qint32 i = 0; i < descriptions; ++i)
         AddDataDescription(ReadDataDescription(R));
     R.ReadListEnd();
@@ -650,7 +650,7 @@ std::unique_ptr<TInterface> TStateIOStream::ReadInterface(TEngineReader& R)
         grid->SetColumnNames(R.ReadInteger() == 1);
         grid->SetDeleteAllowed(R.ReadInteger() == 1);
         R.ReadExtension();
-        const qint32 columns = R.ReadInteger();
+        const qint32 columns = R.ReadCount();
         for (qint32 c = 0; c < columns; ++c) {
             TGridItem* item = grid->Add();
             item->SetColumnName(R.ReadString());
@@ -689,7 +689,7 @@ std::unique_ptr<TInterface> TStateIOStream::ReadInterface(TEngineReader& R)
         flow->SetRoles(R.ReadString());
         flow->SetStates(R.ReadString());
         flow->SetDescription(R.ReadString());
-        const qint32 edges = R.ReadInteger();
+        const qint32 edges = R.ReadCount();
         for (qint32 e = 0; e < edges; ++e) {
             TWorkflowEdge* edge = flow->Add();
             edge->SetCode(R.ReadString());
@@ -736,7 +736,7 @@ std::unique_ptr<TGroup> TStateIOStream::ReadGroupFromStream(TEngineReader& R, in
     group->SetName(R.ReadString());
     R.ReadExtension();
     R.ReadListEnd();
-    const qint32 interfaces = R.ReadInteger();
+    const qint32 interfaces = R.ReadCount();
     int highest = 1;
     for (qint32 i = 0; i < interfaces; ++i)
         if (TInterface* added = group->AddInterface(ReadInterface(R)))
@@ -775,15 +775,15 @@ void TStateIOStream::ReadGroups(TEngineReader& R, TmodGroups& Groups)
     Groups.ClearCache();
     TStringList& environments = Groups.Environmentlist();
     environments.Clear();
-    const qint32 environmentCount = R.ReadInteger();
+    const qint32 environmentCount = R.ReadCount();
     for (qint32 i = 0; i < environmentCount; ++i)
         environments.Add(R.ReadString());
     TStringList& hasEnvironments = Groups.HasEnvironmentlist();
     hasEnvironments.Clear();
-    const qint32 hasEnvironmentCount = R.ReadInteger();
+    const qint32 hasEnvironmentCount = R.ReadCount();
     for (qint32 i = 0; i < hasEnvironmentCount; ++i)
         hasEnvironments.Add(R.ReadString());
-    const qint32 groups = R.ReadInteger();
+    const qint32 groups = R.ReadCount();
     for (qint32 g = 0; g < groups; ++g) {
         int result = -1;
         std::unique_ptr<TGroup> group = ReadGroupFromStream(R, result);
@@ -841,7 +841,7 @@ void TStateIOStream::ReadSourceNodeFromStream(TEngineReader& R, TSourceTreeNodes
         R.SkipExtension();
         R.ReadListEnd();
         // The child count comes before the children, so each child array is made once.
-        const qint32 children = R.ReadInteger();
+        const qint32 children = R.ReadCount();
         TSourceTreeNode* node = Tree.AddShared(parent, texts.Text(text), type, std::max(children, 0));
         node->SetLine(static_cast<quint32>(line));
         if (children > 0)

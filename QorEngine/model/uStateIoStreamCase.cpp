@@ -257,7 +257,7 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
     }
     R.ReadListEnd();
 
-    const qint32 graphs = R.ReadInteger();
+    const qint32 graphs = R.ReadCount();
     for (qint32 g = 0; g < graphs; ++g) {
         TGraph* graph = DataCase->AddGraph();
         R.ReadListBegin();
@@ -276,7 +276,7 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
         if (!graphPairs.isEmpty())
             graph->SetCalledFrom(graphPairs[0].first);
         R.ReadListEnd();
-        const qint32 nodes = R.ReadInteger();
+        const qint32 nodes = R.ReadCount();
         for (qint32 n = 0; n < nodes; ++n) {
             TNode* node = graph->AddNode();
             R.ReadListBegin();
@@ -293,7 +293,7 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
             R.ReadExtension();
             R.ReadListEnd();
             DataCase->AddNode(node);
-            const qint32 items = R.ReadInteger();
+            const qint32 items = R.ReadCount();
             for (qint32 d = 0; d < items; ++d) {
                 TData* data = node->AddData();
                 R.ReadListBegin();
@@ -326,7 +326,7 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
         }
     }
 
-    const qint32 pathItems = R.ReadInteger();
+    const qint32 pathItems = R.ReadCount();
     if (Groups) {
         FMark = pathItems == 0;
         // Path items and forward entries name their group by Index: look them up once.
@@ -342,7 +342,7 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
         DataCase->FixPathlist();
         R.ReadListEnd();
         if (forward) {
-            const qint32 entries = R.ReadInteger();
+            const qint32 entries = R.ReadCount();
             for (qint32 i = 0; i < entries; ++i) {
                 R.ReadListBegin();
                 const QString text = R.ReadString();

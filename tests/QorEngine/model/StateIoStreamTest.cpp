@@ -497,6 +497,18 @@ TEST(ModelFile, AStoredTreeIsRebuiltWithOneCopyOfEachText)
     TEngineReader cutReader(old.Buffer().left(old.Buffer().size() - 1));
     EXPECT_EQ(ErrorText([&] { stream.ReadSourceNodeFromStream(cutReader, cut, nullptr); }),
               "Stream read error");
+
+    // A count beyond the bytes left is refused before anything is sized by it.
+    for (const qint32 children : {2, 1 << 30, 0x7FFFFFFF}) {
+        TEngineWriter huge;
+        record(huge, snFile, Bytes({6, 0}), children);
+        record(huge, snIdentifier, Bytes({6, 1, 'a'}), 0);
+        TSourceTreeNodes none;
+        TEngineReader hugeReader(huge.Buffer());
+        EXPECT_EQ(ErrorText([&] { stream.ReadSourceNodeFromStream(hugeReader, none, nullptr); }),
+                  children == 2 ? "Stream read error" : "Invalid property value")
+            << children;
+    }
 }
 
 TEST(ModelFile, LoadingAddsTheDefaultsAndRenamesOldComponents)
