@@ -24,6 +24,9 @@ QT_QPA_PLATFORM=offscreen
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 set +a
+# The sanitisers' frames are several times larger (a statement of the pretty printer takes
+# about 11 KB): the deep-nesting tests get the stack their depth limits assume.
+ulimit -s 131072
 cd "$build/tests"
 # The suites side by side, one per core; each output kept whole.
 pids=()

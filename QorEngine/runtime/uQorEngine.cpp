@@ -452,10 +452,12 @@ void TQorEngine::RunToNextGroup(bool AlreadyPositioned)
 
 void TQorEngine::RefreshJumpListCaption(const TJumpListItem* Entry)
 {
-    if (!FDataCase || !Entry || !Entry->Group)
+    if (!FDataCase || !Entry)
         return;
+    // The move may have replaced the entry on the list (and freed it): only an entry still
+    // listed is read.
     const int at = FDataCase->JumpList().IndexOfObject(Entry);
-    if (at < 0)
+    if (at < 0 || !Entry->Group)
         return;
     QString translated;
     TranslateText(Entry->Group->Description(), FDataCase.get(), false, translated, Entry->Node);
