@@ -22,7 +22,11 @@ public:
         Line(u'<' + Tag + (Attributes.isEmpty() ? QString() : u' ' + Attributes) + u'>');
         FTags << Tag.section(u' ', 0, 0);
     }
-    void Close() { Line(QStringLiteral("</") + FTags.takeLast() + u'>', -1); }
+    void Close()
+    {
+        const QString tag = FTags.takeLast();
+        Line(QStringLiteral("</") + tag + u'>');
+    }
     void Leaf(const QString& Tag, const QString& Value)
     {
         Line(u'<' + Tag + u'>' + XMLEscapeText(Value) + QStringLiteral("</") + Tag + u'>');
@@ -36,10 +40,7 @@ public:
     QString Text() const { return FLines.join(QStringLiteral("\r\n")); }
 
 private:
-    void Line(const QString& Text, int Shift = 0)
-    {
-        FLines << QString(2 * (FTags.size() + Shift), u' ') + Text;
-    }
+    void Line(const QString& Text) { FLines << QString(2 * FTags.size(), u' ') + Text; }
     QStringList FLines;
     QStringList FTags;
 };
