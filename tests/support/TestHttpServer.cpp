@@ -20,6 +20,7 @@ struct TestHttpServer::Shared {
     mutable std::mutex Mutex;
     std::condition_variable Ready;
     bool Listening = false;
+    bool KeepBodies = true;
     quint16 Port = 0;
     QList<HttpReply> Script;
     QList<HttpRequest> Requests;
@@ -74,22 +75,42 @@ private:
     void Accept(QTcpSocket* Socket)
     {
         Socket->setParent(this);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(Socket, &QTcpSocket::readyRead, this, [this, Socket, buffer] {
-            *buffer += Socket->readAll();
+        // Bodies are taken as they arrive, so that a server that keeps none holds no large upload.
+        struct TState {
+            QByteArray Buffer;
+            bool InBody = false;
+            qint64 Remaining = 0;
+            HttpRequest Current;
+        };
+        auto state = std::make_shared<TState>();
+        connect(Socket, &QTcpSocket::readyRead, this, [this, Socket, state] {
+            TState& st = *state;
+            st.Buffer += Socket->readAll();
             for (;;) {
-                const qsizetype end = buffer->indexOf("\r\n\r\n");
-                if (end < 0)
+                if (!st.InBody) {
+                    const qsizetype end = st.Buffer.indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    st.Current = HttpRequest();
+                    st.Current.Head = st.Buffer.left(end);
+                    st.Remaining = st.Current.Header("Content-Length").toLongLong();
+                    if (KeepBodies())
+                        st.Current.Raw = st.Buffer.left(end + 4);
+                    st.Buffer.remove(0, end + 4);
+                    st.InBody = true;
+                }
+                const qint64 take = std::min<qint64>(st.Remaining, st.Buffer.size());
+                if (KeepBodies()) {
+                    st.Current.Body += st.Buffer.left(take);
+                    st.Current.Raw += st.Buffer.left(take);
+                }
+                st.Current.BodySize += take;
+                st.Buffer.remove(0, take);
+                st.Remaining -= take;
+                if (st.Remaining > 0)
                     return;
-                HttpRequest request;
-                request.Head = buffer->left(end);
-                const qsizetype length = request.Header("Content-Length").toLongLong();
-                if (buffer->size() < end + 4 + length)
-                    return;
-                request.Body = buffer->mid(end + 4, length);
-                request.Raw = buffer->left(end + 4 + length);
-                buffer->remove(0, end + 4 + length);
-                Answer(Socket, request);
+                st.InBody = false;
+                Answer(Socket, st.Current);
             }
         });
         connect(Socket, &QTcpSocket::disconnected, Socket, &QObject::deleteLater);
@@ -127,6 +148,12 @@ private:
             QTimer::singleShot(reply.DelayMs, this, send);
         else
             send();
+    }
+
+    bool KeepBodies() const
+    {
+        std::lock_guard<std::mutex> lock(FShared->Mutex);
+        return FShared->KeepBodies;
     }
 
     static QByteArray Reason(int Status)
@@ -188,6 +215,12 @@ void TestHttpServer::Script(const QList<HttpReply>& Replies)
 {
     std::lock_guard<std::mutex> lock(FShared->Mutex);
     FShared->Script = Replies;
+}
+
+void TestHttpServer::SetKeepBodies(bool Keep)
+{
+    std::lock_guard<std::mutex> lock(FShared->Mutex);
+    FShared->KeepBodies = Keep;
 }
 
 QList<HttpRequest> TestHttpServer::Requests() const

@@ -27,6 +27,7 @@ struct HttpRequest {
     QByteArray Raw;  // head and body as received
     QByteArray Head; // request and header lines, without the empty line
     QByteArray Body;
+    qint64 BodySize = 0;                             // also when the body is not kept
     QByteArray Header(const QByteArray& Name) const; // first value, empty when absent
 };
 
@@ -43,6 +44,8 @@ public:
     QString Url(const QString& Path = QStringLiteral("/")) const;
     // Replies in order, one a request; after the script the default reply (200, empty body).
     void Script(const QList<HttpReply>& Replies);
+    // Without bodies only heads and body sizes are recorded (for large uploads).
+    void SetKeepBodies(bool Keep);
     QList<HttpRequest> Requests() const;
     int RequestCount() const;
 
