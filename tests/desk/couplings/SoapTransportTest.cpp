@@ -219,7 +219,8 @@ TEST_F(SoapTransportTest, SilentPeerEndsInBoundedTimeAndCreateCallIsNotResent)
         EXPECT_TRUE(e.SentWhole());
         EXPECT_TRUE(e.TimedOut());
     }
-    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_LT(timer.elapsed(),
+              20000); // one try: about the low-speed time plus libcurl's few seconds of averaging
     EXPECT_EQ(FServer.RequestCount(), 1);
     // A connection closed without an answer after a whole create request: not sent again
     // either; any other call tries three times.
