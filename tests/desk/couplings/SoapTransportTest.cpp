@@ -123,6 +123,7 @@ TEST_F(SoapTransportTest, RetryTable)
         const char* Message;
     } cases[] = {
         {"503 then 200", {{503, "bezet"}, {200, "<ok/>"}}, 2, 0, ""},
+        {"a late 200", {{200, "<ok/>", "text/xml", 300}}, 1, 0, ""},
         {"500 is final", {{500, fault}}, 1, 500, fault.constData()},
         {"400 is final", {{400, "fout"}}, 1, 400, "fout"},
         {"404 is final", {{404, "weg"}}, 1, 404, "weg"},
@@ -252,6 +253,18 @@ TEST_F(SoapTransportTest, StreamFormAndCharsetOfTheAnswer)
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->pos(), 0);
     EXPECT_EQ(stream->readAll(), QByteArray("\x01\x02\x00\x03", 4));
+    // The class operation's stream form sends no XML check and raises on an error status.
+    FServer.Script({{200, "geen xml"}, {503, "bezet"}, {503, "bezet"}, {503, "bezet"}});
+    std::unique_ptr<QBuffer> antwoord;
+    TQorSoapClient::SimplySendRequest(FServer.Url(), QStringLiteral("x"), QStringLiteral("<niet af"),
+                                      antwoord);
+    ASSERT_TRUE(antwoord);
+    EXPECT_EQ(antwoord->readAll(), QByteArray("geen xml"));
+    std::unique_ptr<QBuffer> geen;
+    EXPECT_THROW(
+        TQorSoapClient::SimplySendRequest(FServer.Url(), QStringLiteral("x"), QStringLiteral("<a/>"), geen),
+        Exception);
+    EXPECT_FALSE(geen);
 }
 
 TEST_F(SoapTransportTest, OneKeyInTheLogAndCredentialsMasked)
