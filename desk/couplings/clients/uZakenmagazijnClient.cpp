@@ -338,3 +338,10 @@ void InstallZakenmagazijnClient(TmodDataParent& Data)
     gInstance = std::make_shared<TZakenmagazijnClient>(Data, 1);
     CouplingServices().Zakenmagazijn = gInstance;
 }
+
+void RemoveZakenmagazijnClient()
+{
+    if (gInstance && CouplingServices().Zakenmagazijn == gInstance)
+        CouplingServices().Zakenmagazijn = std::make_shared<TZakenmagazijnDienst>();
+    gInstance.reset();
+}

@@ -52,3 +52,5 @@ private:
 // also puts it into CouplingServices()); raises when none was installed.
 TZakenmagazijnClient& ZakenmagazijnClient();
 void InstallZakenmagazijnClient(TmodDataParent& Data);
+// At the end of the run (before the data module goes): the stand-in takes its place again.
+void RemoveZakenmagazijnClient();

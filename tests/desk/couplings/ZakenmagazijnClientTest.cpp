@@ -261,5 +261,8 @@ TEST_P(ZakenmagazijnClientTest, TheAreaOneInstanceIsTheProgramsCaseStore)
     FServer.Script({{200, Bestaat}, {200, Gelukt}});
     EXPECT_TRUE(CouplingServices().Zakenmagazijn->SluitZaak(1, EncodeDate(2021, 8, 3)));
     EXPECT_EQ(FServer.RequestCount(), 2);
-    ResetCouplingServices();
+    RemoveZakenmagazijnClient();
+    EXPECT_THROW(ZakenmagazijnClient(), EAssertionFailed);
+    EXPECT_TRUE(CouplingServices().Zakenmagazijn->SluitZaak(1, 0)); // the stand-in sends nothing
+    EXPECT_EQ(FServer.RequestCount(), 2);
 }
