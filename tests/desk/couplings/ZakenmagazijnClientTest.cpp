@@ -67,7 +67,8 @@ protected:
     // The body compared with the expected file (written there when JOVIK_WRITE_EXPECTED is set).
     void ExpectFile(const HttpRequest& Request, const char* Name)
     {
-        const QString file = QStringLiteral(COUPLINGS_EXPECTED_DIR "/") + QString::fromLatin1(Name);
+        const QString file =
+            QStringLiteral(QT_TESTCASE_SOURCEDIR "/desk/couplings/expected/") + QString::fromLatin1(Name);
         if (qEnvironmentVariableIsSet("JOVIK_WRITE_EXPECTED"))
             WriteFileBytes(file, Request.Body);
         EXPECT_EQ(Request.Body, ReadFileBytes(file)) << Name;
