@@ -78,3 +78,24 @@ TDateTime Time()
 {
     return TimeOf(Clock().Now());
 }
+
+namespace {
+std::mutex gGuidMutex;
+TGuidHexSource& GuidSource()
+{
+    static TGuidHexSource source;
+    return source;
+}
+} // namespace
+
+void SetGuidHexSource(TGuidHexSource Source)
+{
+    std::lock_guard<std::mutex> lock(gGuidMutex);
+    GuidSource() = std::move(Source);
+}
+
+QString GuidHexFromSource()
+{
+    std::lock_guard<std::mutex> lock(gGuidMutex);
+    return GuidSource() ? GuidSource()() : QString();
+}

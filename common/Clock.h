@@ -4,7 +4,9 @@
 
 #include "common/SysUtils.h"
 
+#include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class TClock {
@@ -34,3 +36,10 @@ void SetClock(std::shared_ptr<TClock> clock);
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();
+
+// Where NewGuidHex draws its keys: random unless a test installs a source (empty restores
+// random keys), so that messages holding a key compare byte for byte.
+using TGuidHexSource = std::function<QString()>;
+void SetGuidHexSource(TGuidHexSource Source);
+// The installed source's next key; empty when none is installed.
+QString GuidHexFromSource();

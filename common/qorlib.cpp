@@ -2,6 +2,7 @@
 // exception texts, command-line arguments and starting other programs.
 #include "common/qorlib.h"
 
+#include "common/Clock.h"
 #include "common/Win1252.h"
 
 #include <QCoreApplication>
@@ -725,6 +726,9 @@ qint64 GetWorkingSetSize()
 
 QString NewGuidHex()
 {
+    const QString fixed = GuidHexFromSource();
+    if (!fixed.isEmpty())
+        return fixed;
     return QUuid::createUuid().toString(QUuid::Id128);
 }
 

@@ -21,6 +21,9 @@ class TmodYolIniFile;
 TObject* IntegerToObject(int Value);
 int ObjectToInteger(const TObject* Object);
 
+// The part after the last path separator or drive colon, also of names written on Windows.
+QString BareFileName(const QString& FileName);
+
 class TmodDataParent : public TmodInstance {
     Q_OBJECT
 

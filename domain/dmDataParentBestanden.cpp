@@ -31,7 +31,8 @@ QString WithSeparator(const QString& Root)
     return Root.isEmpty() || Root.endsWith(u'/') ? Root : Root + u'/';
 }
 
-// The part after the last path separator or drive colon, also of names written on Windows.
+} // namespace
+
 QString BareFileName(const QString& FileName)
 {
     qsizetype cut = -1;
@@ -39,6 +40,8 @@ QString BareFileName(const QString& FileName)
         cut = std::max(cut, FileName.lastIndexOf(c));
     return FileName.mid(cut + 1);
 }
+
+namespace {
 
 // The office suite marks a document it holds open with this file beside it.
 QString LockFileOf(const QString& FileName)

@@ -15,12 +15,13 @@ QString TZakenmagazijnDienst::NieuwZaaknummer(const QString& Zaaktype, int Jaar,
     return {};
 }
 
-void TZakenmagazijnDienst::UpdateZaak(const QString& ExternKey, const QString& Statuscode,
+bool TZakenmagazijnDienst::UpdateZaak(const QString& ExternKey, const QString& Statuscode,
                                       TDateTime GeplandeEinddatum)
 {
     (void)ExternKey;
     (void)Statuscode;
     (void)GeplandeEinddatum;
+    return true;
 }
 
 bool TZsDmsDienst::CreeerZaak(int GebiedID, int ZaakID, QString& ExternZaaknummer)

@@ -18,7 +18,8 @@ public:
     virtual bool SluitZaak(int ZaakID, TDateTime Einddatum);
     // A new case number of the store; the stand-in has none to give (empty).
     virtual QString NieuwZaaknummer(const QString& Zaaktype, int Jaar, int Maand);
-    virtual void UpdateZaak(const QString& ExternKey, const QString& Statuscode, TDateTime GeplandeEinddatum);
+    // True when the store took the update or has no such case (the stand-in has none).
+    virtual bool UpdateZaak(const QString& ExternKey, const QString& Statuscode, TDateTime GeplandeEinddatum);
 };
 
 // The ZS-DMS case system (TZsDmsClient), per area. Every call does nothing for a case whose

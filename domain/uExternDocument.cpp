@@ -6,6 +6,7 @@
 #include "common/qorlib.h"
 #include "common/qorlibFiles.h"
 #include "common/qorxmllib.h"
+#include "common/uLog.h"
 #include "domain/dmDataParent.h"
 
 #include <QDir>
@@ -57,9 +58,92 @@ bool EDocsErgensAan(TmodDataParent& Data)
     return false;
 }
 
+const char* const DocumentTypeTexts[DocumentTypeCount] = {"aanbieding",
+                                                          "aangifte",
+                                                          "aankondiging",
+                                                          "aanslag",
+                                                          "aantekening",
+                                                          "aanvraag",
+                                                          "aanwijzing",
+                                                          "actualiteitenverzoek",
+                                                          "advies",
+                                                          "afspraak",
+                                                          "agenda",
+                                                          "agendapost",
+                                                          "amendement",
+                                                          "annulering",
+                                                          "antwoordbrief",
+                                                          "attenderingsform",
+                                                          "basisdocument",
+                                                          "beschikking",
+                                                          "besluit",
+                                                          "besluitenlijst",
+                                                          "bevestiging",
+                                                          "bezwaar",
+                                                          "bijlage",
+                                                          "b&w agendapost",
+                                                          "conceptbeschikking",
+                                                          "contract",
+                                                          "correspondentie",
+                                                          "doorgeleiding",
+                                                          "factuur",
+                                                          "foto",
+                                                          "fysiek document",
+                                                          "gecomprimeerde map",
+                                                          "gemeenteblad",
+                                                          "initiatiefvoorstel",
+                                                          "inkooporder",
+                                                          "instemming",
+                                                          "interpellatieverzoek",
+                                                          "klacht",
+                                                          "machtiging",
+                                                          "mededeling",
+                                                          "melding",
+                                                          "motie",
+                                                          "notitie",
+                                                          "offerte",
+                                                          "onderzoek",
+                                                          "ontwerpbeschikking",
+                                                          "overeenkomst",
+                                                          "presentatie",
+                                                          "priv\xc3\xa9",
+                                                          "raadsvoorstel",
+                                                          "rapport",
+                                                          "reboundform",
+                                                          "reg.v.werkzaam-heden",
+                                                          "samenvatting",
+                                                          "schriftelijke vraag",
+                                                          "secretarisaantek",
+                                                          "spreadsheet",
+                                                          "tekening",
+                                                          "toezegging",
+                                                          "uitnodiging",
+                                                          "verklaring",
+                                                          "verslag",
+                                                          "verzoek",
+                                                          "vraag",
+                                                          "zaak",
+                                                          "zienswijze",
+                                                          "2 minutendebat"};
+
 } // namespace
 
-TExternDocument::TExternDocument(TmodDataParent& AData) : FData(AData), FGuid(NewGuidStr()) {}
+QString DocumentTypeText(TDocumentType Type)
+{
+    return QString::fromUtf8(DocumentTypeTexts[int(Type)]);
+}
+
+bool DocumentTypeFromText(const QString& Text, TDocumentType& Type)
+{
+    for (int i = 0; i < DocumentTypeCount; ++i)
+        if (Text == QString::fromUtf8(DocumentTypeTexts[i])) {
+            Type = TDocumentType(i);
+            return true;
+        }
+    return false;
+}
+
+TExternDocument::TExternDocument(TmodDataParent& AData) : FData(AData), FGuid(NewGuidHex()) {}
 
 bool XmlReadEdcObject(xmlDocPtr Document, QString& TempFileName, TExternDocument& ExternDocument,
                       bool ReadOmschrijving, bool ChangeExtension)
@@ -102,68 +186,100 @@ bool XmlReadEdcObject(xmlDocPtr Document, QString& TempFileName, TExternDocument
 int TExternDocument::AddToDb(int SubjectID, int GebiedID, int ProduktTypeNR)
 {
     TOraBaseDatabase& db = FData.Db();
-    int zaak = FZaakIdentificatie.isEmpty() ? -1 : FData.GetZaakIDByExterneZaaksleutel(FZaakIdentificatie);
-    if (SubjectID == -1 && GebiedID == -1 && ProduktTypeNR == -1) {
-        SubjectID = zaak > 0 ? FData.GetSubjectIDByZaakID(zaak) : -1;
-        ProduktTypeNR =
-            db.GetInteger(QStringLiteral("select produkttypenr from zaak where zaakid = %1").arg(zaak), -1);
-        GebiedID = FData.GetGebiedID(SubjectID);
-    }
-    const bool edocs = EDocsErgensAan(FData);
-    QorAssert(!(edocs && FContentType.isEmpty()),
+    QorAssert(!(EDocsErgensAan(FData) && FContentType.isEmpty()),
               QStringLiteral("ContentType extern document onbekend. Eerst ophalen?"));
-    QorAssert(ProduktTypeNR > 0, QStringLiteral("TExternDocument.AddToDb: Produkttypenr niet bekend."));
-    QString naam = MakeFileNameSafe(FBestandnaam);
-    if (FLokaalOpslaan) {
-        // Only the base name of the outside name counts; GetSubjectFileName refuses "" "." "..".
-        const QString doel = FreeFileNameFor(FData.GetSubjectFileName(SubjectID, FBestandnaam));
-        const QString map = FData.GetSubjectPath(SubjectID);
-        if (QFileInfo(doel).absolutePath() != QFileInfo(QDir::cleanPath(map)).absoluteFilePath())
-            throw EFileError(Format(QStringLiteral("Ongeldige bestandsnaam: '%s'."), naam));
-        if (!QDir().mkpath(map))
-            throw EFileError(Format(QStringLiteral("Could not create path %s."), map));
-        QString fout;
-        if (!CopyFileChecked(FTempFilePath, doel, fout))
-            throw EFileError(fout);
+    Log().AddLog(
+        ltDebug,
+        Format(QStringLiteral("TExternDocument.AddToDb(SubjectID: %d; GebiedID: %d; ProduktTypeNR: %d);"),
+               SubjectID, GebiedID, ProduktTypeNR));
+    Log().AddLog(ltDebug, Format(QStringLiteral("FZaakIdentificatie: %s; FLokaalOpslaan: %s"),
+                                 FZaakIdentificatie, BoolToTrueFalse(FLokaalOpslaan)));
+    FSubjectID = SubjectID;
+    FGebiedID = GebiedID;
+    FProduktTypeNR = ProduktTypeNR;
+    const int zaak = FData.GetZaakIDByExterneZaaksleutel(FZaakIdentificatie);
+    Log().AddLog(ltDebug, Format(QStringLiteral("zaakID: %d"), zaak));
+    if (FSubjectID == -1) {
+        FSubjectID = FData.GetSubjectIDByZaakID(zaak);
+        FProduktTypeNR = db.GetInteger(QStringLiteral("select produkttypenr from zaak where zaakid = :zaak"),
+                                       {{QStringLiteral("zaak"), zaak}}, -1);
+        FGebiedID = FData.GetGebiedID(FSubjectID);
+    }
+    Log().AddLog(ltDebug, Format(QStringLiteral("FProduktTypeNR: %d"), FProduktTypeNR));
+    QorAssert(FProduktTypeNR >= 0, QStringLiteral("TExternDocument.AddToDb: Produkttypenr niet bekend."));
+
+    // The outside name chooses no folder: its base name only, made safe, inside the subject's folder.
+    const QString kaal = BareFileName(FBestandnaam);
+    if (kaal.isEmpty() || kaal == QLatin1String(".") || kaal == QLatin1String(".."))
+        throw EFileError(
+            Format(QStringLiteral("Ongeldige bestandsnaam: '%s'."), MakeFileNameSafe(FBestandnaam)));
+    const QString naam = MakeFileNameSafe(kaal);
+    const QString map = FData.GetSubjectPath(FSubjectID);
+    QString pad = FData.GetSubjectFileName(FSubjectID, naam);
+    if (QFileInfo(pad).absolutePath() != QFileInfo(QDir::cleanPath(map)).absoluteFilePath())
+        throw EFileError(Format(QStringLiteral("Ongeldige bestandsnaam: '%s'."), naam));
+
+    const int id = db.GetAnyID(QStringLiteral("GEN_DOCUMENTID"));
+    QString opgeslagen;
+    FData.AsOneUnit(QStringLiteral("jovik_externdoc"), [&] {
+        const bool edocsHier = FData.Ini().InstellingIsJa(db, QStringLiteral("edocs_koppeling"), FGebiedID);
+        int proces = -1;
+        QVariant nummer(QMetaType::fromType<QString>());
+        QVariant md5(QMetaType::fromType<QString>());
+        QVariant produkttype(QMetaType::fromType<int>());
+        if (edocsHier) {
+            proces = FData.GetProcesID(FSubjectID, FProduktTypeNR, 0, false);
+            md5 = QStringLiteral("99"); // differs from every real checksum
+        } else {
+            proces = zaak > 0
+                         ? db.GetInteger(QStringLiteral("select procesnr from zaak where zaakid = :zaak"),
+                                         {{QStringLiteral("zaak"), zaak}}, -1)
+                         : -1;
+            produkttype = FProduktTypeNR;
+            // Drawn inside this unit: a refused insert takes the number back with it.
+            if (proces > 0)
+                nummer = FData.GetDocumentvolgnummer(
+                    FProduktTypeNR, FData.TrekDocumentVolgnummer(proces, false) - 1, FGebiedID);
+        }
+        Log().AddLog(ltDebug, Format(QStringLiteral("procesid: %d"), proces));
+        if (FLokaalOpslaan) {
+            if (!QDir().mkpath(map))
+                throw EFileError(Format(QStringLiteral("Could not create path %s."), map));
+            pad = FreeFileNameFor(pad);
+            QString fout;
+            if (!CopyFileChecked(FTempFilePath, pad, fout))
+                throw EFileError(fout);
+            opgeslagen = pad;
+        }
+        const QVariant noInt(QMetaType::fromType<int>());
+        db.ExecuteSQLStatement(
+            QStringLiteral(
+                "insert into document (documentid, stapnr, procesnr, subjectnr, zaaknr, datum, pad, naam, "
+                "beschrijving, externid, documentnummer, md5checksum, produkttypenr) values (:id, 1, "
+                ":proces, :subject, :zaak, :datum, :pad, :naam, :beschrijving, :externid, :nummer, :md5, "
+                ":produkttype)"),
+            {{QStringLiteral("id"), id},
+             {QStringLiteral("proces"), proces > 0 ? QVariant(proces) : noInt},
+             {QStringLiteral("subject"), FSubjectID > 0 ? QVariant(FSubjectID) : noInt},
+             {QStringLiteral("zaak"), zaak > 0 ? QVariant(zaak) : noInt},
+             {QStringLiteral("datum"), FRegistratieDatum > 0
+                                           ? QVariant(DateTimeToQDateTime(FRegistratieDatum))
+                                           : QVariant(QMetaType::fromType<QDateTime>())},
+             {QStringLiteral("pad"), QFileInfo(pad).fileName()},
+             {QStringLiteral("naam"), naam},
+             {QStringLiteral("beschrijving"), FOmschrijving},
+             {QStringLiteral("externid"),
+              FLokaalOpslaan ? QVariant(QMetaType::fromType<QString>()) : QVariant(FIdentificatie)},
+             {QStringLiteral("nummer"), nummer},
+             {QStringLiteral("md5"), md5},
+             {QStringLiteral("produkttype"), produkttype}});
+    });
+    if (!opgeslagen.isEmpty()) {
         if (!TryDeleteFile(FTempFilePath))
             Log().AddLog(ltError,
                          Format(QStringLiteral("TExternDocument.AddToDb: Could not delete temp file '%s'."),
                                 FTempFilePath));
-        naam = QFileInfo(doel).fileName();
+        Log().AddLog(ltDebug, Format(QStringLiteral("saved: %s"), opgeslagen));
     }
-    const bool edocsHier = FData.Ini().InstellingIsJa(db, QStringLiteral("edocs_koppeling"), GebiedID);
-    int proces = -1;
-    QVariant nummer(QMetaType::fromType<QString>());
-    QVariant md5(QMetaType::fromType<QString>());
-    if (!edocsHier) {
-        proces =
-            zaak > 0
-                ? db.GetInteger(QStringLiteral("select procesnr from zaak where zaakid = %1").arg(zaak), -1)
-                : FData.GetProcesID(SubjectID, ProduktTypeNR, 0, false);
-        if (proces > 0)
-            nummer = FData.GetDocumentvolgnummer(ProduktTypeNR,
-                                                 FData.TrekDocumentVolgnummer(proces, false) - 1, GebiedID);
-    } else {
-        md5 = QStringLiteral("99");
-        proces = FData.GetProcesID(SubjectID, ProduktTypeNR, 0, false);
-    }
-    const int id = db.GetAnyID(QStringLiteral("GEN_DOCUMENTID"));
-    db.ExecuteSQLStatement(
-        QStringLiteral(
-            "insert into document (documentid, procesnr, subjectnr, beschrijving, documentnummer, zaaknr, "
-            "pad, naam, datum, produkttypenr, md5checksum) values (:id, :proces, :subject, :beschrijving, "
-            ":nummer, :zaak, :pad, :naam, :datum, :produkttype, :md5)"),
-        {{QStringLiteral("id"), id},
-         {QStringLiteral("proces"), proces > 0 ? QVariant(proces) : QVariant(QMetaType::fromType<int>())},
-         {QStringLiteral("subject"), SubjectID},
-         {QStringLiteral("beschrijving"), FOmschrijving.isEmpty() ? FTitel : FOmschrijving},
-         {QStringLiteral("nummer"), nummer},
-         {QStringLiteral("zaak"), zaak > 0 ? QVariant(zaak) : QVariant(QMetaType::fromType<int>())},
-         {QStringLiteral("pad"), naam},
-         {QStringLiteral("naam"), naam},
-         {QStringLiteral("datum"), FRegistratieDatum > 0 ? QVariant(DateTimeToQDateTime(FRegistratieDatum))
-                                                         : QVariant(QMetaType::fromType<QDateTime>())},
-         {QStringLiteral("produkttype"), ProduktTypeNR},
-         {QStringLiteral("md5"), md5}});
     return id;
 }

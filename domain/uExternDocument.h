@@ -9,6 +9,83 @@
 
 class TmodDataParent;
 
+// The document types of the outside document systems; the ordinal is the position in the
+// list of texts (the words eDocs uses, compared exactly).
+enum TDocumentType {
+    dtAanbieding,
+    dtAangifte,
+    dtAankondiging,
+    dtAanslag,
+    dtAantekening,
+    dtAanvraag,
+    dtAanwijzing,
+    dtActualiteitenverzoek,
+    dtAdvies,
+    dtAfspraak,
+    dtAgenda,
+    dtAgendapost,
+    dtAmendement,
+    dtAnnulering,
+    dtAntwoordbrief,
+    dtAttenderingsform,
+    dtBasisdocument,
+    dtBeschikking,
+    dtBesluit,
+    dtBesluitenlijst,
+    dtBevestiging,
+    dtBezwaar,
+    dtBijlage,
+    dtBwAgendapost,
+    dtConceptbeschikking,
+    dtContract,
+    dtCorrespondentie,
+    dtDoorgeleiding,
+    dtFactuur,
+    dtFoto,
+    dtFysiekDocument,
+    dtGecomprimeerdeMap,
+    dtGemeenteblad,
+    dtInitiatiefvoorstel,
+    dtInkooporder,
+    dtInstemming,
+    dtInterpellatieverzoek,
+    dtKlacht,
+    dtMachtiging,
+    dtMededeling,
+    dtMelding,
+    dtMotie,
+    dtNotitie,
+    dtOfferte,
+    dtOnderzoek,
+    dtOntwerpbeschikking,
+    dtOvereenkomst,
+    dtPresentatie,
+    dtPrive,
+    dtRaadsvoorstel,
+    dtRapport,
+    dtReboundform,
+    dtRegelingVanWerkzaamheden,
+    dtSamenvatting,
+    dtSchriftelijkeVraag,
+    dtSecretarisaantek,
+    dtSpreadsheet,
+    dtTekening,
+    dtToezegging,
+    dtUitnodiging,
+    dtVerklaring,
+    dtVerslag,
+    dtVerzoek,
+    dtVraag,
+    dtZaak,
+    dtZienswijze,
+    dtTweeMinutendebat
+};
+inline constexpr int DocumentTypeCount = 67;
+// The fixed text of a type.
+QString DocumentTypeText(TDocumentType Type);
+// The type of a text; false for a text that names none.
+bool DocumentTypeFromText(const QString& Text, TDocumentType& Type);
+
 class TExternDocument {
 public:
     // A new GUID of its own; stores through the data module given.
@@ -26,13 +103,17 @@ public:
     QString FTempFilePath;
     bool FLokaalOpslaan = false;
     TDateTime FRegistratieDatum = 0;
+    TDocumentType FTypeIdentificatie = dtAanbieding;
     int FSubjectID = -1;
     int FGebiedID = -1;
     int FProduktTypeNR = -1;
     const QString& Guid() const { return FGuid; }
 
-    // With -1 for all three the subject, area and product type come from the case whose
-    // outside key is FZaakIdentificatie. Answers the new DOCUMENTID. No commit.
+    // With SubjectID -1 the subject, area and product type come from the case whose outside
+    // key is FZaakIdentificatie. The file keeps only its safe base name, inside the subject's
+    // folder; the document number is drawn with the insert as one unit of the caller's
+    // transaction, so a refused insert leaves neither row nor gap. Answers the new
+    // DOCUMENTID. No commit.
     int AddToDb(int SubjectID, int GebiedID, int ProduktTypeNR);
 
 private:

@@ -199,3 +199,91 @@ TEST_P(DataDocumentenTest, LockingAllDocumentsStoresTheirChecksum)
 }
 
 } // namespace
+
+TEST_P(DataDocumentenTest, OutsideRecordsInBothModes)
+{
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK-1' WHERE ZAAKID = 1"));
+    const int teller = Int("SELECT DOCUMENTVLGNR FROM PROCES WHERE PROCESID = 1");
+    // Kept outside: the outside key, a name not on disk, the next number of the series.
+    TExternDocument buiten(Data());
+    buiten.FZaakIdentificatie = QStringLiteral("ZK-1");
+    buiten.FIdentificatie = QStringLiteral("DOC-7");
+    buiten.FBestandnaam = QStringLiteral("brief.pdf");
+    buiten.FOmschrijving = QStringLiteral("Brief van O'Neill");
+    buiten.FRegistratieDatum = EncodeDate(2024, 5, 1);
+    int id = buiten.AddToDb(-1, -1, -1);
+    EXPECT_EQ(Row(id, "EXTERNID"), QStringLiteral("DOC-7"));
+    EXPECT_EQ(Row(id, "PAD"), QStringLiteral("brief.pdf"));
+    EXPECT_EQ(Row(id, "BESCHRIJVING"), QStringLiteral("Brief van O'Neill"));
+    EXPECT_EQ(Row(id, "DOCUMENTNUMMER"), QStringLiteral("DH/%1").arg(teller));
+    EXPECT_EQ(Row(id, "PRODUKTTYPENR"), QStringLiteral("1"));
+    EXPECT_EQ(Row(id, "STAPNR"), QStringLiteral("1"));
+    EXPECT_EQ(Count("DOCUMENT", QStringLiteral("DOCUMENTID = %1 AND MD5CHECKSUM IS NULL").arg(id)), 1);
+    EXPECT_FALSE(QFileInfo::exists(FRoot + QStringLiteral("/1/brief.pdf")));
+    EXPECT_EQ(Int("SELECT DOCUMENTVLGNR FROM PROCES WHERE PROCESID = 1"), teller + 1);
+    // Stored here under a free name: PAD the free name, NAAM the outside name, no outside key.
+    Bestand(QStringLiteral("docs/1/brief.pdf"), "er al");
+    TExternDocument lokaal(Data());
+    lokaal.FZaakIdentificatie = QStringLiteral("ZK-1");
+    lokaal.FIdentificatie = QStringLiteral("DOC-8");
+    lokaal.FBestandnaam = QStringLiteral("brief.pdf");
+    lokaal.FTempFilePath = Bestand(QStringLiteral("tmp/in.bin"), "nieuw");
+    lokaal.FLokaalOpslaan = true;
+    id = lokaal.AddToDb(1, 1, 1);
+    EXPECT_EQ(Row(id, "PAD"), QStringLiteral("brief (1).pdf"));
+    EXPECT_EQ(Row(id, "NAAM"), QStringLiteral("brief.pdf"));
+    EXPECT_EQ(Count("DOCUMENT", QStringLiteral("DOCUMENTID = %1 AND EXTERNID IS NULL").arg(id)), 1);
+    EXPECT_EQ(ReadFileBytes(FRoot + QStringLiteral("/1/brief (1).pdf")), QByteArray("nieuw"));
+    EXPECT_EQ(ReadFileBytes(FRoot + QStringLiteral("/1/brief.pdf")), QByteArray("er al"));
+    EXPECT_FALSE(QFileInfo::exists(lokaal.FTempFilePath));
+}
+
+TEST_P(DataDocumentenTest, OutsideRecordWithEDocsAndARefusedInsert)
+{
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK-1' WHERE ZAAKID = 1"));
+    SetSetting(QStringLiteral("edocs_koppeling"), QStringLiteral("ja"));
+    TExternDocument doc(Data());
+    doc.FZaakIdentificatie = QStringLiteral("ZK-1");
+    doc.FIdentificatie = QStringLiteral("E-1");
+    doc.FBestandnaam = QStringLiteral("besluit.docx");
+    EXPECT_THROW(doc.AddToDb(-1, -1, -1), EAssertionFailed); // the content was not fetched
+    doc.FContentType = QStringLiteral("application/msword");
+    const int teller = Int("SELECT DOCUMENTVLGNR FROM PROCES WHERE PROCESID = 1");
+    const int id = doc.AddToDb(-1, -1, -1);
+    EXPECT_EQ(Row(id, "MD5CHECKSUM"), QStringLiteral("99"));
+    EXPECT_EQ(Row(id, "PROCESNR"), QStringLiteral("1"));
+    EXPECT_EQ(
+        Count("DOCUMENT",
+              QStringLiteral("DOCUMENTID = %1 AND DOCUMENTNUMMER IS NULL AND PRODUKTTYPENR IS NULL").arg(id)),
+        1);
+    EXPECT_EQ(Int("SELECT DOCUMENTVLGNR FROM PROCES WHERE PROCESID = 1"), teller);
+    // The next id is taken: the insert is refused, no row, and the number drawn goes back.
+    SetSetting(QStringLiteral("edocs_koppeling"), QStringLiteral("nee"));
+    Exec(QStringLiteral("INSERT INTO DOCUMENT (DOCUMENTID, SUBJECTNR, PAD) VALUES (%1, 1, 'bezet.pdf')")
+             .arg(id + 1));
+    const int rijen = Int("SELECT COUNT(*) FROM DOCUMENT");
+    TExternDocument geweigerd(Data());
+    geweigerd.FZaakIdentificatie = QStringLiteral("ZK-1");
+    geweigerd.FBestandnaam = QStringLiteral("x.pdf");
+    EXPECT_THROW(geweigerd.AddToDb(-1, -1, -1), Exception);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM DOCUMENT"), rijen);
+    EXPECT_EQ(Int("SELECT DOCUMENTVLGNR FROM PROCES WHERE PROCESID = 1"), teller);
+}
+
+TEST(DocumentTypeTest, SixtySevenTextsBothWays)
+{
+    EXPECT_EQ(DocumentTypeText(dtAanbieding), QStringLiteral("aanbieding"));
+    EXPECT_EQ(DocumentTypeText(dtBwAgendapost), QStringLiteral("b&w agendapost"));
+    EXPECT_EQ(DocumentTypeText(dtPrive), QString::fromUtf8("priv\xc3\xa9"));
+    EXPECT_EQ(DocumentTypeText(dtRegelingVanWerkzaamheden), QStringLiteral("reg.v.werkzaam-heden"));
+    EXPECT_EQ(DocumentTypeText(dtZienswijze), QStringLiteral("zienswijze"));
+    EXPECT_EQ(int(dtTweeMinutendebat), DocumentTypeCount - 1);
+    for (int i = 0; i < DocumentTypeCount; ++i) {
+        TDocumentType type = dtAanbieding;
+        ASSERT_TRUE(DocumentTypeFromText(DocumentTypeText(TDocumentType(i)), type));
+        EXPECT_EQ(int(type), i);
+    }
+    TDocumentType type = dtZaak;
+    EXPECT_FALSE(DocumentTypeFromText(QStringLiteral("Aanbieding"), type)); // exact, case-sensitive
+    EXPECT_EQ(type, dtZaak);
+}

@@ -1,0 +1,202 @@
+#include "desk/couplings/clients/platform/uCurlHttp.h"
+
+#include <QFile>
+#include <QSettings>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+std::mutex gSettingsMutex;
+std::optional<THttpTransportSettings> gSettings;
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TReadState {
+    const THttpBody* Body = nullptr;
+    QFile File;
+    qint64 HeadDone = 0;
+    qint64 TailDone = 0;
+    qint64 Sent = 0;
+    qint64 Total = 0;
+    bool FileDone = true;
+    bool Failed = false;
+};
+
+size_t ReadBody(char* Buffer, size_t Size, size_t Count, void* User)
+{
+    auto& s = *static_cast<TReadState*>(User);
+    const qint64 room = qint64(Size * Count);
+    qint64 n = 0;
+    if (s.HeadDone < s.Body->Head.size()) {
+        n = std::min(room, s.Body->Head.size() - s.HeadDone);
+        memcpy(Buffer, s.Body->Head.constData() + s.HeadDone, size_t(n));
+        s.HeadDone += n;
+    } else if (!s.FileDone) {
+        n = s.File.read(Buffer, room);
+        if (n < 0) {
+            s.Failed = true;
+            return CURL_READFUNC_ABORT;
+        }
+        if (n == 0 || s.File.atEnd())
+            s.FileDone = true;
+        if (n == 0)
+            return ReadBody(Buffer, Size, Count, User);
+    } else if (s.TailDone < s.Body->Tail.size()) {
+        n = std::min(room, s.Body->Tail.size() - s.TailDone);
+        memcpy(Buffer, s.Body->Tail.constData() + s.TailDone, size_t(n));
+        s.TailDone += n;
+    }
+    s.Sent += n;
+    return size_t(n);
+}
+
+size_t WriteAnswer(char* Data, size_t Size, size_t Count, void* User)
+{
+    static_cast<QByteArray*>(User)->append(Data, qsizetype(Size * Count));
+    return Size * Count;
+}
+
+size_t ReadHeader(char* Data, size_t Size, size_t Count, void* User)
+{
+    const QByteArray line = QByteArray(Data, qsizetype(Size * Count)).trimmed();
+    if (line.startsWith("HTTP/"))
+        *static_cast<QByteArray*>(User) = line; // the last status line (after any 100 Continue)
+    return Size * Count;
+}
+
+struct TEasyFree {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct TListFree {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+THttpTransportSettings HttpTransportSettings()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    if (!gSettings) {
+        const QSettings program(QStringLiteral("Jovik"), QStringLiteral("Jovik"));
+        THttpTransportSettings s;
+        s.CaFile = program.value(QStringLiteral("soap/cafile")).toString();
+        s.ConnectTimeoutSec =
+            program.value(QStringLiteral("soap/connecttimeout"), s.ConnectTimeoutSec).toInt();
+        s.LowSpeedTimeSec = program.value(QStringLiteral("soap/lowspeedtime"), s.LowSpeedTimeSec).toInt();
+        gSettings = s;
+    }
+    return *gSettings;
+}
+
+void SetHttpTransportSettings(const THttpTransportSettings& Settings)
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    gSettings = Settings;
+}
+
+void ResetHttpTransportSettings()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    gSettings.reset();
+}
+
+QString TlsLibraryVersion()
+{
+    GlobalInit();
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info && info->ssl_version ? QString::fromLatin1(info->ssl_version) : QString();
+}
+
+THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const THttpBody& Body)
+{
+    GlobalInit();
+    const THttpTransportSettings settings = HttpTransportSettings();
+    const bool tls = Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (tls && TlsLibraryVersion().isEmpty())
+        throw ETlsSetupError(QStringLiteral("Could not load Open SSL libraries"));
+
+    TReadState state;
+    state.Body = &Body;
+    state.Total = Body.Head.size() + Body.Tail.size();
+    if (!Body.File.isEmpty()) {
+        state.File.setFileName(Body.File);
+        if (!state.File.open(QIODevice::ReadOnly))
+            throw EHttpTransportError(
+                QStringLiteral("Cannot open file \"%1\": %2").arg(Body.File, state.File.errorString()), false,
+                false);
+        state.Total += state.File.size();
+        state.FileDone = state.File.size() == 0;
+    }
+
+    std::unique_ptr<CURL, TEasyFree> curl(curl_easy_init());
+    if (!curl)
+        throw EHttpTransportError(QStringLiteral("libcurl could not start a request."), false, false);
+    CURL* c = curl.get();
+    std::unique_ptr<curl_slist, TListFree> list;
+    auto add = [&](const QByteArray& line) {
+        list.reset(curl_slist_append(list.release(), line.constData()));
+    };
+    for (const QByteArray& h : Headers)
+        add(h);
+    add("Accept:");
+    add("Expect:");
+
+    const QByteArray url = Url.toUtf8();
+    char error[CURL_ERROR_SIZE] = {0};
+    THttpAnswer answer;
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(state.Total));
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadBody);
+    curl_easy_setopt(c, CURLOPT_READDATA, &state);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteAnswer);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer.Body);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &ReadHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &answer.StatusLine);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(settings.ConnectTimeoutSec));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(settings.LowSpeedTimeSec));
+    // The peer is always verified; the lowest protocol is what the system's OpenSSL allows.
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_0));
+    const QByteArray ca = settings.CaFile.toLocal8Bit();
+    if (!ca.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        const QString text =
+            error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
+        switch (rc) {
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_CRL_BADFILE: throw ETlsSetupError(QStringLiteral("Could not load Open SSL libraries"));
+        default: break;
+        }
+        if (state.Failed)
+            throw EHttpTransportError(
+                QStringLiteral("Cannot read file \"%1\": %2").arg(Body.File, state.File.errorString()), false,
+                false);
+        throw EHttpTransportError(text, state.Total > 0 && state.Sent == state.Total,
+                                  rc == CURLE_OPERATION_TIMEDOUT);
+    }
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.Status);
+    char* type = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        answer.ContentType = QByteArray(type);
+    return answer;
+}

@@ -1,0 +1,60 @@
+// The HTTP post of the outside couplings over libcurl: one easy handle per request,
+// blocking the caller's thread. TLS peers are verified (certificate and host name).
+#pragma once
+
+#include "common/Exception.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The program settings of every post (group "soap" of the program's QSettings).
+struct THttpTransportSettings {
+    QString CaFile;             // soap/cafile: the CA bundle to trust; empty: the system's
+    int ConnectTimeoutSec = 30; // soap/connecttimeout
+    int LowSpeedTimeSec = 60;   // soap/lowspeedtime: this long under 1 byte/s ends the exchange
+};
+// Read from the program settings on first use, unless set.
+THttpTransportSettings HttpTransportSettings();
+void SetHttpTransportSettings(const THttpTransportSettings& Settings);
+// Back to the program settings.
+void ResetHttpTransportSettings();
+
+// The body: Head, then the bytes of File (streamed in blocks, never read whole), then Tail.
+struct THttpBody {
+    QByteArray Head;
+    QString File;
+    QByteArray Tail;
+};
+
+struct THttpAnswer {
+    long Status = 0;
+    QByteArray StatusLine; // "HTTP/1.1 503 Service Unavailable"
+    QByteArray Body;
+    QByteArray ContentType;
+};
+
+// A failure without an HTTP answer: refused, time-out, TLS, unreadable attachment.
+class EHttpTransportError : public Exception {
+public:
+    EHttpTransportError(const QString& message, bool SentWhole, bool TimedOut)
+        : Exception(message, QStringLiteral("EHttpTransportError")), FSentWhole(SentWhole),
+          FTimedOut(TimedOut)
+    {}
+    // Every byte of the body went out before the failure.
+    bool SentWhole() const { return FSentWhole; }
+    bool TimedOut() const { return FTimedOut; }
+
+private:
+    bool FSentWhole;
+    bool FTimedOut;
+};
+
+// Raised when TLS cannot be set up (no TLS in libcurl, CA file that does not load).
+QOR_DECLARE_EXCEPTION(ETlsSetupError, Exception)
+
+// Posts Body to Url with exactly the given header lines ("Name: value") besides Host and
+// Content-Length; libcurl's own Accept and Expect are left out. Any status is an answer.
+THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const THttpBody& Body);
+// The TLS library libcurl uses ("OpenSSL/3.0.x"); empty when it has none.
+QString TlsLibraryVersion();
