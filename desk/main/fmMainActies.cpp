@@ -400,7 +400,11 @@ void TfrmMain::acGebiedExecute()
 void TfrmMain::acStadsdeelExecute()
 {
     TActieContext c = SelectieContext();
-    OkCommitAnders(ToonFormulier(QStringLiteral("acStadsdeel"), c));
+    const bool ok = ToonFormulier(QStringLiteral("acStadsdeel"), c);
+    OkCommitAnders(ok);
+    if (ok)
+        for (TmodDataParent* m : {FmodDataParent, static_cast<TmodDataParent*>(FmodData)})
+            m->UpdateStadsdeelCacheList();
 }
 
 void TfrmMain::acSubjectSoortExecute()

@@ -3,7 +3,12 @@
 // short cut does nothing; a form that is not there keeps its action disabled.
 #include "tests/desk/main/MainActionsTestBase.h"
 
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QShortcut>
+#include <QStatusTipEvent>
 
 namespace {
 
@@ -128,6 +133,11 @@ TEST_P(MainActionsTest, AFormNotThereKeepsItsActionDisabledWithAStatusText)
     Pass();
     EXPECT_FALSE(Act("acOverzicht")->isEnabled());
     EXPECT_EQ(Act("acOverzicht")->statusTip(), FormulierOntbreektTekst());
+    // Its hint shows in the status bar's third panel; the count and FO panels stay.
+    QStatusTipEvent tip(Act("acOverzicht")->statusTip());
+    QApplication::sendEvent(List(), &tip);
+    EXPECT_EQ(main->findChild<QLabel*>(QStringLiteral("pnlHint"))->text(), FormulierOntbreektTekst());
+    EXPECT_FALSE(main->findChild<QLabel*>(QStringLiteral("pnlCount"))->isHidden());
     // Triggered anyway (by code), nothing is shown.
     Act("acOverzicht")->trigger();
     EXPECT_FALSE(Formulieren.contains(QStringLiteral("acOverzicht")));
@@ -180,6 +190,49 @@ TEST_P(MainActionsTest, ADisabledActionsShortcutDoesNothing)
     SelectSubject(fixture::SubjectPersoon);
     QTest::keyClick(List(), Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SUBJECT WHERE SUBJECTID = 2")), 0);
+}
+
+// Grabs of the menus as the administrator sees them in debug mode, for a look by eye
+// (JOVIK_SCREENSHOTS names the folder; without it they are not written).
+TEST_P(MainActionsTest, MenusAsTheUserSeesThem)
+{
+    SetInstelling(QStringLiteral("toon_alle_bedrijven"), QStringLiteral("ja"));
+    Exec(QStringLiteral("UPDATE SUBJECT SET NAAM = :n WHERE SUBJECTID = 1"),
+         {{QStringLiteral("n"), QStringLiteral("Bar & Grill \u00e9\u00e9n")}});
+    StartAsBeheerder();
+    main->ToggleDebugMode();
+    SelectSubject(fixture::SubjectBedrijf, fixture::ProcesLopend, true);
+    const QString folder = qEnvironmentVariable("JOVIK_SCREENSHOTS");
+    QList<QMenu*> menus;
+    for (QAction* a : main->menuBar()->actions())
+        if (a->menu())
+            menus << a->menu();
+    ASSERT_EQ(menus.size(), 7);
+    QStringList titels;
+    for (QMenu* m : menus) {
+        titels << m->title();
+        if (m->title() == QLatin1String("Bestand")) {
+            EXPECT_EQ(m->actions().size(), 20);
+        }
+        m->popup(main->mapToGlobal(QPoint(0, 0)));
+        Pass();
+        if (!folder.isEmpty())
+            m->grab().save(QDir(folder).filePath(QStringLiteral("main-menu-%1.png").arg(m->title())));
+        m->hide();
+    }
+    EXPECT_EQ(titels,
+              (QStringList{QStringLiteral("Bestand"), QStringLiteral("Lijst"), QStringLiteral("Subject"),
+                           QStringLiteral("Opties"), QStringLiteral("Filter"), QStringLiteral("Venster"),
+                           QStringLiteral("Help")}));
+    auto* pop = main->findChild<QMenu*>(QStringLiteral("popBak"));
+    ASSERT_TRUE(pop);
+    pop->popup(main->mapToGlobal(QPoint(100, 100)));
+    Pass();
+    if (!folder.isEmpty()) {
+        pop->grab().save(QDir(folder).filePath(QStringLiteral("main-popBak.png")));
+        main->grab().save(QDir(folder).filePath(QStringLiteral("main-window.png")));
+    }
+    pop->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MainActionsTest, ::testing::ValuesIn(AllBackends()), BackendNamePrinter());
