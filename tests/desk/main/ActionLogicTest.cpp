@@ -374,6 +374,67 @@ TEST_P(MainActionsTest, UsersNeedADepartment)
               QStringLiteral("Beheerder"));
 }
 
+class TActieKoppelingen : public TKoppelingen {
+public:
+    void VerwerkNieuweInspecties(int GebiedID) override { Inspecties << GebiedID; }
+    QList<int> Inspecties;
+};
+class TActieGba : public TGbaKoppeling {
+public:
+    void VerwerkOpgeslagenMeldingen(bool Altijd, bool HerhaalMislukte) override
+    {
+        Aanroepen << QStringLiteral("%1 %2").arg(Altijd).arg(HerhaalMislukte);
+    }
+    QStringList Aanroepen;
+};
+
+TEST_P(MainActionsTest, RefreshRegistryUpdateListFormsAndWebPages)
+{
+    auto k = std::make_shared<TActieKoppelingen>();
+    auto g = std::make_shared<TActieGba>();
+    koppelingen = k;
+    gba = g;
+    SetInstelling(QStringLiteral("alleen_beh_stadsdeel_adm"), QStringLiteral("nee"));
+    StartAsMedewerker();
+    g->Aanroepen.clear();
+    Act("acVerversen")->trigger();
+    EXPECT_EQ(k->Inspecties, QList<int>{1});
+    // The registry update is a debug tool: hidden, and not run, for a normal user.
+    Act("acDoStUFbgUpdate")->trigger();
+    EXPECT_TRUE(g->Aanroepen.isEmpty());
+
+    // The areas form: Cancel undoes its work, OK keeps it.
+    OpFormulier = [this](const QString&, TActieContext&) {
+        YolDatabase().ExecuteSQLStatement(
+            QStringLiteral("UPDATE GEBIED SET BESCHRIJVING = 'Gewijzigd' WHERE GEBIEDID = 2"));
+    };
+    FormulierOk = false;
+    Act("acGebied")->trigger();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GEBIED WHERE BESCHRIJVING = 'Gewijzigd'")), 0);
+    FormulierOk = true;
+    Act("acGebied")->trigger();
+    fx->Db().Refresh();
+    EXPECT_EQ(fx->Db().GetInteger(
+                  QStringLiteral("SELECT COUNT(*) FROM GEBIED WHERE BESCHRIJVING = 'Gewijzigd'"), -1),
+              1);
+    OpFormulier = nullptr;
+
+    Act("acWebsite")->trigger();
+    Act("cmdUpdates")->trigger();
+    ASSERT_EQ(opener->Opened.size(), 2);
+    EXPECT_EQ(opener->Opened[0], QUrl(QString::fromLatin1(WebsiteUrl)));
+    EXPECT_EQ(opener->Opened[1], QUrl(QString::fromLatin1(UpdatesUrl)));
+
+    main.reset();
+    YolDatabase().DisConnect();
+    StartAsBeheerder();
+    main->ToggleDebugMode();
+    Pass();
+    g->Aanroepen.clear();
+    Act("acDoStUFbgUpdate")->trigger();
+    EXPECT_EQ(g->Aanroepen, QStringList{QStringLiteral("1 0")});
+}
+
 TEST(MainActiesUnit, MenuCaptionsAndArguments)
 {
     EXPECT_EQ(MenuTekst(QStringLiteral("Bar & Grill")), QStringLiteral("Bar && Grill"));

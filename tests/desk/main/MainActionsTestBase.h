@@ -116,6 +116,10 @@ protected:
         o.InstallUserInteraction = false;
         o.ProcesEigenaar = QStringLiteral("medewerker");
         o.Services.Starter = starter;
+        if (koppelingen)
+            o.Services.Koppelingen = koppelingen;
+        if (gba)
+            o.Services.Gba = gba;
         main = StartJovikOra(std::move(o));
         ASSERT_FALSE(main->Closing()) << headless->Messages().join(u'\n').toStdString();
         main->SetDesktopOpener(opener);
@@ -133,7 +137,7 @@ protected:
                 Contexten.push_back(c);
                 if (OpFormulier)
                     OpFormulier(name, c);
-                return true;
+                return FormulierOk;
             });
         headless->ClearMessages();
         Pass();
@@ -226,6 +230,9 @@ protected:
     QStringList Formulieren;
     std::vector<TActieContext> Contexten;
     std::function<void(const QString&, TActieContext&)> OpFormulier;
+    bool FormulierOk = true; // what the forms answer
+    std::shared_ptr<TKoppelingen> koppelingen;
+    std::shared_ptr<TGbaKoppeling> gba;
 };
 
 } // namespace mainactions
