@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 
 namespace {
 
@@ -433,6 +434,25 @@ TEST_P(MainActionsTest, RefreshRegistryUpdateListFormsAndWebPages)
     g->Aanroepen.clear();
     Act("acDoStUFbgUpdate")->trigger();
     EXPECT_EQ(g->Aanroepen, QStringList{QStringLiteral("1 0")});
+}
+
+TEST_P(MainActionsTest, FailedFrontOfficeRequestsAreCountedInTheStatusBar)
+{
+    SetInstelling(QStringLiteral("front_office_koppeling"), QStringLiteral("ja"));
+    StartAsBeheerder();
+    auto* panel = main->findChild<QLabel*>(QStringLiteral("pnlFO"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->text(), QString(22, u' '));
+    EXPECT_TRUE(Act("acExterneBinnenkomst")->isVisible());
+    EXPECT_TRUE(Act("acFailedFoRequests")->isVisible());
+    for (int id : {1, 2})
+        Exec(
+            QStringLiteral("INSERT INTO FOFOUTBERICHT (FOFOUTBERICHTID, EXTERNEZAAKSLEUTEL) VALUES (%1, 'x')")
+                .arg(id));
+    // The form of the failed requests recounts them when it closes.
+    Act("acFailedFoRequests")->trigger();
+    EXPECT_EQ(Formulieren, QStringList{QStringLiteral("acFailedFoRequests")});
+    EXPECT_EQ(panel->text(), QStringLiteral("FO onverwerkt: 2!"));
 }
 
 TEST(MainActiesUnit, MenuCaptionsAndArguments)
