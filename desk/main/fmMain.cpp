@@ -184,12 +184,20 @@ TfrmMain::TfrmMain(TStartOptions Options, QWidget* Parent)
     FtmrFreeBedrijfForm->start();
 
     connect(ui->cbxGebruiker, &QComboBox::activated, this, [this] { cbxGebruikerCloseUp(); });
-    connect(ui->acLogging, &QAction::triggered, this, [this] { acLoggingExecute(); });
+    // The switch sets the check itself: a click has already flipped it.
+    connect(ui->acLogging, &QAction::triggered, this, [this](bool Checked) {
+        {
+            const QSignalBlocker block(ui->acLogging);
+            ui->acLogging->setChecked(!Checked);
+        }
+        acLoggingExecute();
+    });
     connect(ui->acAfsluiten, &QAction::triggered, this, &QWidget::close);
     connect(ui->acWerkbakken, &QAction::toggled, this, [this](bool on) {
         ui->grpBakken->setVisible(on);
         ui->pnlBakjeTitel->setVisible(on);
     });
+    SetupActions();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -725,7 +733,7 @@ void TfrmMain::acLoggingExecute()
         if (UserInteraction().AskYesNo(
                 QStringLiteral("De log wordt niet meer bijgehouden.\r\nWilt u de map waar "
                                "de log staat openen?")))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            FDesktopOpener->Open(QUrl::fromLocalFile(folder));
         return;
     }
     if (!QFileInfo(folder).isDir()) {
@@ -749,10 +757,7 @@ void TfrmMain::acLoggingExecute()
     Log().SetPath(folder);
     Log().SetLogName(QStringLiteral("jovlog.txt"));
     Log().SetLogTypes({ltStandard, ltError, ltDebug, ltEngine, ltImportant});
-    Log().SetOnError([this](TObject*, const QString& Text) {
-        if (FmodData->DebugMode())
-            UserInteraction().ShowError(Text);
-    });
+    Log().SetOnError([this](TObject*, const QString& Text) { LogError(Text); });
     Log().SetExpirationFilesDays(StrToIntOrZero(Instelling(QStringLiteral("log_verwijderen_na"))));
     Log().CleanUpLogFiles();
     Log().AddLog(ltStandard, QStringLiteral("Logging aan"));

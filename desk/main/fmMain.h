@@ -3,18 +3,21 @@
 // The trays, lists and most actions get their behaviour from the main window's own units.
 #pragma once
 
+#include "desk/main/uMainActies.h"
 #include "desk/main/uMainServices.h"
 #include "desk/main/uUserSettingsString.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <vector>
 
 class QAction;
 class QLabel;
 class QMenu;
+class QShortcut;
 class QTimer;
 class TActionUpdater;
 class TfrmInlog;
@@ -130,6 +133,60 @@ private:
     bool FStarted = false;
     bool FDoClose = false; // tmrDoClose was switched on: the start failed
     bool FFinalized = false;
+
+    // Menus, actions and status bar
+public:
+    // The form an action shows; until it is set the action stays disabled.
+    void SetActieFormulier(const QString& Action, TActieFormulier Form);
+    void SetDesktopOpener(std::shared_ptr<TDesktopOpener> Opener) { FDesktopOpener = std::move(Opener); }
+    void SetInvoerVraag(TInvoerVraag Vraag) { FInvoerVraag = std::move(Vraag); }
+    // The subject number of the list's selected row (its hidden "ID" column); -1 without one.
+    int SelectedSubjectID() const;
+    // The log's error event: shown only in debug mode.
+    void LogError(const QString& Text);
+    void ToggleDebugMode();
+    // The action's rule as it holds now (the Execute handlers ask it again).
+    bool ActieToegestaan(const QString& Action);
+
+private:
+    void SetupActions();
+    const TActieStaat& ActieStaat();
+    void ActieUitvoeren(const QString& Action, const std::function<void()>& Execute);
+    bool ToonFormulier(const QString& Action, TActieContext& Context);
+    TActieContext SelectieContext() const;
+    QString SelectedColumn(int Column) const;
+    void RefillEnIcons();
+    QString GebruikerNaam() const;
+    void acOpenMapBronbestandenExecute();
+    void acNervExecute();
+    void acPaperloomExecute();
+    void acFailedFoRequestsExecute();
+    void acGebruikersExecute();
+    void acInstantiesExecute();
+    void acGebiedExecute();
+    void acStadsdeelExecute();
+    void acSubjectSoortExecute();
+    void acInstellingenExecute();
+    void acVerversenExecute();
+    void acInsertStateExecute();
+    void acDebugModeExecute();
+    void acDoStUFbgUpdateExecute();
+    void acToevoegenExecute(bool Persoon);
+    void acAanpassenExecute();
+    void acVerwijderenExecute();
+    void acVerplaatsNaarPrullenbakExecute();
+    void acUnlockExecute();
+    void acAanvraagInformatieExecute(bool Bevestigen);
+    void acResetExecute();
+    void acStartAanvraagExecute();
+    void acPersonenSamenvoegenExecute();
+    void acHelpExecute();
+    std::map<QString, TActieFormulier> FActieFormulieren;
+    std::shared_ptr<TDesktopOpener> FDesktopOpener = std::make_shared<TDesktopOpener>();
+    TInvoerVraag FInvoerVraag = QtInvoerVraag;
+    TActieStaat FActieStaat;
+    bool FActieStaatGeldig = false;
+    QShortcut* FDebugShortcut = nullptr;
 };
 
 // The main block: application title, the global objects, the main window with its data
