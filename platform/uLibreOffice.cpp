@@ -23,8 +23,10 @@ QString Filter(const QString& Kind)
     const QString f = Kind.toLower();
     if (f == QLatin1String("docx"))
         return QStringLiteral("docx:MS Word 2007 XML");
-    if (f == QLatin1String("doc") || f == QLatin1String("dot"))
+    if (f == QLatin1String("doc"))
         return QStringLiteral("doc:MS Word 97");
+    if (f == QLatin1String("dot"))
+        return QStringLiteral("dot:MS Word 97 Vorlage");
     if (f == QLatin1String("rtf"))
         return QStringLiteral("rtf:Rich Text Format");
     if (f == QLatin1String("pdf"))

@@ -973,7 +973,10 @@ bool TWordFillDocument::ApplyUseDot(const QString& Folder, const QString& Overri
         path = Override;
         Log(Format("dot file override from setting (%s)", path));
     }
-    const QString file = ResolveTemplateName(Folder, path);
+    // A name in the document stays inside the templates folder; the setting is the
+    // administrator's and may name any file.
+    const QString file =
+        Override.isEmpty() || !QDir::isAbsolutePath(Override) ? ResolveTemplateName(Folder, path) : Override;
     if (!QFileInfo(file).isFile()) {
         UserInteraction().MessageDlg(Format("dotfile (%s) not found, ignoring", path), mtError, {mbOK});
         return false;

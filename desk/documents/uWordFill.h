@@ -50,7 +50,8 @@ public:
 
     // "<usedot>path</usedot>": a new document from that template in Folder with this document
     // inserted at the word "doemaarhier". Override, when not empty, names the template
-    // instead. A missing template shows "dotfile (%s) not found, ignoring". True when rebuilt.
+    // instead (a full path, or a name in Folder). A missing template shows "dotfile (%s) not found,
+    // ignoring". True when rebuilt.
     bool ApplyUseDot(const QString& Folder, const QString& Override);
     // Removes the conditional pieces IsValid refuses, pass after pass, then the table markers.
     void DeleteInvalidPiece(const TIsValid& IsValid);

@@ -183,8 +183,13 @@ bool TfrmPapaTekstProd::RunWordFill(const QString& SourcePath, const QString& Ta
     ui->ProgressBar->setValue(0);
     ui->pgbWord->setValue(0);
     show();
-    if (!StartWordDocument())
+    FStartError.reset();
+    if (!StartWordDocument()) {
+        // The reason travels along as the inner exception.
+        if (FStartError)
+            throw Exception(QStringLiteral("StartWordDocument doet het niet"), *FStartError);
         throw Exception(QStringLiteral("StartWordDocument doet het niet"));
+    }
     try {
         Filling();
     } catch (...) {
@@ -270,6 +275,7 @@ bool TfrmPapaTekstProd::StartWordDocument()
         }
     } catch (const Exception& e) {
         Log().AddLog(ltError, QStringLiteral("StartWordDocument: ") + e.Message());
+        FStartError = std::make_unique<Exception>(e);
         return false;
     }
     WordBronDocument = std::move(doc);
@@ -287,6 +293,7 @@ bool TfrmPapaTekstProd::StartWordDocument()
         Log().AddLog(ltDebug, QStringLiteral("oledocument saved"));
     } catch (const Exception& e) {
         Log().AddLog(ltError, QStringLiteral("StartWordDocument: ") + e.Message());
+        FStartError = std::make_unique<Exception>(e);
         WordBronDocument.reset();
         return false;
     }

@@ -13,6 +13,7 @@
 
 class QPrinter;
 class QTemporaryDir;
+class Exception;
 class TLibreOffice;
 class TWordFillDocument;
 class TmodDataParent;
@@ -122,6 +123,7 @@ private:
 
     QPrinter* FPrinter = nullptr;
     std::unique_ptr<QTemporaryDir> FWork;
+    std::unique_ptr<Exception> FStartError;
     bool FTextTarget = false;
     bool FTextUtf8 = true;
 };

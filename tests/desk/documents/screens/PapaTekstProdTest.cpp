@@ -221,6 +221,22 @@ TEST_P(PapaTekstProdTest, FailingRunsReportAndKeepWhatTheyCan)
         EXPECT_EQ(e.Message(), QStringLiteral("StartWordDocument doet het niet"));
     }
     EXPECT_FALSE(QFile::exists(Path("doel/kapot.docx")));
+    // An RTF template without LibreOffice: the reason comes along, and no target appears.
+    QFile rtf(Path("sjablonen/brief.rtf"));
+    ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+    rtf.write("{\\rtf1 brief}");
+    rtf.close();
+    FForm->SetLibreOffice(std::make_unique<TLibreOffice>(Path("geen/soffice")));
+    try {
+        FForm->RunWordFill(Path("sjablonen/brief.rtf"), Path("doel/brief.rtf"));
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("StartWordDocument doet het niet"));
+        ASSERT_TRUE(e.InnerException());
+        EXPECT_TRUE(
+            e.InnerException()->Message().startsWith(QStringLiteral("LibreOffice is niet gevonden (")));
+    }
+    EXPECT_FALSE(QFile::exists(Path("doel/brief.rtf")));
     // A broken piece: the error reaches the caller and the document is still saved.
     TDocx d;
     d.Body = P(QStringLiteral("<gt> tekst</if:los>"));
