@@ -1325,6 +1325,11 @@ bool TWordFillDocument::DoLoop(xmlNodePtr Prints)
             made.back().back() = suffix;
             copies = made;
         } else {
+            // Cells of one row repeat as the row.
+            if (IsW(sibA, "tc") && IsW(sibB, "tc")) {
+                sibA = sibA->parent;
+                sibB = sibB->parent;
+            }
             for (xmlNodePtr n = sibA; n; n = n->next) {
                 if (n->type == XML_ELEMENT_NODE)
                     range.push_back(n);

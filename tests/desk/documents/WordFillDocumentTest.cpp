@@ -317,6 +317,9 @@ TEST_F(WordFillDocxTest, LoopRepeatsParagraphsAndRowsPerItemInOrder)
     });
     EXPECT_EQ(text, QStringLiteral("voor\r\reen: 15-03-2023 \r\rtwee:  m²\r\rdrie:  \r\rtussen\r"
                                    "een\rx\rtwee\rx\rdrie\rx\rna\r"));
+    // The row is repeated, not its cells.
+    EXPECT_EQ(Out().count(QStringLiteral("<w:tr>")), 3);
+    EXPECT_EQ(Out().count(QStringLiteral("<w:tc>")), 6);
 }
 
 TEST_F(WordFillDocxTest, LoopInsideOneParagraph)
