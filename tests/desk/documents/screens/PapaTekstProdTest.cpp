@@ -102,8 +102,9 @@ public:
                      "'\nout=; fmt=; prev=; last=\nfor a in \"$@\"; do\n"
                      "  case \"$prev\" in --outdir) out=\"$a\";; --convert-to) fmt=\"${a%%:*}\";; esac\n"
                      "  prev=\"$a\"; last=\"$a\"\ndone\nbase=$(basename \"$last\"); base=\"${base%.*}\"\n"
-                     "cp '" +
-                     Path("vast.pdf").toUtf8() + "' \"$out/$base.$fmt\"\n");
+                     "if [ \"$fmt\" = pdf ]; then cp '" +
+                     Path("vast.pdf").toUtf8() +
+                     "' \"$out/$base.pdf\"; else cp \"$last\" \"$out/$base.$fmt\"; fi\n");
         script.close();
         QFile::setPermissions(Path("soffice"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -275,6 +276,25 @@ TEST_P(PapaTekstProdTest, TextTemplatesAndPrintingThroughTheStandIn)
     QPdfDocument printed;
     ASSERT_EQ(printed.load(Path("geprint.pdf")), QPdfDocument::Error::None);
     EXPECT_EQ(printed.pageCount(), 1);
+}
+
+TEST_P(PapaTekstProdTest, DocPartsAreConvertedBeforeInsertion)
+{
+    // Without gebruik_van_docx_extensie the part is header.doc, which LibreOffice converts.
+    TDocx header;
+    header.Body = P(QStringLiteral("Gemeente Jovik"));
+    Write(Path("sjablonen/header.doc"), header);
+    TDocx d;
+    d.Body = P(QStringLiteral("<header>")) + P(QStringLiteral("tekst"));
+    Write(Path("sjablonen/brief.docx"), d);
+    FForm->SetLibreOffice(StandIn());
+    ASSERT_TRUE(FForm->RunWordFill(Path("sjablonen/brief.docx"), Path("doel/brief.docx")));
+    EXPECT_EQ(Tekst(Path("doel/brief.docx")), QStringLiteral("Gemeente Jovik\rtekst\r"));
+    QFile args(Path("args.txt"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList list = QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(list.mid(4, 2), (QStringList{"--convert-to", "docx:MS Word 2007 XML"}));
+    EXPECT_EQ(list.last(), Path("sjablonen/header.doc"));
 }
 
 TEST_P(PapaTekstProdTest, RtfTemplateThroughTheRealLibreOffice)
