@@ -197,6 +197,9 @@ TEST_P(PapaTekstProdTest, MultiDocumentListAndDocUpdate)
     EXPECT_EQ(FForm->HasDocMultiple(QStringLiteral("brief")), QString());
     EXPECT_EQ(FForm->DocMultiple().Count(), 1);
 
+    // The folder beside the test program is shared by the test processes: one backend uses it.
+    if (GetParam() != dbSQLite)
+        return;
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/docupdate");
     QDir(folder).removeRecursively();
     EXPECT_FALSE(FForm->HasDocUpdate());
