@@ -387,6 +387,14 @@ TEST_F(WordFillDocxTest, UseDotWithoutItsTemplateGoesOnWithThePlainDocument)
     });
     EXPECT_EQ(text, QStringLiteral("<usedot>weg.docx</usedot>\rtekst\r"));
     EXPECT_EQ(FUI->Messages(), QStringList{QStringLiteral("dotfile (weg.docx) not found, ignoring")});
+    // The setting's full path overrides the document's name; a missing one is named.
+    FUI->ClearMessages();
+    d.Body = P(QStringLiteral("<usedot>weg.docx</usedot>")) + P(QStringLiteral("tekst"));
+    TWordFillDocument over;
+    over.Open(Make(QStringLiteral("in3.docx"), d));
+    EXPECT_FALSE(over.ApplyUseDot(FDir.path(), QStringLiteral("/elders/brief.dotx")));
+    EXPECT_EQ(FUI->Messages(),
+              QStringList{QStringLiteral("dotfile (/elders/brief.dotx) not found, ignoring")});
     // A name that climbs out of the folder is refused.
     d.Body = P(QStringLiteral("<usedot>../brief.docx</usedot>"));
     TWordFillDocument doc;
