@@ -220,8 +220,10 @@ TLoopHeader ParseLoopHeader(const QString& LoopText, const QString& Kind)
         const qsizetype slash = tag.indexOf(u'/');
         if (lower.contains(Kind) && !lower.startsWith(u'/' + Kind) && slash >= 0) {
             const QString field = tag.mid(slash + 1);
-            Debug(QStringLiteral("adding loopattribute '") + field + u'\'');
-            h.Fields << field;
+            if (!h.Fields.contains(field)) {
+                Debug(QStringLiteral("adding loopattribute '") + field + u'\'');
+                h.Fields << field;
+            }
         }
         open = LoopText.indexOf(u'<', close + 1);
     }
@@ -349,11 +351,9 @@ QString GetTekstPartFromRtf(const QString& Rtf, qsizetype TrimFrom)
     int depth = 0;
     qsizetype start = -1;
     for (qsizetype i = 0; i < Rtf.size(); ++i) {
-        if (EscapedAt(Rtf, i)) {
+        if (EscapedAt(Rtf, i))
             ++i;
-            continue;
-        }
-        if (Rtf[i] == u'{')
+        else if (Rtf[i] == u'{')
             ++depth;
         else if (Rtf[i] == u'}')
             --depth;
@@ -400,7 +400,7 @@ QString InsertWithRTFCode(const QString& Piece, const QString& Text, qsizetype P
             break;
         else if (c == u'{') {
             if (j + 1 < Text.size() && Text[j + 1] == u'/' && !(j > 0 && Text[j - 1] == u'/')) {
-                const qsizetype until = lastBlank >= 0 ? lastBlank : Position;
+                const qsizetype until = lastBlank >= 0 ? lastBlank + 1 : Position;
                 const QString opening = Text.mid(j, until - j);
                 Debug(QStringLiteral("rtf code : ") + opening);
                 result = Text.left(Position) + u'}' + Piece + opening + Text.mid(Position);
@@ -792,9 +792,22 @@ void TTekstproductie::FixAccolades(qsizetype Start, qsizetype& End, QString& Loo
     Debug(QStringLiteral("Accoladecheck in loop klaar."));
 }
 
+// The first tag beginning with Prefix that is no field tag (field tags hold a "/").
+qsizetype FindLoopTag(const QString& Text, QLatin1String Prefix, qsizetype From = 0)
+{
+    for (qsizetype at = Text.indexOf(Prefix, From, Qt::CaseInsensitive); at >= 0;
+         at = Text.indexOf(Prefix, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype close = Text.indexOf(u'>', at);
+        if (close < 0 ||
+            !QStringView(Text).mid(at + Prefix.size(), close - at - Prefix.size()).contains(u'/'))
+            return at;
+    }
+    return -1;
+}
+
 bool TTekstproductie::ProcessLoop()
 {
-    const qsizetype start = FText.indexOf(QLatin1String("<loop:"), 0, Qt::CaseInsensitive);
+    const qsizetype start = FindLoopTag(FText, QLatin1String("<loop:"));
     const qsizetype endStart = FText.indexOf(QLatin1String("</loop:"), 0, Qt::CaseInsensitive);
     if (start < 0 && endStart < 0) {
         Debug(QStringLiteral("no loop found"));
@@ -869,7 +882,7 @@ bool TTekstproductie::ProcessLoop()
 
 void TTekstproductie::ProcessLoop2(xmlNodePtr OuterRecord)
 {
-    const qsizetype start = FText.indexOf(QLatin1String("<loop2:"), 0, Qt::CaseInsensitive);
+    const qsizetype start = FindLoopTag(FText, QLatin1String("<loop2:"));
     if (start < 0)
         return;
     const qsizetype endStart = FText.indexOf(QLatin1String("</loop2:"), start, Qt::CaseInsensitive);
