@@ -121,6 +121,27 @@ public:
         return {};
     }
 
+    // The connection file of the fixture database, as the setup tool writes it.
+    QString IniText() const
+    {
+        if (GetParam() == dbSQLite)
+            return QStringLiteral("filename=%1\n").arg(FFix->Test().Location());
+        const testsupport::PgServer pg = testsupport::TestPgServer();
+        return QStringLiteral("connectiontype=netdirect\nipadres=%1\nippoort=%2\nSID=%3\nusername=%4\n")
+            .arg(pg.Host)
+            .arg(pg.Port)
+            .arg(FFix->Test().Location(), pg.User);
+    }
+    // The subject's folder of the company.
+    QString SubjectFolder() const
+    {
+        return Doel() + QString::number(testsupport::fixture::SubjectBedrijf) + u'/';
+    }
+    QStringList FilesIn(const QString& Folder) const
+    {
+        return QDir(Folder).entryList(QDir::Files, QDir::Name);
+    }
+
     QTemporaryDir FDir;
     std::unique_ptr<TmodHistory> FHistory;
     std::unique_ptr<TmodProcesControl> FControl;
