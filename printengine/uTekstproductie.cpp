@@ -468,24 +468,27 @@ QString TTekstproductie::HasDocMultiple(const QString& FileName) const
 
 // --- Loading ---------------------------------------------------------------------------
 
-void TTekstproductie::LoadTemplate()
+bool TTekstproductie::LoadTemplate()
 {
     if (!QFileInfo::exists(FBronDocument))
         throw ETekstproductie(Format(QStringLiteral("Kan brondocument '%s' niet vinden"), FBronDocument));
     FIsJustText = ExtractFileExt(FBronDocument) == QLatin1String(".txt");
     bool ok = false;
     QStringList lines = SplitLines(ReadAnsiFile(FBronDocument, ok));
-    if (!ok)
-        throw EFileError(Format(QStringLiteral("Kan brondocument '%s' niet lezen"), FBronDocument));
+    if (!ok) {
+        Log().AddLog(ltError, Format(QStringLiteral("Kan brondocument '%s' niet lezen"), FBronDocument));
+        return false;
+    }
     if (FIsJustText) {
         FText = lines.join(QStringLiteral("\r\n"));
         Debug(QStringLiteral("Het is een txt docje: geen enters weggehaald"));
-        return;
+        return true;
     }
     JoinBrokenLines(lines);
     FText = lines.join(QStringLiteral("\r\n"));
     Debug(QStringLiteral("Het rtf docje na enters weghalen: ") + FText);
     CleanTagRtf();
+    return true;
 }
 
 void TTekstproductie::CleanTagRtf()
@@ -1014,7 +1017,8 @@ bool TTekstproductie::Fill(const QString& Bron, const QString& Doel)
     if (!Doel.isEmpty())
         FDoelDocument = Doel;
     FCorsaVolgNummer.clear();
-    LoadTemplate();
+    if (!LoadTemplate())
+        return false;
     if (!FUsedDotFile.isEmpty())
         StripUseDot();
     StripTables();
@@ -1056,7 +1060,8 @@ bool TTekstproductie::Fill(const QString& Bron, const QString& Doel)
 void TTekstproductie::FillDryRun()
 {
     FCorsaVolgNummer.clear();
-    LoadTemplate();
+    if (!LoadTemplate())
+        throw EFileError(Format(QStringLiteral("Kan brondocument '%s' niet lezen"), FBronDocument));
     if (!FUsedDotFile.isEmpty())
         StripUseDot();
     StripTables();

@@ -87,7 +87,8 @@ public:
     QString HasDocMultiple(const QString& FileName) const;
 
     // --- The steps of the pipeline on the working text -----------------------------------
-    void LoadTemplate();
+    // Raises for a missing template; false (logged) when it exists but cannot be read.
+    bool LoadTemplate();
     void CleanTagRtf();
     void StripTables();
     void StripUseDot();

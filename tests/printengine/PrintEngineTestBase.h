@@ -47,10 +47,12 @@ public:
         QDir(FDir.path()).mkpath(QStringLiteral("bron"));
         QDir(FDir.path()).mkpath(QStringLiteral("doel"));
         QDir(FDir.path()).mkpath(QStringLiteral("log"));
-        SetSetting(QStringLiteral("bronbestanden"), Bron());
-        SetSetting(QStringLiteral("doelbestanden"), Doel());
-        SetSetting(QStringLiteral("log_directory"), FDir.path() + QStringLiteral("/log"));
-        SetSetting(QStringLiteral("produceer_rtf"), QStringLiteral("ja"));
+        for (int gebied : {testsupport::fixture::GebiedCentrum, testsupport::fixture::GebiedNoord}) {
+            SetSetting(QStringLiteral("bronbestanden"), Bron(), gebied);
+            SetSetting(QStringLiteral("doelbestanden"), Doel(), gebied);
+            SetSetting(QStringLiteral("log_directory"), FDir.path() + QStringLiteral("/log"), gebied);
+            SetSetting(QStringLiteral("produceer_rtf"), QStringLiteral("ja"), gebied);
+        }
         Db().CommitRetaining();
         FHistory = std::make_unique<TmodHistory>(Mod());
         FControl = std::make_unique<TmodProcesControl>(Mod(), *FHistory);

@@ -365,6 +365,13 @@ TEST_P(PrintRunTest, FailuresKeepTheJobFile)
     }
     EXPECT_TRUE(QFileInfo::exists(job));
     EXPECT_TRUE(FilesIn(SubjectFolder()).isEmpty());
+    // a template that exists but does not load: nothing made, the run fails, the job file stays
+    ASSERT_TRUE(QDir(Bron()).mkdir(QStringLiteral("map.rtf")));
+    const QString unread = Job(QStringLiteral("map.rtf"));
+    EXPECT_FALSE(Run({unread}).RunJob());
+    EXPECT_TRUE(QFileInfo::exists(unread));
+    EXPECT_TRUE(FilesIn(SubjectFolder()).isEmpty());
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Kan brondocument '") + Bron() + QStringLiteral("map.rtf' niet lezen")));
 }
 
 } // namespace
