@@ -26,9 +26,7 @@ void TBarVoortgang::SetPosition(int Value)
 
 void TBarVoortgang::StepIt()
 {
-    // As the original bar: a step past the end starts again at the minimum.
-    const int next = FBar.value() + 1;
-    FBar.setValue(next > FBar.maximum() ? FBar.minimum() : next);
+    FBar.setValue(qMin(FBar.value() + 1, FBar.maximum()));
 }
 
 TfrmMain::TfrmMain(QStringList Arguments, TOraBaseDatabase* Db, QString IniFile, QWidget* Parent)

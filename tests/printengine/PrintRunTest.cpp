@@ -5,10 +5,16 @@
 #include "common/UserInteraction.h"
 #include "common/uLog.h"
 #include "desk/documents/uPrintJob.h"
+#include "printengine/fmMain.h"
 #include "printengine/uPrintRun.h"
 #include "tests/printengine/PrintEngineTestBase.h"
 
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace testsupport;
 
@@ -371,7 +377,43 @@ TEST_P(PrintRunTest, FailuresKeepTheJobFile)
     EXPECT_FALSE(Run({unread}).RunJob());
     EXPECT_TRUE(QFileInfo::exists(unread));
     EXPECT_TRUE(FilesIn(SubjectFolder()).isEmpty());
-    EXPECT_TRUE(LogText().contains(QStringLiteral("Kan brondocument '") + Bron() + QStringLiteral("map.rtf' niet lezen")));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Kan brondocument '") + Bron() +
+                                   QStringLiteral("map.rtf' niet lezen")));
+}
+
+} // namespace
+
+namespace {
+
+// The status window as its user sees it: the run starts once it shows, and it closes itself.
+TEST_P(PrintRunTest, StatusWindowRunsOnceShownAndCloses)
+{
+    WritePiece(QStringLiteral("brief.rtf"), RtfDoc(QStringLiteral("<subject.naam>")));
+    const QString job = Job(QStringLiteral("brief.rtf"));
+    auto db = std::make_unique<TYolDatabase>();
+    TfrmMain window({job, QStringLiteral("/PATCH=NOVELL")}, db.get(), FIni);
+    EXPECT_EQ(window.windowTitle(), "Yol Print Engine");
+    EXPECT_EQ(window.findChild<QProgressBar*>("ProgressBar")->maximum(), 9);
+    EXPECT_EQ(window.findChild<QProgressBar*>("pgbWord")->maximum(), 7);
+    QString grabbed;
+    QObject::connect(&window, &TfrmMain::Finished, &window, [&] {
+        grabbed =
+            QDir::temp().filePath(QStringLiteral("yolpe-status-%1.png").arg(BackendName(GetParam()).c_str()));
+        window.grab().save(grabbed);
+    });
+    QSignalSpy finished(&window, &TfrmMain::Finished);
+    window.show();
+    EXPECT_FALSE(window.CanClose()) << "the run waits for the event loop";
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(window.ExitCode(), 0);
+    EXPECT_TRUE(window.CanClose());
+    EXPECT_EQ(window.findChild<QGroupBox*>("grpStatus")->title(),
+              "Status tekstproduktie (versie " + TPrintRun::Version() + ")");
+    EXPECT_EQ(window.findChild<QLabel*>("lblBron")->text(), "brief.rtf");
+    EXPECT_EQ(window.findChild<QLabel*>("lblDoel")->text(), "brief_20240402.rtf");
+    EXPECT_EQ(window.windowTitle(), "Yol Print Engine - subject ''");
+    EXPECT_FALSE(QFileInfo::exists(job));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
 }
 
 } // namespace

@@ -33,8 +33,9 @@ public:
         FRequest.BedrijfID = fixture::Bedrijf;
         FRequest.ProcesID = fixture::ProcesLopend;
         WritePiece(QStringLiteral("brief.rtf"),
-                   RtfDoc(QStringLiteral("<subject.naam>, <if:instelling.produceer_rtf>rtf </if:instelling.produceer_rtf>"
-                                         "<if:besluit>besluit </if:besluit><loop:01r><loop:r/v>;</loop:01r>")));
+                   RtfDoc(QStringLiteral(
+                       "<subject.naam>, <if:instelling.produceer_rtf>rtf </if:instelling.produceer_rtf>"
+                       "<if:besluit>besluit </if:besluit><loop:01r><loop:r/v>;</loop:01r>")));
     }
     QString Job(const QString& Document, const QStringList& Signals = {})
     {
@@ -81,7 +82,8 @@ PRINTENGINE_SUITE(PrintProgramTest);
 TEST_P(PrintProgramTest, MakesTheDocumentAndRemovesTheJobFile)
 {
     TXMLParseError error;
-    TXmlDocPtr data = ParseXMLSafely("<prints><r><x><v>een</v></x><x><v>twee</v></x></r></prints>", error, "UTF-8");
+    TXmlDocPtr data =
+        ParseXMLSafely("<prints><r><x><v>een</v></x><x><v>twee</v></x></r></prints>", error, "UTF-8");
     FRequest.XMLInfo = xmlDocGetRootElement(data.get());
     const QString job = Job(QStringLiteral("brief.rtf"), {QStringLiteral("besluit")});
     ASSERT_EQ(Start({job, QStringLiteral("/PATCH=NOVELL"), QStringLiteral("/LOG")}), 0) << FErr.toStdString();
@@ -99,10 +101,11 @@ TEST_P(PrintProgramTest, MakesTheDocumentAndRemovesTheJobFile)
     FRequest.SubjectID = fixture::SubjectPersoon;
     FRequest.SubPersoonID = fixture::SubPersoon;
     const QString second = Job(QStringLiteral("brief.rtf"));
-    ASSERT_EQ(Start({second, QStringLiteral("/PATCH=NOVELL"), QStringLiteral("/NODELETE")}), 0) << FErr.toStdString();
+    ASSERT_EQ(Start({second, QStringLiteral("/PATCH=NOVELL"), QStringLiteral("/NODELETE")}), 0)
+        << FErr.toStdString();
     EXPECT_TRUE(QFileInfo::exists(second));
-    const QString personDoc =
-        Doel() + QString::number(fixture::SubjectPersoon) + QStringLiteral("/brief_") + Today() + QStringLiteral(".rtf");
+    const QString personDoc = Doel() + QString::number(fixture::SubjectPersoon) + QStringLiteral("/brief_") +
+                              Today() + QStringLiteral(".rtf");
     ASSERT_TRUE(QFileInfo::exists(personDoc));
     EXPECT_EQ(RtfBody(ReadFile(personDoc)), "Petra Jansen, rtf ");
 }
@@ -120,14 +123,19 @@ TEST_P(PrintProgramTest, FailuresKeepTheJobFileAndExitNonZero)
     const QString noTemplate = Job(QStringLiteral("ontbreekt.rtf"));
     EXPECT_NE(Start({noTemplate, QStringLiteral("/PATCH=NOVELL")}), 0);
     EXPECT_TRUE(QFileInfo::exists(noTemplate));
-    EXPECT_TRUE(LogText().contains(Bron() + QStringLiteral("ontbreekt.doc niet gevonden"))) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains(Bron() + QStringLiteral("ontbreekt.doc niet gevonden")))
+        << LogText().toStdString();
 
     // Lines 2 to 5 that are no numbers.
     const QString bad = Doel() + QStringLiteral("1 brief.rtf.prn");
-    WriteFile(bad, QStringLiteral("\r\n\r\n1\r\neen\r\n-1\r\n1\r\n3\r\n\r\nbrief.rtf\r\n\r\n<prints></prints>\r\nsignals:\r\n"));
+    WriteFile(
+        bad,
+        QStringLiteral(
+            "\r\n\r\n1\r\neen\r\n-1\r\n1\r\n3\r\n\r\nbrief.rtf\r\n\r\n<prints></prints>\r\nsignals:\r\n"));
     EXPECT_NE(Start({bad, QStringLiteral("/PATCH=NOVELL")}), 0);
     EXPECT_TRUE(QFileInfo::exists(bad));
-    EXPECT_TRUE(LogText().contains(QStringLiteral("'een' is not a valid integer value"))) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains(QStringLiteral("'een' is not a valid integer value")))
+        << LogText().toStdString();
 
     // A template that fails while filling: GenerateDocument's text.
     WritePiece(QStringLiteral("kapot.rtf"), RtfDoc(QStringLiteral("<loop:01r>zonder eind")));
