@@ -1096,10 +1096,10 @@ bool TTekstproductie::GenerateDocument(const QString& Document, const QString& E
 {
     Debug(QStringLiteral("start generating document (") + Document + u')');
     try {
-        const bool filled = Fill();
-        if (filled)
-            FLaatsteBeschrijving = ExtraBeschrijving;
-        return filled;
+        // The registration that takes ExtraBeschrijving belongs to the dossier step, which
+        // follows the filling when DoSave is on.
+        Q_UNUSED(ExtraBeschrijving);
+        return Fill();
     } catch (const std::exception& e) {
         throw ETekstproductie(QStringLiteral("genereren document niet gelukt, de foutmelding is : ") + u'\r' +
                               MessageOf(e));

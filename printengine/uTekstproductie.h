@@ -142,8 +142,6 @@ public:
     void SetProgressBar(TVoortgang* V) { FProgressBar = V; }
     void SetPgbWord(TVoortgang* V) { FPgbWord = V; }
     void SetOnUpdateStatus(TStatusEvent V) { FOnUpdateStatus = std::move(V); }
-    // The description of the last document made, with its extra text (for the register).
-    const QString& LaatsteBeschrijving() const { return FLaatsteBeschrijving; }
 
     // --- TTekstContext -------------------------------------------------------------------
     QString TemplatePath() const override { return FBronDocument; }
@@ -187,7 +185,6 @@ private:
     TStatusEvent FOnUpdateStatus;
     TVoortgang* FProgressBar = nullptr;
     TVoortgang* FPgbWord = nullptr;
-    QString FLaatsteBeschrijving;
     QString FVerstopLand;
     bool FVerstopLandGelezen = false;
 };
