@@ -282,6 +282,18 @@ void TPrintRun::JobDone()
 
 bool TPrintRun::RunJob()
 {
+    try {
+        return DoRunJob();
+    } catch (...) {
+        // The connection closes on every way out, not only after success.
+        if (FDb.Connected())
+            FDb.DisConnect();
+        throw;
+    }
+}
+
+bool TPrintRun::DoRunJob()
+{
     TTekstproductie& t = *FTekstproductie;
     FView.SetStatusCaption(Format(QStringLiteral("Status tekstproduktie (versie %s)"), Version()));
     ShowStatus(QStringLiteral("Starten programma"));

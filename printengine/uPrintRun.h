@@ -77,6 +77,7 @@ public:
     static QString Version();
 
 private:
+    bool DoRunJob();
     void ShowStatus(const QString& Text);
     void Step();
     void LogPrnFile(const QStringList& Lines);

@@ -54,12 +54,14 @@ public:
             env.insert(QStringLiteral("JOVIK_UNATTENDED"), QStringLiteral("1"));
         p.setProcessEnvironment(env);
         p.start(FProgram, Arguments);
-        if (!p.waitForFinished(60000)) {
+        if (!p.waitForFinished(30000)) {
             p.kill();
             p.waitForFinished();
             return -1;
         }
         FErr = QString::fromLocal8Bit(p.readAllStandardError());
+        if (p.exitStatus() != QProcess::NormalExit)
+            ADD_FAILURE() << "the program crashed: " << FErr.toStdString();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     QString LogText() const
@@ -114,14 +116,14 @@ TEST_P(PrintProgramTest, FailuresKeepTheJobFileAndExitNonZero)
 {
     // A missing job file: nothing to keep; the box names it (headless, on the error output).
     const QString missing = Doel() + QStringLiteral("17 weg.rtf.prn");
-    EXPECT_NE(Start({missing, QStringLiteral("/PATCH=NOVELL")}), 0);
+    EXPECT_EQ(Start({missing, QStringLiteral("/PATCH=NOVELL")}), 1);
     EXPECT_TRUE(FErr.contains(QStringLiteral("JovPrint.ParseParameters, interne fout: kan '") + missing +
                               QStringLiteral("' niet vinden")))
         << FErr.toStdString();
 
     // A missing template.
     const QString noTemplate = Job(QStringLiteral("ontbreekt.rtf"));
-    EXPECT_NE(Start({noTemplate, QStringLiteral("/PATCH=NOVELL")}), 0);
+    EXPECT_EQ(Start({noTemplate, QStringLiteral("/PATCH=NOVELL")}), 1);
     EXPECT_TRUE(QFileInfo::exists(noTemplate));
     EXPECT_TRUE(LogText().contains(Bron() + QStringLiteral("ontbreekt.doc niet gevonden")))
         << LogText().toStdString();
@@ -132,7 +134,7 @@ TEST_P(PrintProgramTest, FailuresKeepTheJobFileAndExitNonZero)
         bad,
         QStringLiteral(
             "\r\n\r\n1\r\neen\r\n-1\r\n1\r\n3\r\n\r\nbrief.rtf\r\n\r\n<prints></prints>\r\nsignals:\r\n"));
-    EXPECT_NE(Start({bad, QStringLiteral("/PATCH=NOVELL")}), 0);
+    EXPECT_EQ(Start({bad, QStringLiteral("/PATCH=NOVELL")}), 1);
     EXPECT_TRUE(QFileInfo::exists(bad));
     EXPECT_TRUE(LogText().contains(QStringLiteral("'een' is not a valid integer value")))
         << LogText().toStdString();
@@ -140,7 +142,7 @@ TEST_P(PrintProgramTest, FailuresKeepTheJobFileAndExitNonZero)
     // A template that fails while filling: GenerateDocument's text.
     WritePiece(QStringLiteral("kapot.rtf"), RtfDoc(QStringLiteral("<loop:01r>zonder eind")));
     const QString broken = Job(QStringLiteral("kapot.rtf"));
-    EXPECT_NE(Start({broken, QStringLiteral("/PATCH=NOVELL"), QStringLiteral("/UNATTENDED")}, false), 0);
+    EXPECT_EQ(Start({broken, QStringLiteral("/PATCH=NOVELL"), QStringLiteral("/UNATTENDED")}, false), 1);
     EXPECT_TRUE(QFileInfo::exists(broken));
     EXPECT_TRUE(LogText().contains(QStringLiteral("genereren document niet gelukt, de foutmelding is : ")))
         << LogText().toStdString();
