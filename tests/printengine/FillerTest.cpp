@@ -237,6 +237,11 @@ TEST_P(PrintFillerTest, BrokenTagsAndLinesAreRepaired)
     const QString out = FillText(
         QStringLiteral("{\\rtf1\\ansi{\\stylesheet{\\s0\\f0 Normal;}}\\pard <subject.\r\nnaam>\\par }"));
     EXPECT_EQ(RtfBody(out), "Caf\u00e9 De Hoek");
+    // A title property never starts a tag.
+    const QString titled =
+        FillText(QStringLiteral("{\\rtf1{\\info{\\title <subject.naam>}}\\pard <subject.naam>\\par }"));
+    EXPECT_TRUE(titled.contains(QStringLiteral("{\\title subject.naam>}"))) << titled.toStdString();
+    EXPECT_RTF_BALANCED(titled);
     // A missing template fails with its name.
     EXPECT_EQ(
         [&] {
