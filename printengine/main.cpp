@@ -11,7 +11,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Yol Print Engine"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Yol Print Engine"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (ParseCommandLine(arguments).Unattended ||
         qEnvironmentVariable("JOVIK_UNATTENDED") == QLatin1String("1"))
