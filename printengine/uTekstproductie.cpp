@@ -690,7 +690,9 @@ void TTekstproductie::InsertPiece(const QString& Name, TPieceKind Kind)
         Debug(piece);
         Debug(QStringLiteral("einde te importeren."));
         if (plain) {
-            FText.insert(position, piece);
+            // A plain-text piece has no RTF body to cut out: it goes in as text, in RTF's
+            // safe form when the document is RTF.
+            FText.insert(position, FIsJustText ? piece : RtfValue(piece));
         } else {
             QString receiving = FText;
             QString inserting = piece;
@@ -1094,6 +1096,7 @@ void TTekstproductie::SaveText(const QString& FileName)
 
 bool TTekstproductie::GenerateDocument(const QString& Document, const QString& ExtraBeschrijving)
 {
+    // The warning to close a running word processor first has no counterpart here.
     Debug(QStringLiteral("start generating document (") + Document + u')');
     try {
         // The registration that takes ExtraBeschrijving belongs to the dossier step, which

@@ -168,7 +168,7 @@ TEST_P(PrintFillerTest, HeaderFootersAndImports)
     WritePiece(QStringLiteral("headersub.rtf"), RtfDoc(QStringLiteral("KOPSUB")));
     WritePiece(QStringLiteral("bijlage.rtf"), RtfDoc(QStringLiteral("BIJ<import:diep>")));
     WritePiece(QStringLiteral("diep.rtf"), RtfDoc(QStringLiteral("DIEP")));
-    WritePiece(QStringLiteral("los.txt"), QStringLiteral("platte tekst"));
+    WritePiece(QStringLiteral("los.txt"), QStringLiteral("platte {tekst}\n"));
     // Two footer tags: the piece once, at the later tag.
     EXPECT_EQ(FillBody(QStringLiteral("A<footer>B<FOOTER>C")), "AB\\pard VOET\\par C");
     EXPECT_EQ(FillBody(QStringLiteral("<footer2>")), "\\pard VOET2\\par ");
@@ -178,7 +178,9 @@ TEST_P(PrintFillerTest, HeaderFootersAndImports)
     EXPECT_EQ(FillBody(QStringLiteral("<header>x")), "\\pard KOPSUB\\par x");
     // Imports, also inside imports; a ".txt" piece goes in as it stands.
     EXPECT_EQ(FillBody(QStringLiteral("<import:bijlage>|<import:los.txt>")),
-              "\\pard BIJ\\pard DIEP\\par \\par |platte tekst");
+              "\\pard BIJ\\pard DIEP\\par \\par |platte \\{tekst\\}\\par ");
+    EXPECT_EQ(FillText(QStringLiteral("Tekst: <import:los.txt>."), QStringLiteral(".txt")),
+              "Tekst: platte {tekst}\n.");
     EXPECT_EQ(FillError(QStringLiteral("<import:ontbreekt>")), Bron() + "ontbreekt.doc niet gevonden");
     WritePiece(QStringLiteral("woord.doc"), QStringLiteral("binary"));
     EXPECT_EQ(FillError(QStringLiteral("<import:woord>")), Bron() + "woord.rtf niet gevonden");
