@@ -361,42 +361,42 @@ bool TPrintRun::RunMultiDocuments()
             xmlFreeNode(rec);
         }
     };
-    for (int i = 1; i <= count; ++i) {
-        xmlNodePtr rec = FirstChildElement(store);
-        QString name = ElementText(rec, "achternaam");
-        if (name.isEmpty())
-            name = ElementText(rec, "naam");
-        if (name.isEmpty())
-            name = ElementText(rec, "beschrijving");
-        const QString status =
-            Format(QStringLiteral("Starten tekstproduktie %s (%d van %d)"), name, i, count);
-        ShowStatus(status);
-        FView.SetCaption(status);
-        xmlUnlinkNode(rec);
-        xmlNodePtr current = xmlAddChild(holder, xmlDocCopyNode(rec, holder->doc, 1));
-        xmlFreeNode(rec);
-        bool ok = false;
-        try {
+    // Whatever stops the run, the records go back into the print data.
+    try {
+        for (int i = 1; i <= count; ++i) {
+            xmlNodePtr rec = FirstChildElement(store);
+            QString name = ElementText(rec, "achternaam");
+            if (name.isEmpty())
+                name = ElementText(rec, "naam");
+            if (name.isEmpty())
+                name = ElementText(rec, "beschrijving");
+            const QString status =
+                Format(QStringLiteral("Starten tekstproduktie %s (%d van %d)"), name, i, count);
+            ShowStatus(status);
+            FView.SetCaption(status);
+            xmlUnlinkNode(rec);
+            xmlNodePtr current = xmlAddChild(holder, xmlDocCopyNode(rec, holder->doc, 1));
+            xmlFreeNode(rec);
             t.MaakNamenBestanden(QString(), true, QString());
-            ok = t.GenerateDocument(t.BronDocument(), name);
-        } catch (...) {
-            restore();
-            throw;
+            if (!t.GenerateDocument(t.BronDocument(), name)) {
+                restore();
+                return false;
+            }
+            if (i < count && t.ProcesID() != -1)
+                FData->UpdateDocumentVolgnummer(t.ProcesID(), true);
+            Step();
+            xmlUnlinkNode(current);
+            xmlAddChild(store, xmlDocCopyNode(current, storeDoc.get(), 1));
+            xmlFreeNode(current);
+            if (i % 5 == 0)
+                UserInteraction().MessageDlg(
+                    QStringLiteral(
+                        "Druk op OK om verder te gaan met het produceren van de resterende teksten"),
+                    mtConfirmation, {mbOK});
         }
-        if (!ok) {
-            restore();
-            return false;
-        }
-        if (i < count && t.ProcesID() != -1)
-            FData->UpdateDocumentVolgnummer(t.ProcesID(), true);
-        Step();
-        xmlUnlinkNode(current);
-        xmlAddChild(store, xmlDocCopyNode(current, storeDoc.get(), 1));
-        xmlFreeNode(current);
-        if (i % 5 == 0)
-            UserInteraction().MessageDlg(
-                QStringLiteral("Druk op OK om verder te gaan met het produceren van de resterende teksten"),
-                mtConfirmation, {mbOK});
+    } catch (...) {
+        restore();
+        throw;
     }
     restore();
     JobDone();

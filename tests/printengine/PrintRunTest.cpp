@@ -79,7 +79,13 @@ TEST(PrintCommandLine, SwitchesAndPaths)
 
 class TRecordingView : public TPrintRunView {
 public:
-    void ShowStatus(const QString& Text) override { Statuses << Text; }
+    void ShowStatus(const QString& Text) override
+    {
+        Statuses << Text;
+        if (!FailAt.isEmpty() && Text == FailAt)
+            throw Exception(QStringLiteral("gestopt bij ") + Text);
+    }
+    QString FailAt; // a status at which the run fails
     void SetCaption(const QString& Text) override { Captions << Text; }
     void SetStatusCaption(const QString& Text) override { StatusCaption = Text; }
     void SetBeschrijving(const QString& Text) override { Beschrijving = Text; }
@@ -350,6 +356,29 @@ TEST_P(PrintRunTest, MultiDocumentRunPausesAfterEveryFifth)
     EXPECT_FALSE(Run({other}).RunJob());
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_EQ(FilesIn(SubjectFolder()).size(), 12);
+}
+
+TEST_P(PrintRunTest, MultiDocumentRunStopsAtTheFirstFailure)
+{
+    WritePiece(QStringLiteral("lijst.rtf"), RtfDoc(QStringLiteral("<loop:01r><loop:r/naam></loop:01r>")));
+    TXmlDocPtr data = Xml(QStringLiteral("<prints><r><x><naam>een</naam></x><x><naam>twee</naam></x>"
+                                         "<x><naam>drie</naam></x></r></prints>"));
+    FRequest.XMLInfo = xmlDocGetRootElement(data.get());
+    TStringList multiple;
+    multiple.Add(QStringLiteral("lijst=r"));
+    FRequest.DocMultiple = &multiple;
+    const QString job = Job(QStringLiteral("lijst.rtf"));
+    FView.FailAt = QStringLiteral("Starten tekstproduktie twee (2 van 3)");
+    TPrintRun& run = Run({job});
+    EXPECT_THROW(run.RunJob(), Exception);
+    EXPECT_TRUE(QFileInfo::exists(job));
+    const QStringList files = FilesIn(SubjectFolder());
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(RtfBody(ReadFile(SubjectFolder() + files[0])), "een");
+    // the records are back in the print data
+    xmlNodePtr holder = FindPrintsElement(run.Tekstproductie().XMLInfo(), QStringLiteral("r"));
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(xmlChildElementCount(holder), 3u);
 }
 
 TEST_P(PrintRunTest, FailuresKeepTheJobFile)
