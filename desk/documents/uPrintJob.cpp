@@ -235,16 +235,17 @@ void TPrintJob::SaveToFile(const QString& Path) const
             QStringLiteral("Kan printopdracht %1 niet opslaan: %2").arg(Path, file.errorString()));
 }
 
-TPrintJob TPrintJob::LoadFromFile(const QString& Path)
+TPrintJob TPrintJob::LoadFromFile(const QString& Path, TReadMode Mode)
 {
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Kan printopdracht %1 niet lezen: %2").arg(Path, file.errorString()));
-    return FromContent(file.readAll(), Path);
+    return FromContent(file.readAll(), Path, Mode);
 }
 
-TPrintJob TPrintJob::FromContent(const QByteArray& Content, const QString& Source)
+TPrintJob TPrintJob::FromContent(const QByteArray& Content, const QString& Source, TReadMode Mode)
 {
+    const bool engine = Mode == rmEngine;
     QStringList lines = Win1252Decode(Content).split(u'\n');
     for (QString& line : lines)
         if (line.endsWith(u'\r'))
@@ -257,7 +258,13 @@ TPrintJob TPrintJob::FromContent(const QByteArray& Content, const QString& Sourc
             signalLine = i;
             break;
         }
-    if (signalLine < 11)
+    if (engine) {
+        while (lines.size() < 10)
+            lines.append(QString());
+        if (signalLine < 0)
+            signalLine = lines.size();
+    }
+    if (signalLine < 11 && !engine)
         throw EPrintJobError(
             QStringLiteral(
                 "Ongeldige printopdracht %1: geen printgegevens gevolgd door de regel \"signalLine:\"")
@@ -269,10 +276,17 @@ TPrintJob TPrintJob::FromContent(const QByteArray& Content, const QString& Sourc
     else
         job.Beschrijving = lines[0];
     job.Caption = lines[1];
-    job.SubjectID = WholeNumber(lines, 2, Source);
-    job.BedrijfID = WholeNumber(lines, 3, Source);
-    job.SubPersoonID = WholeNumber(lines, 4, Source);
-    job.ProcesID = WholeNumber(lines, 5, Source);
+    if (engine) {
+        job.SubjectID = StrToInt(lines[2]);
+        job.BedrijfID = StrToInt(lines[3]);
+        job.SubPersoonID = StrToInt(lines[4]);
+        job.ProcesID = StrToInt(lines[5]);
+    } else {
+        job.SubjectID = WholeNumber(lines, 2, Source);
+        job.BedrijfID = WholeNumber(lines, 3, Source);
+        job.SubPersoonID = WholeNumber(lines, 4, Source);
+        job.ProcesID = WholeNumber(lines, 5, Source);
+    }
     job.Gebruikernummer = StrToIntDef(lines[6], 0);
     job.StartedMRUFilename = lines[7];
     job.Document = lines[8];
@@ -287,7 +301,7 @@ TPrintJob TPrintJob::FromContent(const QByteArray& Content, const QString& Sourc
             {colon < 0 ? entry : entry.left(colon), colon < 0 ? QString() : entry.mid(colon + 1)});
     }
     job.PrintXML = lines.mid(10, signalLine - 10).join(u'\n');
-    if (!job.PrintData())
+    if (!engine && !job.PrintData())
         throw EPrintJobError(
             QStringLiteral(
                 "Ongeldige printopdracht %1: de printgegevens zijn geen XML met het element prints")

@@ -60,8 +60,13 @@ public:
     void SaveToFile(const QString& Path) const;
 
     // Reads a job file; a request that breaks the format's rules raises EPrintJobError.
-    static TPrintJob LoadFromFile(const QString& Path);
-    static TPrintJob FromContent(const QByteArray& Content, const QString& Source);
+    // The print engine reads leniently: without a line "signals:" every line after line 9
+    // is print data, the print data is not checked (the engine parses it itself), lines
+    // missing at the end read as empty, and a number line that is not an integer raises
+    // the kernel's conversion error.
+    enum TReadMode { rmStrict, rmEngine };
+    static TPrintJob LoadFromFile(const QString& Path, TReadMode Mode = rmStrict);
+    static TPrintJob FromContent(const QByteArray& Content, const QString& Source, TReadMode Mode = rmStrict);
 
     // The print data parsed (root element prints); null when PrintXML does not parse.
     TXmlDocPtr PrintData() const;
