@@ -77,9 +77,8 @@ TEST(SqlTableScan, ReadsOnlyLiteralsThatAreSql)
 
 TEST(SqlTableScan, EveryTableOfTheSystemsSqlIsInTheSchema)
 {
-    // This file lies in tests/database of the source tree.
-    const QString root =
-        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
+    // The test folder lies at the top of the source tree.
+    const QString root = QStringLiteral(QT_TESTCASE_SOURCEDIR "/..");
     const QString top = QDir(root).canonicalPath();
     ASSERT_TRUE(QFileInfo::exists(top + QStringLiteral("/database/uSchemaTables.cpp"))) << top.toStdString();
     const std::vector<TSqlTableUse> uses =

@@ -180,7 +180,7 @@ TEST(URLControls, LinksOpenOnlyWebAddressesAndDocumentsOfTheCase)
 
 TEST(URLControls, AGifPlaysOnceAndStopsOnItsLastFrame)
 {
-    QFile gif(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/logo.gif");
+    QFile gif(QStringLiteral(QT_TESTCASE_SOURCEDIR "/enginebinding/screens/logo.gif"));
     ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
     TURLImage image;
     ASSERT_TRUE(image.SetAnimation(gif.readAll()));

@@ -15,7 +15,7 @@
 
 QString FixtureFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/enginebinding/screens");
 }
 
 namespace {
