@@ -268,3 +268,37 @@ QString TermijnCaption(TDateTime StartTermijn, TDateTime EindTermijn, double Opg
 }
 
 } // namespace stappen
+
+namespace stappen {
+
+TAlarmFase AlarmFase(int Dagen, bool KorteTermijn)
+{
+    if (KorteTermijn) {
+        if (Dagen <= 0)
+            return afHoog;
+        if (Dagen == 1)
+            return afMiddel;
+        if (Dagen == 2)
+            return afLaag;
+        return afGeen;
+    }
+    if (Dagen <= 0)
+        return afHoog;
+    if (Dagen <= 6)
+        return afMiddel;
+    if (Dagen <= 13)
+        return afLaag;
+    return afGeen;
+}
+
+unsigned AlarmFaseColorBGR(TAlarmFase Fase)
+{
+    switch (Fase) {
+    case afLaag: return 51432;
+    case afMiddel: return 48895;
+    case afHoog: return 255;
+    default: return 0;
+    }
+}
+
+} // namespace stappen

@@ -71,3 +71,12 @@ QString TermijnCaption(TDateTime StartTermijn, TDateTime EindTermijn, double Opg
                        int& Dagen);
 
 } // namespace stappen
+
+namespace stappen {
+
+// The subject search's alarm phases and their list colours (BGR values as the tables keep them).
+enum TAlarmFase { afGeen = 0, afLaag = 1, afMiddel = 2, afHoog = 3 };
+TAlarmFase AlarmFase(int Dagen, bool KorteTermijn);
+unsigned AlarmFaseColorBGR(TAlarmFase Fase);
+
+} // namespace stappen
