@@ -206,6 +206,7 @@ TsfmBedrijfStappen::TsfmBedrijfStappen(TmodData& Data, TmodXmlMotorHelper& Helpe
     connect(ui->cmdReload, &QPushButton::clicked, this, &TsfmBedrijfStappen::cmdReloadClick);
     connect(ui->lbxJumpList, &QListWidget::itemClicked, this, [this] { lbxJumpListClick(); });
     connect(ui->lbxInfoSource, &QListWidget::itemClicked, this, [this] { lbxInfoSourceClick(); });
+    ui->sbxOverzicht->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->sbxOverzicht->viewport()->installEventFilter(this);
     ui->boxMotorScreen->viewport()->installEventFilter(this);
     ui->tabMotor->installEventFilter(this);
