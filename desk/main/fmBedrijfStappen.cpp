@@ -209,7 +209,8 @@ TsfmBedrijfStappen::TsfmBedrijfStappen(TmodData& Data, TmodXmlMotorHelper& Helpe
     ui->sbxOverzicht->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->sbxOverzicht->viewport()->installEventFilter(this);
     ui->boxMotorScreen->viewport()->installEventFilter(this);
-    ui->tabMotor->installEventFilter(this);
+    // Keys reach the focused question control first: Enter and the page keys are taken there.
+    qApp->installEventFilter(this);
     ui->cmdDebug->setVisible(false);
     ui->cmdReload->setVisible(false);
     FMnuForceeraanvraag->setVisible(false);
@@ -335,7 +336,8 @@ bool TsfmBedrijfStappen::eventFilter(QObject* Watched, QEvent* Event)
             MarkActiveProduct();
         }
     }
-    if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::ShortcutOverride) {
+    if ((Event->type() == QEvent::KeyPress || Event->type() == QEvent::ShortcutOverride) &&
+        Watched->isWidgetType() && ui->tabMotor->isAncestorOf(static_cast<QWidget*>(Watched))) {
         auto* key = static_cast<QKeyEvent*>(Event);
         const int k = key->key();
         if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_PageDown || k == Qt::Key_PageUp) &&

@@ -1,0 +1,244 @@
+// A step run through the engine in the frame of a host window, both backends: a first step
+// clicked on the overview makes its case, the renderer draws the model's questions and QTest
+// answers them (Volgende, Vorige, Enter), and the model's result moves the process on, after
+// which the timer rebuilds the overview; Stop in a first step removes its case.
+#include "QorEngine/language/uModelCompiler.h"
+#include "QorEngine/model/uDefaultGroups.h"
+#include "QorEngine/model/uModelDefinitions.h"
+#include "QorEngine/model/uStateIoStream.h"
+#include "QorEngine/runtime/dmGroups.h"
+#include "QorEngine/runtime/uCompiledCase.h"
+#include "QorEngine/runtime/uDataCase.h"
+#include "tests/desk/main/BedrijfStappenHost.h"
+#include "tests/desk/main/BedrijfStappenTestBase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <set>
+
+using namespace testsupport;
+using namespace stappentest;
+
+namespace {
+
+QString ModelSource(const QString& Name)
+{
+    QFile f(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/models/") + Name +
+            QStringLiteral(".qor"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << Name.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// Compiles the model source into Dir/<name>.mdl with default question screens; the questions of
+// the "YOL" items become that handler's writes, as the workflow designer binds them.
+QString CompileStep(const QString& Dir, const QString& Source, const std::set<QString>& YolItems)
+{
+    TCompiledModel model;
+    EXPECT_TRUE(CompileModelSource(Source, model)) << qPrintable(model.Errors.join('\n'));
+    TDataCase dataCase;
+    CompiledModelToDataCase(model, dataCase);
+    dataCase.SetVersion(QStringLiteral("1"));
+    TmodGroups groups;
+    TStateIOStream stream;
+    MakeDefaultGroups(model, dataCase, groups, stream);
+    for (int g = 0; g < groups.GroupCount(); ++g) {
+        TGroup* group = groups.GetGroup(g);
+        bool allYol = true;
+        for (int i = 0; i < group->InterfaceCount(); ++i) {
+            TInterface* edit = group->GetInterface(i);
+            if (edit->Data() && !YolItems.count(edit->Data()->Name()))
+                allYol = false;
+        }
+        if (!allYol)
+            continue;
+        std::vector<std::unique_ptr<TInterface>> edits;
+        while (group->InterfaceCount() > 0)
+            edits.push_back(group->TakeInterface(0));
+        for (auto& edit : edits) {
+            if (!edit->Data())
+                continue;
+            auto fixed = std::make_unique<TFixedInterface>();
+            fixed->SetIndex(edit->Index());
+            fixed->SetName(edit->Name());
+            fixed->SetInterfaceType(itFixed);
+            fixed->SetInterfaceComp(QStringLiteral("YOL"));
+            fixed->AddEnvironment(QStringLiteral("default"));
+            fixed->SetRWType(rwWrite);
+            fixed->SetElements(QStringLiteral("//yol/") + edit->Data()->Name());
+            fixed->SetData(edit->Data());
+            fixed->SetDataIndex(edit->DataIndex());
+            fixed->SetNodeIndex(edit->NodeIndex());
+            fixed->SetGraphIndex(edit->GraphIndex());
+            group->AddInterface(std::move(fixed));
+        }
+        group->SetInterfaceTypes({itFixed});
+    }
+    stream.SetDirectory(Dir);
+    stream.SetModuleName(model.Name);
+    TStringList source;
+    source.SetText(model.Source);
+    stream.SaveModel(&source, model.Tree.get(), &groups, &dataCase);
+    return model.Name;
+}
+
+void Picture(QWidget& W, const QString& Name)
+{
+    QDir().mkpath(QStringLiteral("step-frame"));
+    EXPECT_TRUE(W.grab().save(QStringLiteral("step-frame/") + Name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class BedrijfStappenRunTest : public BedrijfStappenTest {
+public:
+    void SetUp() override
+    {
+        BedrijfStappenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(FModels.isValid());
+        CompileStep(FModels.path(), ModelSource(QStringLiteral("dh_aanvraag")),
+                    {QStringLiteral("result"), QStringLiteral("assignment"), QStringLiteral("setdeadline")});
+        SetSetting(QStringLiteral("kennisbestanden"), FModels.path());
+        // The company's process stands on its start edge only.
+        Exec(QStringLiteral("DELETE FROM STATE"));
+        AddState(70, fixture::ProcesLopend, fixture::EdgeStart);
+        Exec(QStringLiteral("INSERT INTO EDGEWFROLE (EDGENR, WFROLENR) VALUES (%1, 1)")
+                 .arg(fixture::EdgeStart));
+        Exec(QStringLiteral("INSERT INTO WFROLEINSTANTIE (WFROLENR, INSTANTIENR) VALUES (1, %1)")
+                 .arg(fixture::Afdeling));
+        Db().CommitRetaining();
+    }
+    std::unique_ptr<TStappenHost> Host()
+    {
+        return std::make_unique<TStappenHost>(Data(), Db(), fixture::SubjectBedrijf, fixture::Bedrijf,
+                                              fixture::ProcesLopend);
+    }
+    QWidget* Page(TStappenHost& h)
+    {
+        return h.Frame->findChild<QStackedWidget*>(QStringLiteral("pgcStappen"))->currentWidget();
+    }
+    QPushButton* Button(TStappenHost& h, const char* name)
+    {
+        return h.Frame->findChild<QPushButton*>(QLatin1String(name));
+    }
+    QWidget* Screen(TStappenHost& h)
+    {
+        return h.Frame->findChild<QScrollArea*>(QStringLiteral("boxMotorScreen"))->widget();
+    }
+    int Zaken() { return Count(QStringLiteral("ZAAK"), QStringLiteral("SUBJECTNR = 1")); }
+
+    QTemporaryDir FModels;
+};
+
+TEST_P(BedrijfStappenRunTest, FirstStepAnsweredOnScreenMovesTheProcessOn)
+{
+    auto host = Host();
+    const QList<TLabelExtra*> labels = host->Frame->StepLabels(1);
+    ASSERT_EQ(labels.size(), 1);
+    ASSERT_TRUE(labels[0]->IsFirst());
+    const int zaken = Zaken();
+    QTest::mouseClick(labels[0], Qt::LeftButton);
+    ASSERT_TRUE(host->Frame->EngineRunning());
+    // The first step's case is committed as the engine starts.
+    EXPECT_EQ(Zaken(), zaken + 1);
+    {
+        auto other = Connect(QStringLiteral("other"));
+        EXPECT_EQ(other->GetInteger(QStringLiteral("SELECT COUNT(*) FROM ZAAK WHERE SUBJECTNR = 1"), -1),
+                  zaken + 1);
+    }
+    EXPECT_EQ(Page(*host)->objectName(), QStringLiteral("tabMotor"));
+    EXPECT_EQ(host->Frame->RunningFileName(), QStringLiteral("dh_aanvraag"));
+    QLineEdit* naam = Screen(*host)->findChild<QLineEdit*>();
+    ASSERT_TRUE(naam);
+    QTest::keyClicks(naam, QStringLiteral("Jan 'de' Vries"));
+    Picture(*host, QStringLiteral("question"));
+    const QString naamEdit = naam->objectName();
+    QTest::mouseClick(Button(*host, "cmdVolgende"), Qt::LeftButton);
+    QLineEdit* tweede = Screen(*host)->findChild<QLineEdit*>();
+    ASSERT_TRUE(tweede);
+    EXPECT_NE(tweede->objectName(), naamEdit);
+    EXPECT_TRUE(Button(*host, "cmdVorige")->isEnabled());
+    QTest::mouseClick(Button(*host, "cmdVorige"), Qt::LeftButton);
+    naam = Screen(*host)->findChild<QLineEdit*>();
+    ASSERT_TRUE(naam);
+    EXPECT_EQ(naam->text(), QStringLiteral("Jan 'de' Vries"));
+    // Enter moves on as Volgende does.
+    QTest::keyClick(naam, Qt::Key_Return);
+    QLineEdit* akkoord = Screen(*host)->findChild<QLineEdit*>();
+    ASSERT_TRUE(akkoord);
+    EXPECT_NE(akkoord->objectName(), naamEdit);
+    QTest::keyClicks(akkoord, QStringLiteral("ja"));
+    QTest::keyClick(akkoord, Qt::Key_PageDown);
+    // The model ended: the process left its start edge for the edge whose condition matched,
+    // with the model's deadline (3 days) and its flag history; the case stays.
+    EXPECT_FALSE(host->Frame->EngineRunning());
+    EXPECT_EQ(States(fixture::ProcesLopend), QStringList({QStringLiteral("2:2024-06-07:OK:ok")}));
+    EXPECT_TRUE(Vlaggen(fixture::ProcesLopend)
+                    .contains(QStringLiteral("edge_dh_beoordelen|Aanvraag (Medewerker)|2024-06-07")));
+    EXPECT_EQ(Zaken(), zaken + 1);
+    EXPECT_EQ(Count(QStringLiteral("GES_BEDRIJF"), QStringLiteral("BEDRIJFNR = 1")), 1);
+    EXPECT_TRUE(host->Events.contains(QStringLiteral("UpdateUI")));
+    // The timer rebuilds the overview, which offers the next step.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto l = host->Frame->StepLabels(1);
+        return l.size() == 1 && l[0]->EdgeID() == fixture::EdgeBeoordelen;
+    }));
+    EXPECT_EQ(Page(*host)->objectName(), QStringLiteral("tabOverzicht"));
+}
+
+TEST_P(BedrijfStappenRunTest, StopInAFirstStepRemovesItsCaseAndMovesNothing)
+{
+    auto host = Host();
+    const int zaken = Zaken();
+    const QStringList states = States(fixture::ProcesLopend);
+    QTest::mouseClick(host->Frame->StepLabels(1).value(0), Qt::LeftButton);
+    ASSERT_TRUE(host->Frame->EngineRunning());
+    EXPECT_EQ(Zaken(), zaken + 1);
+    QTest::mouseClick(Button(*host, "cmdStop"), Qt::LeftButton);
+    EXPECT_FALSE(host->Frame->EngineRunning());
+    EXPECT_EQ(Zaken(), zaken);
+    EXPECT_EQ(States(fixture::ProcesLopend), states);
+    // The process is no copy and in no group: it stays.
+    EXPECT_EQ(Count(QStringLiteral("PROCES"), QStringLiteral("PROCESID = 1")), 1);
+    EXPECT_EQ(Page(*host)->objectName(), QStringLiteral("tabOverzicht"));
+}
+
+TEST_P(BedrijfStappenRunTest, ModelOnlyInTheApvFolderIgnoringCase)
+{
+    QTemporaryDir apv;
+    QFile::rename(FModels.path() + QStringLiteral("/dh_aanvraag.mdl"),
+                  apv.path() + QStringLiteral("/DH_Aanvraag.mdl"));
+    SetSetting(QStringLiteral("apvbestanden"), apv.path());
+    Db().CommitRetaining();
+    auto host = Host();
+    QTest::mouseClick(host->Frame->StepLabels(1).value(0), Qt::LeftButton);
+    ASSERT_TRUE(host->Frame->EngineRunning());
+    EXPECT_TRUE(Screen(*host)->findChild<QLineEdit*>());
+    QTest::mouseClick(Button(*host, "cmdStop"), Qt::LeftButton);
+}
+
+TEST_P(BedrijfStappenRunTest, MissingModelShowsTheErrorAndRollsTheFirstStepBack)
+{
+    QFile::remove(FModels.path() + QStringLiteral("/dh_aanvraag.mdl"));
+    auto host = Host();
+    const int zaken = Zaken();
+    FUser->ClearMessages();
+    QTest::mouseClick(host->Frame->StepLabels(1).value(0), Qt::LeftButton);
+    EXPECT_FALSE(host->Frame->EngineRunning());
+    EXPECT_EQ(Zaken(), zaken);
+    // The engine names the missing file; the frame says the case did not start.
+    ASSERT_EQ(FUser->Messages().size(), 2);
+    EXPECT_TRUE(FUser->Messages()[0].contains(QStringLiteral("dh_aanvraag.mdl")));
+    EXPECT_EQ(FUser->Messages()[1], QStringLiteral("Case seems to be in use"));
+    EXPECT_EQ(Page(*host)->objectName(), QStringLiteral("tabOverzicht"));
+}
+
+DOMAIN_SUITE(BedrijfStappenRunTest);
