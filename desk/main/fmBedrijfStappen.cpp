@@ -268,6 +268,7 @@ void TsfmBedrijfStappen::Initialize()
         FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("koppeling_stratentabel"), FHuidigGebied);
     FAPV = FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("gba_koppeling_aan"), FHuidigGebied);
     CheckDebugMode();
+    ui->lblMotorCaption->setMinimumWidth(200);
 }
 
 void TsfmBedrijfStappen::Finalize()
@@ -322,6 +323,12 @@ void TsfmBedrijfStappen::resizeEvent(QResizeEvent* Event)
 
 bool TsfmBedrijfStappen::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // While a move runs the message queue lets a close through; the engine would be freed in
+    // the middle of its call.
+    if (Event->type() == QEvent::Close && Watched == window() && FBusy > 0) {
+        Event->ignore();
+        return true;
+    }
     if (Event->type() == QEvent::Wheel &&
         (Watched == ui->sbxOverzicht->viewport() || Watched == ui->boxMotorScreen->viewport())) {
         auto* wheel = static_cast<QWheelEvent*>(Event);

@@ -161,7 +161,16 @@ TEST_P(BedrijfStappenRunTest, FirstStepAnsweredOnScreenMovesTheProcessOn)
     QTest::keyClicks(naam, QStringLiteral("Jan 'de' Vries"));
     Picture(*host, QStringLiteral("question"));
     const QString naamEdit = naam->objectName();
+    // While the move runs the host window cannot close.
+    bool closed = true;
+    host->Frame->OnNext = [&](TsfmBedrijfStappen* f) {
+        EXPECT_TRUE(f->Busy());
+        closed = host->close();
+    };
     QTest::mouseClick(Button(*host, "cmdVolgende"), Qt::LeftButton);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(host->isVisible());
+    host->Frame->OnNext = {};
     QLineEdit* tweede = Screen(*host)->findChild<QLineEdit*>();
     ASSERT_TRUE(tweede);
     EXPECT_NE(tweede->objectName(), naamEdit);
@@ -239,6 +248,35 @@ TEST_P(BedrijfStappenRunTest, MissingModelShowsTheErrorAndRollsTheFirstStepBack)
     EXPECT_TRUE(FUser->Messages()[0].contains(QStringLiteral("dh_aanvraag.mdl")));
     EXPECT_EQ(FUser->Messages()[1], QStringLiteral("Case seems to be in use"));
     EXPECT_EQ(Page(*host)->objectName(), QStringLiteral("tabOverzicht"));
+}
+
+TEST_P(BedrijfStappenRunTest, StepWithoutQuestionsFinishesAndTheNextModelStartsByTimer)
+{
+    const std::set<QString> yol{QStringLiteral("result"), QStringLiteral("startnextmodel")};
+    CompileStep(FModels.path(), ModelSource(QStringLiteral("dh_beoordeling")), yol);
+    CompileStep(FModels.path(), ModelSource(QStringLiteral("dh_besluit")), yol);
+    Exec(QStringLiteral("DELETE FROM STATE"));
+    AddState(71, fixture::ProcesLopend, fixture::EdgeBeoordelen);
+    Exec(QStringLiteral("INSERT INTO WFROLEINSTANTIE (WFROLENR, INSTANTIENR) VALUES (6, %1)")
+             .arg(fixture::Afdeling));
+    Db().CommitRetaining();
+    auto host = Host();
+    TLabelExtra* beoordeling = host->Frame->StepLabels(1).value(0);
+    ASSERT_TRUE(beoordeling);
+    ASSERT_EQ(beoordeling->Model(), QStringLiteral("dh_beoordeling"));
+    QTest::mouseClick(beoordeling, Qt::LeftButton);
+    // Nothing to ask: finished at once; the process stands before "Besluit".
+    EXPECT_EQ(States(fixture::ProcesLopend), QStringList({QStringLiteral("3:2024-07-02:OK:ok")}));
+    // The next step's model starts by timer on the rebuilt overview.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->Frame->EngineRunning(); }));
+    EXPECT_EQ(host->Frame->RunningFileName(), QStringLiteral("dh_besluit"));
+    QLineEdit* tekst = Screen(*host)->findChild<QLineEdit*>();
+    ASSERT_TRUE(tekst);
+    QTest::keyClicks(tekst, QStringLiteral("akkoord"));
+    QTest::mouseClick(Button(*host, "cmdVolgende"), Qt::LeftButton);
+    // "cancel": the states stay as they were.
+    EXPECT_FALSE(host->Frame->EngineRunning());
+    EXPECT_EQ(States(fixture::ProcesLopend), QStringList({QStringLiteral("3:2024-07-02:OK:ok")}));
 }
 
 DOMAIN_SUITE(BedrijfStappenRunTest);
