@@ -478,6 +478,10 @@ QString TsfmBedrijfStappen::UpdateStateCachelist()
 
 void TsfmBedrijfStappen::CreateListOfPossibleSteps()
 {
+    FRightsCache.clear();
+    FRoleCache.clear();
+    FStartEdgeCache.clear();
+    FPermitCache.clear();
     const QString filter = UpdateStateCachelist();
     bool repeat = false;
     if (!filter.isEmpty()) {
@@ -503,12 +507,32 @@ void TsfmBedrijfStappen::CreateListOfPossibleSteps()
                                      q->Value(4).isNull() ? 0.0 : FieldValueToDateTime(q->Value(4)),
                                      q->Value(5).toInt(), q->Value(6).toInt()});
         }
+        struct TOpenState {
+            QVariant Deadline;
+            QString Condition, LastResult;
+        };
+        std::map<int, TOpenState> openStates;
+        {
+            TQueryHandle q = db.OpenQuery(
+                Format(QStringLiteral(
+                           "select edgenr, deadline, edgecondition, lastresult from state where entity = %d "
+                           "and executed is null order by stateid"),
+                       FSubjectID));
+            for (q->First(); !q->Eof(); q->Next())
+                openStates.try_emplace(q->Value(0).toInt(), TOpenState{q->Value(1), q->Value(2).toString(),
+                                                                       q->Value(3).toString()});
+        }
         QString uitsluiting;
         const TDateTime now = Now();
         for (auto p = processen.rbegin(); p != processen.rend(); ++p) {
             if (FIngeklapteProdukten.contains(p->Produkt))
                 continue;
-            const bool vergunning = FData.SubjectHeeftVergunning(FSubjectID, p->Produkt);
+            auto permit = FPermitCache.find(p->Produkt);
+            if (permit == FPermitCache.end())
+                permit =
+                    FPermitCache.emplace(p->Produkt, FData.SubjectHeeftVergunning(FSubjectID, p->Produkt))
+                        .first;
+            const bool vergunning = permit->second;
             QString suffix = FData.GetProcesBeschrijving(p->Id, false);
             if (!suffix.isEmpty())
                 suffix = QStringLiteral(" (") + suffix + QLatin1Char(')');
@@ -554,18 +578,13 @@ void TsfmBedrijfStappen::CreateListOfPossibleSteps()
             int tag = 0;
             bool dropSuffix = false;
             for (const TEdge& e : edges) {
+                // The first open state of the subject on this edge, from one read per rebuild.
                 QVariant deadline;
                 QString condition, lastResult;
-                {
-                    TQueryHandle q = db.OpenQuery(Format(
-                        QStringLiteral("select deadline, edgecondition, lastresult from state where edgenr = "
-                                       "%d and entity = %d and executed is null order by stateid"),
-                        e.Edge, FSubjectID));
-                    if (!q->IsEmpty()) {
-                        deadline = q->Value(0);
-                        condition = q->Value(1).toString();
-                        lastResult = q->Value(2).toString();
-                    }
+                if (auto st = openStates.find(e.Edge); st != openStates.end()) {
+                    deadline = st->second.Deadline;
+                    condition = st->second.Condition;
+                    lastResult = st->second.LastResult;
                 }
                 QString d1, d2, hint;
                 int alarm = 0;
@@ -636,30 +655,42 @@ void TsfmBedrijfStappen::StuckProcess(int ProcesID, int ProduktType, int GroepNR
 
 int TsfmBedrijfStappen::GetRights(int StepID)
 {
-    TQueryHandle q = FData.Db().OpenQuery(Format(
-        QStringLiteral("select status from gebruikerrechten where gebruikernr = %d AND lower(onderdeelnr) in "
+    if (auto it = FRightsCache.find(StepID); it != FRightsCache.end())
+        return it->second;
+    int rights = -1;
+    {
+        TQueryHandle q = FData.Db().OpenQuery(
+            Format(QStringLiteral(
+                       "select status from gebruikerrechten where gebruikernr = %d AND lower(onderdeelnr) in "
                        "(select lower(workflow) from step where stepid = %d)"),
-        FData.Gebruikernummer(), StepID));
-    if (q->IsEmpty() || q->Value(0).isNull())
-        return -1;
-    return q->Value(0).toInt();
+                   FData.Gebruikernummer(), StepID));
+        if (!q->IsEmpty() && !q->Value(0).isNull())
+            rights = q->Value(0).toInt();
+    }
+    FRightsCache[StepID] = rights;
+    return rights;
 }
 
 bool TsfmBedrijfStappen::EdgeRoleAllowed(int EdgeID)
 {
-    return FData.Db().GetInteger(
-               Format(QStringLiteral("select count(edgenr) from edgewfrole where edgenr=%d and "
-                                     "wfrolenr in (select wfrolenr from WFROLEINSTANTIE where "
-                                     "instantienr = %d)"),
-                      EdgeID, FData.AfdelingNR()),
-               0) > 0;
+    if (auto it = FRoleCache.find(EdgeID); it != FRoleCache.end())
+        return it->second;
+    return FRoleCache[EdgeID] =
+               FData.Db().GetInteger(
+                   Format(QStringLiteral("select count(edgenr) from edgewfrole where edgenr=%d and "
+                                         "wfrolenr in (select wfrolenr from WFROLEINSTANTIE where "
+                                         "instantienr = %d)"),
+                          EdgeID, FData.AfdelingNR()),
+                   0) > 0;
 }
 
 bool TsfmBedrijfStappen::IsStartEdge(int EdgeID)
 {
+    if (auto it = FStartEdgeCache.find(EdgeID); it != FStartEdgeCache.end())
+        return it->second;
     TQueryHandle q = FData.Db().OpenQuery(
         Format(QStringLiteral("select startstepnr, groep from edge where edgeid=%d"), EdgeID));
-    return q->RecordCount() == 1 && q->Value(0).isNull();
+    return FStartEdgeCache[EdgeID] = q->RecordCount() == 1 && q->Value(0).isNull();
 }
 
 void TsfmBedrijfStappen::AddButton(int ATag, const QString& Beschrijving, const QString& Deadline1,

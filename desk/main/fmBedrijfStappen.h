@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -238,6 +239,9 @@ private:
     bool FStratenTabel = false;
     bool FAPV = false;
     int FProcessReads = 0;
+    // Answers that do not change within one rebuild, asked once per step, edge or product.
+    std::map<int, int> FRightsCache;
+    std::map<int, bool> FRoleCache, FStartEdgeCache, FPermitCache;
 
     TQorEngine* FEngine = nullptr;
     TInterfaceStringYOL* FYolCommunicator = nullptr;
