@@ -337,6 +337,21 @@ bool TsfmBedrijfStappen::eventFilter(QObject* Watched, QEvent* Event)
         bar->setValue(std::max(0, bar->value() + (wheel->angleDelta().y() < 0 ? 20 : -20)));
         return true;
     }
+    if (Event->type() == QEvent::MouseButtonRelease && Watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(Watched);
+        auto* box = qobject_cast<QGroupBox*>(w->parentWidget());
+        if (box && w->objectName().startsWith(QLatin1String("termijnlabel"))) {
+            // The term dialog is the subject screens'; the host hands its factory in.
+            if (TermijnDialog && TermijnDialog(w->property("Tag").toInt(), FHuidigGebied, this))
+                CreateListOfPossibleSteps();
+            return true;
+        }
+        if (box && w->objectName() == QLatin1String("deadlinelabel")) {
+            FLastActiveProductType = box->property("Tag").toInt();
+            MarkActiveProduct();
+            return true;
+        }
+    }
     if (Event->type() == QEvent::MouseButtonPress) {
         if (auto* box = qobject_cast<QGroupBox*>(Watched)) {
             FLastActiveProductType = box->property("Tag").toInt();
@@ -1205,9 +1220,17 @@ void TsfmBedrijfStappen::cmdVolgendeClick()
     TBusy busy(FBusy);
     ui->cmdVolgende->setFocus();
     ShowEmpty();
-    FEngine->Next();
-    if (!FEngine->LastError().isEmpty()) {
-        UserInteraction().ShowError(FEngine->LastError());
+    QString error;
+    try {
+        FEngine->Next();
+        error = FEngine->LastError();
+    } catch (const std::exception& e) {
+        // The model's fault: shown, and the user stays on the same question.
+        error = ExceptionChainText(e, false);
+        Log().AddLog(ltError, error);
+    }
+    if (!error.isEmpty()) {
+        UserInteraction().ShowError(error);
         EnableNavigation(true);
     } else {
         EnableNavigation(true);
@@ -1468,9 +1491,19 @@ void TsfmBedrijfStappen::WriteYolComm(const QString& ImportKind, const QString& 
     FXmlMotorImportExport->SetSubjectID(FSubjectID);
     FXmlMotorImportExport->SetGebruikerID(FData.Gebruikernummer());
     if (ImportKind == QLatin1String("printen") || ImportKind == QLatin1String("documenten")) {
-        // Document production is the text production's; until it lands the request is logged.
-        Log().AddLog(ltStandard,
-                     Format(QStringLiteral("yolcomm %s: documentproductie (niet gekoppeld)"), ImportKind));
+        // A failed document lets the run go on, as the text production does.
+        try {
+            StappenKoppelingen().Documentproductie(ImportKind, Elements, FProcesID, FSubjectID);
+        } catch (const std::exception& e) {
+            const QString text =
+                QStringLiteral("Foutmelding bij documentproductie: ") + ExceptionChainText(e, false);
+            Log().AddLog(ltError, text);
+            if (!FData.DebugMode())
+                UserInteraction().ShowError(text);
+            UserInteraction().ShowError(
+                QStringLiteral("Helaas kon het document niet gemaakt worden, het programma gaat "
+                               "desondanks door"));
+        }
     } else {
         FXmlMotorImportExport->DataFromEngine(ImportKind, Elements);
     }

@@ -12,6 +12,8 @@
 #include "tests/desk/main/BedrijfStappenHost.h"
 #include "tests/desk/main/BedrijfStappenTestBase.h"
 
+#include "QorEngine/model/uVarModel.h"
+#include "QorEngine/model/uVarModelMethods.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 #include <set>
 
 using namespace testsupport;
@@ -38,7 +41,14 @@ QString ModelSource(const QString& Name)
 
 // Compiles the model source into Dir/<name>.mdl with default question screens; the questions of
 // the "YOL" items become that handler's writes, as the workflow designer binds them.
-QString CompileStep(const QString& Dir, const QString& Source, const std::set<QString>& YolItems)
+struct THandler {
+    const char* Component;
+    TRWType RW;
+    const char* Bron;
+    QString Elements;
+};
+
+QString CompileStep(const QString& Dir, const QString& Source, const std::map<QString, THandler>& Fixed)
 {
     TCompiledModel model;
     EXPECT_TRUE(CompileModelSource(Source, model)) << qPrintable(model.Errors.join('\n'));
@@ -48,12 +58,17 @@ QString CompileStep(const QString& Dir, const QString& Source, const std::set<QS
     TmodGroups groups;
     TStateIOStream stream;
     MakeDefaultGroups(model, dataCase, groups, stream);
+    auto description = std::make_unique<TDataDescription>();
+    description->SetName(QStringLiteral("Dataset"));
+    description->SetBaseType(dtGraph);
+    description->SetIndex(groups.StateIO()->GetNewDataDescriptionIndex());
+    TDataDescription* datasetType = groups.StateIO()->AddDataDescription(std::move(description));
     for (int g = 0; g < groups.GroupCount(); ++g) {
         TGroup* group = groups.GetGroup(g);
         bool allYol = true;
         for (int i = 0; i < group->InterfaceCount(); ++i) {
             TInterface* edit = group->GetInterface(i);
-            if (edit->Data() && !YolItems.count(edit->Data()->Name()))
+            if (edit->Data() && !Fixed.count(edit->Data()->Name()))
                 allYol = false;
         }
         if (!allYol)
@@ -64,18 +79,23 @@ QString CompileStep(const QString& Dir, const QString& Source, const std::set<QS
         for (auto& edit : edits) {
             if (!edit->Data())
                 continue;
+            const THandler& h = Fixed.at(edit->Data()->Name());
             auto fixed = std::make_unique<TFixedInterface>();
             fixed->SetIndex(edit->Index());
             fixed->SetName(edit->Name());
             fixed->SetInterfaceType(itFixed);
-            fixed->SetInterfaceComp(QStringLiteral("YOL"));
+            fixed->SetInterfaceComp(QString::fromLatin1(h.Component));
             fixed->AddEnvironment(QStringLiteral("default"));
-            fixed->SetRWType(rwWrite);
-            fixed->SetElements(QStringLiteral("//yol/") + edit->Data()->Name());
+            fixed->SetRWType(h.RW);
+            fixed->SetBron(QString::fromLatin1(h.Bron));
+            fixed->SetElements(h.Elements.isEmpty() ? QStringLiteral("//yol/") + edit->Data()->Name()
+                                                    : h.Elements);
             fixed->SetData(edit->Data());
             fixed->SetDataIndex(edit->DataIndex());
             fixed->SetNodeIndex(edit->NodeIndex());
             fixed->SetGraphIndex(edit->GraphIndex());
+            if (QString::fromLatin1(h.Component) == u"yolcomm")
+                edit->Data()->SetDescription(datasetType);
             group->AddInterface(std::move(fixed));
         }
         group->SetInterfaceTypes({itFixed});
@@ -86,6 +106,14 @@ QString CompileStep(const QString& Dir, const QString& Source, const std::set<QS
     source.SetText(model.Source);
     stream.SaveModel(&source, model.Tree.get(), &groups, &dataCase);
     return model.Name;
+}
+
+std::map<QString, THandler> YolWrites(std::initializer_list<const char*> Items)
+{
+    std::map<QString, THandler> m;
+    for (const char* i : Items)
+        m[QString::fromLatin1(i)] = {"YOL", rwWrite, "", {}};
+    return m;
 }
 
 void Picture(QWidget& W, const QString& Name)
@@ -105,7 +133,7 @@ public:
             return;
         ASSERT_TRUE(FModels.isValid());
         CompileStep(FModels.path(), ModelSource(QStringLiteral("dh_aanvraag")),
-                    {QStringLiteral("result"), QStringLiteral("assignment"), QStringLiteral("setdeadline")});
+                    YolWrites({"result", "assignment", "setdeadline"}));
         SetSetting(QStringLiteral("kennisbestanden"), FModels.path());
         // The company's process stands on its start edge only.
         Exec(QStringLiteral("DELETE FROM STATE"));
@@ -252,7 +280,7 @@ TEST_P(BedrijfStappenRunTest, MissingModelShowsTheErrorAndRollsTheFirstStepBack)
 
 TEST_P(BedrijfStappenRunTest, StepWithoutQuestionsFinishesAndTheNextModelStartsByTimer)
 {
-    const std::set<QString> yol{QStringLiteral("result"), QStringLiteral("startnextmodel")};
+    const auto yol = YolWrites({"result", "startnextmodel"});
     CompileStep(FModels.path(), ModelSource(QStringLiteral("dh_beoordeling")), yol);
     CompileStep(FModels.path(), ModelSource(QStringLiteral("dh_besluit")), yol);
     Exec(QStringLiteral("DELETE FROM STATE"));
@@ -277,6 +305,53 @@ TEST_P(BedrijfStappenRunTest, StepWithoutQuestionsFinishesAndTheNextModelStartsB
     // "cancel": the states stay as they were.
     EXPECT_FALSE(host->Frame->EngineRunning());
     EXPECT_EQ(States(fixture::ProcesLopend), QStringList({QStringLiteral("3:2024-07-02:OK:ok")}));
+}
+
+TEST_P(BedrijfStappenRunTest, CompanyReadChangedAndWrittenBackThroughYolcommAndADocumentAsked)
+{
+    TVarModel rij;
+    rij.SetName(QStringLiteral("bedrijven"));
+    rij.AddGraph(QStringLiteral("bedrijfrij"), tsNormal, tvVisible, 0);
+    rij.AddNode(QStringLiteral("import"));
+    rij.AddData(QStringLiteral("handelsnaam"), QString());
+    rij.AddNode(QStringLiteral("export"));
+    rij.AddData(QStringLiteral("handelsnaam"), QString());
+    auto handlers = YolWrites({"result"});
+    handlers[QStringLiteral("bedrijven")] = {"yolcomm", rwRead, "bedrijf", VarModelToString(&rij)};
+    handlers[QStringLiteral("opslaan")] = {"yolcomm", rwWrite, "bedrijf", {}};
+    handlers[QStringLiteral("brieven")] = {"yolcomm", rwWrite, "documenten", {}};
+    CompileStep(FModels.path(), ModelSource(QStringLiteral("dh_bedrijf")), handlers);
+    Exec(QStringLiteral("UPDATE STEP SET MODEL = 'dh_bedrijf' WHERE STEPID = %1").arg(fixture::StepAanvraag));
+    Db().CommitRetaining();
+    struct TDocs : TStappenKoppelingen {
+        QStringList Calls;
+        void Documentproductie(const QString& Soort, const QString& Elements, int ProcesID, int) override
+        {
+            Calls << QStringLiteral("%1 %2 %3")
+                         .arg(Soort)
+                         .arg(ProcesID)
+                         .arg(Elements.contains(u"ontvangstbevestiging"));
+        }
+    };
+    auto docs = std::make_shared<TDocs>();
+    SetStappenKoppelingen(docs);
+    auto host = Host();
+    QTest::mouseClick(host->Frame->StepLabels(1).value(0), Qt::LeftButton);
+    ASSERT_TRUE(host->Frame->EngineRunning());
+    QLineEdit* naam = Screen(*host)->findChild<QLineEdit*>();
+    ASSERT_TRUE(naam);
+    // The company came in through "yolcomm".
+    EXPECT_EQ(naam->text(), QStringLiteral("Café De Hoek"));
+    naam->clear();
+    QTest::keyClicks(naam, QStringLiteral("De Nieuwe 'Hoek'"));
+    FUser->ClearMessages();
+    QTest::mouseClick(Button(*host, "cmdVolgende"), Qt::LeftButton);
+    EXPECT_TRUE(FUser->Messages().isEmpty()) << FUser->Messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(host->Frame->EngineRunning());
+    EXPECT_EQ(Text(QStringLiteral("SELECT NAAM FROM BEDRIJF WHERE BEDRIJFID = 1")),
+              QStringLiteral("De Nieuwe 'Hoek'"));
+    EXPECT_EQ(docs->Calls, QStringList({QStringLiteral("documenten 1 1")}));
+    EXPECT_EQ(States(fixture::ProcesLopend), QStringList({QStringLiteral("2:2024-06-18:OK:ok")}));
 }
 
 DOMAIN_SUITE(BedrijfStappenRunTest);
