@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -229,6 +230,29 @@ TEST_P(BedrijfStappenRunTest, FirstStepAnsweredOnScreenMovesTheProcessOn)
         return l.size() == 1 && l[0]->EdgeID() == fixture::EdgeBeoordelen;
     }));
     EXPECT_EQ(Page(*host)->objectName(), QStringLiteral("tabOverzicht"));
+}
+
+TEST_P(BedrijfStappenRunTest, JumpListGoesBackToAnEarlierQuestion)
+{
+    auto host = Host();
+    QTest::mouseClick(host->Frame->StepLabels(1).value(0), Qt::LeftButton);
+    ASSERT_TRUE(host->Frame->EngineRunning());
+    QLineEdit* naam = Screen(*host)->findChild<QLineEdit*>();
+    ASSERT_TRUE(naam);
+    const QString naamEdit = naam->objectName();
+    QTest::keyClicks(naam, QStringLiteral("Petra"));
+    QTest::mouseClick(Button(*host, "cmdVolgende"), Qt::LeftButton);
+    auto* jump = host->Frame->findChild<QListWidget*>(QStringLiteral("lbxJumpList"));
+    ASSERT_TRUE(jump);
+    ASSERT_GE(jump->count(), 1);
+    EXPECT_NE(Screen(*host)->findChild<QLineEdit*>()->objectName(), naamEdit);
+    jump->setCurrentRow(0);
+    QTest::mouseClick(jump->viewport(), Qt::LeftButton, {}, jump->visualItemRect(jump->item(0)).center());
+    naam = Screen(*host)->findChild<QLineEdit*>();
+    ASSERT_TRUE(naam);
+    EXPECT_EQ(naam->objectName(), naamEdit);
+    EXPECT_EQ(naam->text(), QStringLiteral("Petra"));
+    QTest::mouseClick(Button(*host, "cmdStop"), Qt::LeftButton);
 }
 
 TEST_P(BedrijfStappenRunTest, StopInAFirstStepRemovesItsCaseAndMovesNothing)
