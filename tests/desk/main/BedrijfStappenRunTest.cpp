@@ -34,8 +34,7 @@ namespace {
 
 QString ModelSource(const QString& Name)
 {
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/models/") + Name +
-            QStringLiteral(".qor"));
+    QFile f(QStringLiteral(QT_TESTCASE_SOURCEDIR "/desk/main/models/") + Name + QStringLiteral(".qor"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << Name.toStdString();
     return QString::fromUtf8(f.readAll());
 }
