@@ -219,4 +219,36 @@ TEST_P(BedrijfStappenFinishTest, PostponementPerProductTypeAndSuspension)
     EXPECT_TRUE(FRec.Calls.isEmpty());
 }
 
+TEST_P(BedrijfStappenFinishTest, CaseStoreHearsStatusAndEdocsGetsAKeyOfItsOwn)
+{
+    SetSetting(QStringLiteral("zakenmagazijn_koppeling"), QStringLiteral("ja"));
+    SetSetting(QStringLiteral("edocs_koppeling"), QStringLiteral("ja"));
+    Db().CommitRetaining();
+    TStapUitkomst u;
+    u.WorkFlowResult = QStringLiteral("cancel");
+    u.ZaakID = fixture::ZaakLopend;
+    // No outside key yet: the status update goes nowhere, eDocs asks the store for a number.
+    u.Assignment = QStringLiteral("foac12-3-2025:edocs:");
+    ASSERT_TRUE(Finish(u));
+    EXPECT_EQ(FRec.Calls, QStringList({QStringLiteral("NieuwZaaknummer YOL 2024 6"),
+                                       QStringLiteral("RegistreerZaak 1 Medewerker ZM-2024-6")}));
+    EXPECT_EQ(Committed(QStringLiteral("SELECT COUNT(*) FROM ZAAK WHERE EXTERNEZAAKSLEUTEL = 'ZM-2024-6'")),
+              1);
+
+    // With its key the store hears the status; its failure is shown and the finish stays.
+    FRec.Calls.clear();
+    FRec.Fail << QStringLiteral("Magazijn.UpdateZaak");
+    FUser->ClearMessages();
+    u.WorkFlowResult = QStringLiteral("ja");
+    u.Assignment = QStringLiteral("FOAC12-3-2025:");
+    ASSERT_TRUE(Finish(u));
+    EXPECT_EQ(FRec.Calls, QStringList({QStringLiteral("Magazijn.UpdateZaak ZM-2024-6 'ACC' 2025-03-12")}));
+    ASSERT_EQ(FUser->Messages().size(), 1);
+    EXPECT_TRUE(FUser->Messages()[0].startsWith(
+        QStringLiteral("Update zaak in extern zaaksysteem is mislukt. Oorspronkelijke melding: ")));
+    EXPECT_TRUE(FUser->Messages()[0].contains(QStringLiteral("verbinding geweigerd")))
+        << FUser->Messages()[0].toStdString();
+    EXPECT_EQ(States(fixture::ProcesLopend).size(), 3);
+}
+
 DOMAIN_SUITE(BedrijfStappenFinishTest);
