@@ -976,12 +976,36 @@ void TsfmBedrijfStappen::StartKennisSysteem(TLabelExtra* ALabelExtra, int ZaakID
                 QFile::remove(cas);
             FEngine->SetSaveOnExit(false);
             RefreshInspector(true);
+            if (FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("eigenaar_dynamisch"), FHuidigGebied))
+                TakeOverProduct();
         }
     } else if (first) {
         FData.Db().RollbackRetaining();
         FFirstStapZaakID = -1;
     }
     FSaveOnExit = false;
+}
+
+void TsfmBedrijfStappen::TakeOverProduct()
+{
+    auto takeOver = [this](int Produkt) {
+        TIntegerList list;
+        FData.GetProcesses(FSubjectID, Produkt, list);
+        for (int i = 0; i < list.Count(); ++i)
+            FData.UpdateGebruikerOnProces(list[i], FData.Gebruikernummer(), false);
+    };
+    takeOver(FLastActiveProductType);
+    if (FLastActiveProductType == 9 || FLastActiveProductType == 22) {
+        const int paired = FLastActiveProductType == 9 ? 22 : 9;
+        const int proces = FData.GetProcesID(FSubjectID, paired, 0, false);
+        if (proces >= 0) {
+            const int handler = FData.Db().GetInteger(
+                Format(QStringLiteral("select gebruikernr from proces where procesid = %d"), proces), -1);
+            if (AnsiUpperCase(FData.GetGebruikerInlognaam(handler)) == QLatin1String("FRONTOFFICE"))
+                takeOver(paired);
+        }
+    }
+    FData.Db().CommitRetaining();
 }
 
 QString TsfmBedrijfStappen::ModelDirectory(const QString& Model)

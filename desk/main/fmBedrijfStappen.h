@@ -197,6 +197,8 @@ private:
     bool StartEngine(const QString& Model, int StepID, const QString& EdgeCondition, const QString& EdgeCode,
                      int Groep, int EdgeID);
     QString ModelDirectory(const QString& Model);
+    // The user becomes the handling official of the running step's product (setting eigenaar_dynamisch).
+    void TakeOverProduct();
     void EnableNavigation(bool On);
     void FocusFirstControl();
     void FillJumpList();

@@ -271,6 +271,18 @@ TEST_P(BedrijfStappenRunTest, StopInAFirstStepRemovesItsCaseAndMovesNothing)
     EXPECT_EQ(Page(*host)->objectName(), QStringLiteral("tabOverzicht"));
 }
 
+TEST_P(BedrijfStappenRunTest, DynamicOwnerTakesOverTheProduct)
+{
+    SetSetting(QStringLiteral("eigenaar_dynamisch"), QStringLiteral("ja"));
+    Exec(QStringLiteral("UPDATE PROCES SET GEBRUIKERNR = %1 WHERE PROCESID = 1").arg(fixture::Inkijker));
+    Db().CommitRetaining();
+    auto host = Host();
+    QTest::mouseClick(host->Frame->StepLabels(1).value(0), Qt::LeftButton);
+    ASSERT_TRUE(host->Frame->EngineRunning());
+    EXPECT_EQ(Int(QStringLiteral("SELECT GEBRUIKERNR FROM PROCES WHERE PROCESID = 1")), fixture::Medewerker);
+    QTest::mouseClick(Button(*host, "cmdStop"), Qt::LeftButton);
+}
+
 TEST_P(BedrijfStappenRunTest, ModelOnlyInTheApvFolderIgnoringCase)
 {
     QTemporaryDir apv;
