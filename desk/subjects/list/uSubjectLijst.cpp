@@ -50,9 +50,16 @@ int Column(const TOraQuery& Q, const char* Name)
     return index;
 }
 
-QString DayMonth(TDateTime Value)
+// "d mmmm" of a date, empty for 5 or less; the texts of one fill are kept per day.
+QString DayMonth(TDateTime Value, QHash<int, QString>& Cache)
 {
-    return Value > 5 ? FormatDateTime(QStringLiteral("d mmmm"), Value) : QString();
+    if (Value <= 5)
+        return {};
+    const int day = WholeDays(Value);
+    auto it = Cache.find(day);
+    if (it == Cache.end())
+        it = Cache.insert(day, FormatDateTime(QStringLiteral("d mmmm"), Value));
+    return *it;
 }
 
 } // namespace
@@ -276,6 +283,7 @@ void VulLijstMetBedrijven(TOraQuery& Subject, QTreeWidget& Lijst, bool ClearLijs
     const int cMelding = Subject.FieldIndex(QStringLiteral("MELDING"));
 
     QHash<int, QString> gebieden;
+    QHash<int, QString> dagen;
     QList<QTreeWidgetItem*> rows;
     rows.reserve(Subject.RecordCount());
     int reselect = -1;
@@ -314,8 +322,8 @@ void VulLijstMetBedrijven(TOraQuery& Subject, QTreeWidget& Lijst, bool ClearLijs
                                    QString::number(id),
                                    QStringLiteral("-1"),
                                    Text(Subject, cSoort),
-                                   DayMonth(stap),
-                                   DayMonth(eind),
+                                   DayMonth(stap, dagen),
+                                   DayMonth(eind, dagen),
                                    melding,
                                    Text(Subject, cEigenaar),
                                    Text(Subject, cAanvraag),
