@@ -114,6 +114,7 @@ void Measure(TDbBackend backend)
             std::printf("  tray %-2d %-22s %8.1f ms %7d rows\n", tray, qPrintable(b->text()), ms,
                         lijst->topLevelItemCount());
         }
+        std::printf("  %-30s %8.1f ms\n", "tray icons alone", Median([&] { main->UpdateBakIcons(); }));
         for (int code : {991, 992, 993, 994}) {
             const double ms = Median([&] { main->FillList(code); });
             std::printf("  list %d %-22s %8.1f ms %7d rows\n", code, "", ms, lijst->topLevelItemCount());

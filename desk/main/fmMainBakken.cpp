@@ -86,7 +86,9 @@ QIcon TrayIcon(int Index)
     tray.lineTo(20.5, 21.5);
     tray.lineTo(3.5, 21.5);
     tray.closeSubpath();
-    const QColor body = state == 0 ? colour.lighter(150) : colour;
+    // An empty tray is a pale one; a tray with work has the full colour of its group.
+    const QColor body =
+        state == 0 ? QColor::fromHsv(colour.hsvHue(), colour.hsvSaturation() / 3, 225) : colour;
     p.setPen(QPen(body.darker(150), 1));
     p.setBrush(body);
     p.drawPath(tray);

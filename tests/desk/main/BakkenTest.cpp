@@ -114,6 +114,9 @@ TEST_P(BakkenTest, TrayListShowsOwnSubjectsWithColumnsCountAndColours)
     AddSubject(d);
     Start();
     EXPECT_EQ(Namen(), (QStringList{"Bar Ölsen & Zn", "Café De Hoek", "Zaal Noord"}));
+    Lijst().setColumnWidth(0, 160);
+    SaveFormAsPng(
+        *main, QStringLiteral("hoofdscherm-bak-%1.png").arg(QString::fromStdString(BackendName(GetParam()))));
     EXPECT_EQ(Count(), QStringLiteral("3 Subjecten"));
     QTreeWidgetItem* row = Rij(QStringLiteral("Bar Ölsen & Zn"));
     ASSERT_NE(row, nullptr);
@@ -157,8 +160,11 @@ TEST_P(BakkenTest, TrayListShowsOwnSubjectsWithColumnsCountAndColours)
     ClickTray(2);
     EXPECT_EQ(Count(), QStringLiteral("Geen subjecten"));
 
-    SaveFormAsPng(
-        *main, QStringLiteral("hoofdscherm-bak-%1.png").arg(QString::fromStdString(BackendName(GetParam()))));
+    // Trays hidden: the list takes the width.
+    Act("acWerkbakken")->trigger();
+    EXPECT_FALSE(Child<QWidget>(*main, QStringLiteral("grpBakken"))->isVisible());
+    SaveFormAsPng(*main, QStringLiteral("hoofdscherm-zonder-bakken-%1.png")
+                             .arg(QString::fromStdString(BackendName(GetParam()))));
 }
 
 TEST_P(BakkenTest, FiltersFastFilterAndUserChoice)
