@@ -80,6 +80,15 @@ protected:
                             "(SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
              {{QStringLiteral("w"), Waarde}, {QStringLiteral("n"), Naam}});
     }
+    // A setting changed while the program runs, on its own connection.
+    void SetInstellingLive(const QString& Naam, const QString& Waarde)
+    {
+        YolDatabase().ExecuteSQLStatement(
+            QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE INSTELLINGNR = "
+                           "(SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
+            {{QStringLiteral("w"), Waarde}, {QStringLiteral("n"), Naam}});
+        YolDatabase().CommitRetaining();
+    }
     void SetUserSettings(int Gebruiker, const QString& Settings)
     {
         Exec(QStringLiteral("UPDATE GEBRUIKER SET INSTELLING = :s WHERE GEBRUIKERID = :id"),

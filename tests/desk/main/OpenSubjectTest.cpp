@@ -11,10 +11,66 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
 using namespace testsupport;
+
+// Couplings that record what the list asks of them.
+class TOpnameKoppelingen : public TLijstKoppelingen {
+public:
+    void VulPostkamer(QTreeWidget& Lijst) override
+    {
+        Lijst.clear();
+        auto* row = new TSubjectItem(&Lijst);
+        row->setText(0, QStringLiteral("Brief.xml"));
+        row->setText(SubItemSubjectID + 1, QStringLiteral("-1"));
+        row->setText(SubItemProcesID + 1, Bestand);
+        row->setText(SubItemSoort + 1, QStringLiteral("Uit Verseon"));
+    }
+    void OpenPostkamerZaak(const QString& B, int& EdgeID, int& SubjectID, int& ZaakID, int& ProcesID) override
+    {
+        Geopend << B;
+        EdgeID = testsupport::fixture::EdgeStart;
+        SubjectID = testsupport::fixture::SubjectBedrijf;
+        ZaakID = testsupport::fixture::ZaakLopend;
+        ProcesID = testsupport::fixture::ProcesLopend;
+    }
+    bool GbaWijziging(int SubjectID) override { return SubjectID == Gewijzigd; }
+    void ToonGbaWijziging(int SubjectID, int GebruikerID) override
+    {
+        Getoond << QPair<int, int>(SubjectID, GebruikerID);
+    }
+    void UpdateSquitSubjectFromYOL(int SubjectID) override
+    {
+        Squit << SubjectID;
+        if (SquitFaalt)
+            throw Exception(QStringLiteral("Squit XO niet bereikbaar"));
+    }
+    QString Bestand;
+    QStringList Geopend;
+    int Gewijzigd = -1;
+    QList<QPair<int, int>> Getoond;
+    QList<int> Squit;
+    bool SquitFaalt = false;
+};
+
+class TOpnameVensters : public TSubjectVensters {
+public:
+    void StartStap(TfrmSubject& Window, int EdgeID, int ZaakID, std::function<void()> Finished) override
+    {
+        Stappen << QStringLiteral("%1:%2:%3").arg(Window.SubjectID()).arg(EdgeID).arg(ZaakID);
+        Klaar = std::move(Finished);
+    }
+    void EditBedrijf(int SubjectID, int BedrijfID, int ProcesID, int GebruikerID) override
+    {
+        Bewerkt << QStringLiteral("%1:%2:%3:%4").arg(SubjectID).arg(BedrijfID).arg(ProcesID).arg(GebruikerID);
+    }
+    QStringList Stappen;
+    std::function<void()> Klaar;
+    QStringList Bewerkt;
+};
 
 class OpenSubjectTest : public MainWindowTest {
 protected:
@@ -220,6 +276,79 @@ TEST_P(OpenSubjectTest, ALockOfAnotherWorkstationOpensNothing)
     EXPECT_TRUE(main->BedrijfFormList().empty());
     EXPECT_THROW(main->OpenSubject(id, -1, QString()), Exception);
     EXPECT_EQ(LockedBy(persoon), fixture::Beheerder);
+}
+
+TEST_P(OpenSubjectTest, PostRoomRegistryCheckSquitAndTheEditorAfterClosing)
+{
+    auto koppelingen = std::make_shared<TOpnameKoppelingen>();
+    auto vensters = std::make_shared<TOpnameVensters>();
+    koppelingen->Bestand = dir.filePath(QStringLiteral("brief.xml"));
+    {
+        QFile f(koppelingen->Bestand);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    SetInstelling(QStringLiteral("verseon_koppeling"), QStringLiteral("ja"));
+    TStartOptions o = Options();
+    o.Services.LijstKoppelingen = koppelingen;
+    o.Services.SubjectVensters = vensters;
+    Start(std::move(o));
+    ASSERT_TRUE(main->BakButton(13)->isVisibleTo(main.get()));
+    QTest::mouseClick(main->BakButton(13), Qt::LeftButton);
+    EXPECT_EQ(Child<QPushButton>(*main, QStringLiteral("pnlBakjeTitel"))->text(),
+              QStringLiteral("Postkamer"));
+    ASSERT_EQ(Namen(), QStringList{"Brief.xml"});
+    // A post-room item opens the company of its case at the start edge; the file stays
+    // until the step has finished.
+    ClickRow(Lijst().topLevelItem(0), true);
+    EXPECT_EQ(koppelingen->Geopend, QStringList{koppelingen->Bestand});
+    TfrmSubject* w = Window(fixture::SubjectBedrijf);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Bedrijf 'Café De Hoek'   MELDING : 'Uit Verseon'!"));
+    EXPECT_EQ(vensters->Stappen, QStringList{QStringLiteral("%1:%2:%3")
+                                                 .arg(fixture::SubjectBedrijf)
+                                                 .arg(fixture::EdgeStart)
+                                                 .arg(fixture::ZaakLopend)});
+    EXPECT_TRUE(QFile::exists(koppelingen->Bestand));
+    ASSERT_TRUE(vensters->Klaar);
+    vensters->Klaar();
+    EXPECT_FALSE(QFile::exists(koppelingen->Bestand));
+
+    // A window that asks for the editor: the editor, then the company again with "OK".
+    w->SetPleaseEditMe(true);
+    w->close();
+    EXPECT_EQ(vensters->Bewerkt, QStringList{QStringLiteral("%1:%2:-1:%3")
+                                                 .arg(fixture::SubjectBedrijf)
+                                                 .arg(fixture::Bedrijf)
+                                                 .arg(fixture::Medewerker)});
+    TfrmSubject* again = Window(fixture::SubjectBedrijf);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->windowTitle(), QStringLiteral("Bedrijf 'Café De Hoek'"));
+    again->close();
+
+    // The registry's change form comes before the window, for the chosen user.
+    SetInstellingLive(QStringLiteral("gba_service_aan"), QStringLiteral("ja"));
+    koppelingen->Gewijzigd = fixture::SubjectBedrijf;
+    QTest::mouseClick(main->BakButton(1), Qt::LeftButton);
+    ClickRow(Rij(QStringLiteral("Café De Hoek")), true);
+    ASSERT_EQ(koppelingen->Getoond.size(), 1);
+    EXPECT_EQ(koppelingen->Getoond[0], (QPair<int, int>(fixture::SubjectBedrijf, fixture::Medewerker)));
+    // Open already: forward, no second check.
+    ClickRow(Rij(QStringLiteral("Café De Hoek")), true);
+    EXPECT_EQ(koppelingen->Getoond.size(), 1);
+    Window(fixture::SubjectBedrijf)->close();
+
+    // A failing Squit XO refresh leaves the subject unlocked and opens nothing.
+    SetInstellingLive(QStringLiteral("squit_koppeling_aan"), QStringLiteral("ja"));
+    koppelingen->SquitFaalt = true;
+    headless->ClearMessages();
+    ClickRow(Rij(QStringLiteral("Café De Hoek")), true);
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Squit XO niet bereikbaar")});
+    EXPECT_EQ(Window(fixture::SubjectBedrijf), nullptr);
+    EXPECT_EQ(LockedByMax(fixture::SubjectBedrijf), -1);
+    koppelingen->SquitFaalt = false;
+    ClickRow(Rij(QStringLiteral("Café De Hoek")), true);
+    EXPECT_NE(Window(fixture::SubjectBedrijf), nullptr);
+    EXPECT_EQ(koppelingen->Squit.size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OpenSubjectTest, ::testing::ValuesIn(AllBackends()), BackendNamePrinter());
