@@ -197,6 +197,8 @@ TfrmMain::TfrmMain(TStartOptions Options, QWidget* Parent)
         ui->grpBakken->setVisible(on);
         ui->pnlBakjeTitel->setVisible(on);
     });
+    SetupBakken();
+    SetupSubjecten();
     SetupActions();
 }
 
@@ -386,9 +388,11 @@ void TfrmMain::Initialize()
         m->SetShowAllBedrijven(false);
     ui->acExterneBinnenkomst->setVisible(FIni->OntvangtExterneAanvragen());
 
-    FOptions.Services.Schermen->KoppelSubjectOpeners([](int SubjectID, int ProcesID, const QString& Melding) {
-        Debug(Format(QStringLiteral("OpenSubject(%d, %d, %s)"), SubjectID, ProcesID, Melding));
-    });
+    FOptions.Services.Schermen->KoppelSubjectOpeners(
+        [this](int SubjectID, int ProcesID, const QString& Melding) {
+            Debug(Format(QStringLiteral("OpenSubject(%d, %d, %s)"), SubjectID, ProcesID, Melding));
+            OpenSubject(SubjectID, ProcesID, Melding);
+        });
 
     FUpdating = false;
     FillFastFilter();
@@ -557,14 +561,6 @@ void TfrmMain::UpdateFOCount()
     }
 }
 
-void TfrmMain::FillList(int Status)
-{
-    // The lists themselves are filled by the trays' unit; here the choice is kept.
-    FLastStatus = Status;
-    FFilledLists << QString::number(Status);
-    FpnlCount->setText(QStringLiteral("Geen subjecten"));
-}
-
 // --- The settings string -----------------------------------------------------------------
 
 void TfrmMain::ApplyColumnWidth(int Column, int Width)
@@ -614,6 +610,7 @@ void TfrmMain::ApplyUserSettings(const QString& Settings)
     ui->acWerkbakken->setChecked(s.Werkbakken);
     ui->grpBakken->setVisible(s.Werkbakken);
     ui->pnlBakjeTitel->setVisible(s.Werkbakken);
+    FKolom = SortOrderToKolom(s.SortOrder);
     const int code = StartLijstCode(s.StartLijst);
     if (code == 992)
         ui->acBedrijvenMetVergunning->setChecked(true);
@@ -621,13 +618,18 @@ void TfrmMain::ApplyUserSettings(const QString& Settings)
         ui->acBedrijvenZonderVergunning->setChecked(true);
     else if (code == 994)
         ui->acExterneBinnenkomst->setChecked(true);
-    if (code != 0)
+    if (code != 0) {
+        ResetBakButtons(nullptr);
+        SetBakTitel(code);
         FillList(code);
-    else if (s.Werkbakken) {
-        ui->cmdAanvraag->setChecked(true);
+    } else if (s.Werkbakken) {
+        ResetBakButtons(ui->cmdAanvraag);
+        SetBakTitel(1);
         FillList(1);
     } else {
+        ResetBakButtons(nullptr);
         ui->acWerkbak->setChecked(true);
+        SetBakTitel(993);
         FillList(993);
     }
     FUserSettingsOK = true;
@@ -640,6 +642,7 @@ QString TfrmMain::GetUserSettings() const
     for (const TFilterAction& f : FilterActions())
         s.SetFilter(f, Action(f.Name)->isChecked());
     s.ToonAlleSubjecten = ui->acShowAlleBedrijven->isChecked();
+    s.SortOrder = KolomToSortorder(FKolom);
     s.WerknemerSortering = FOptions.Services.Instellingen->WerknemerSortering();
     if (ui->acBedrijvenZonderVergunning->isChecked())
         s.StartLijst = u'Z';
@@ -797,10 +800,10 @@ void TfrmMain::FormClose()
 {
     hide();
     FtmrFreeBedrijfForm->stop();
-    for (QWidget* w : FBedrijfFormList)
+    const std::vector<QWidget*> open = FBedrijfFormList;
+    for (QWidget* w : open)
         w->close();
-    qDeleteAll(FBedrijfFormList);
-    FBedrijfFormList.clear();
+    FreeClosedSubjects(true);
     FBedrijfActionList.clear();
 }
 

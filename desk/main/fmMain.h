@@ -14,8 +14,11 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QLabel;
+class QToolButton;
+class TfrmSubject;
 class QMenu;
 class QShortcut;
 class QTimer;
@@ -187,6 +190,47 @@ private:
     TActieStaat FActieStaat;
     bool FActieStaatGeldig = false;
     QShortcut* FDebugShortcut = nullptr;
+
+    // Trays, lists and open subjects
+public:
+    void SetBakTitel(int Status);
+    void UpdateBakIcons();
+    // Releases every tray button and presses Button (none: all stay released).
+    void ResetBakButtons(QAbstractButton* Button);
+    void BakjeClick(QAbstractButton* Button);
+    void ProcesChange(QAction* Filter);
+    void cbxFastFilterChange();
+    // Opens the subject of the selected row (double click, Enter, "Openen...").
+    void lstvBakDblClick();
+    void lstvBakColumnClick(int Column);
+    void pnlBakjeTitelClick();
+    void OpenSubject(int SubjectID, int ProcesID, const QString& Melding);
+    // Raise the lock message when another user holds the subject.
+    TfrmSubject* OpenBedrijf(int SubjectID, int ProcesID, bool DoNotReset, bool SkipSquit,
+                             const QString& Melding);
+    TfrmSubject* OpenSubPersoon(int SubjectID, int ProcesID);
+    void SubjectClosed(TfrmSubject* Window);
+    void FreeClosedSubjects(bool All);
+    // The sub-item the list sorts by, -1 the name.
+    int Kolom() const { return FKolom; }
+    void SetKolom(int Value) { FKolom = Value; }
+    const std::vector<QWidget*>& BedrijfFormList() const { return FBedrijfFormList; }
+    const std::vector<QAction*>& BedrijfActionList() const { return FBedrijfActionList; }
+    QToolButton* BakButton(int Tray) const;
+
+private:
+    void SetupBakken();
+    void SetupSubjecten();
+    void ShowFailure(const std::exception& E);
+    void lstvOpenCasesClick();
+    void mnuSluitenClick();
+    void mnuOpenBedrijvenPopup();
+    void VensterItemClick(QAction* Venster);
+    TfrmSubject* SubjectWindow(int SubjectID) const;
+    bool BringSubjectToFront(int SubjectID);
+    void AddOpenSubject(TfrmSubject* Window, const QString& Naam, int Image);
+    std::vector<QToolButton*> FBakButtons;
+    int FKolom = -1;
 };
 
 // The main block: application title, the global objects, the main window with its data

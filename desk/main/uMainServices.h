@@ -11,6 +11,9 @@
 
 class TmodYolIniFile;
 class TOraBaseDatabase;
+class TmodData;
+class TfrmSubject;
+class QTreeWidget;
 class QWidget;
 
 // The settings screen (TfrmInstellingen).
@@ -79,10 +82,85 @@ public:
 // "docreplace4" folder there that holds files.
 bool DocumentUpdatesPending(const QString& ProgramDir);
 
+// --- Trays, lists and open subjects ------------------------------------------------------
+
+// What a subject window is created with (Part of the main window's opener).
+struct TSubjectVensterGegevens {
+    bool DoNotReset = false;
+    int BedrijfID = -1;    // -1 for a person
+    int SubPersoonID = -1; // -1 for a company
+    int SubjectID = -1;
+    int ProcesID = -1;
+    QString Melding;
+    QString Naam; // the subject's name, for the caption
+    int HuidigGebied = 1;
+    bool StartAanvraagEnabled = false; // the step frame's restart and force items
+    std::function<void(TfrmSubject*)> OnClose;
+};
+
+// Makes the subject windows: the company window and the person window. The stand-in
+// makes a plain window with the caption that holds the lock and unlocks it on closing;
+// the subject windows replace it.
+class TSubjectVensters {
+public:
+    virtual ~TSubjectVensters() = default;
+    virtual TfrmSubject* CreateBedrijf(QWidget* Owner, TmodData& Data, const TSubjectVensterGegevens& G);
+    virtual TfrmSubject* CreateSubPersoon(QWidget* Owner, TmodData& Data, const TSubjectVensterGegevens& G);
+    // The company editor for a subject whose window asked for it after closing.
+    virtual void EditBedrijf(int SubjectID, int BedrijfID, int ProcesID, int GebruikerID)
+    {
+        (void)SubjectID;
+        (void)BedrijfID;
+        (void)ProcesID;
+        (void)GebruikerID;
+    }
+    // Starts the step runner of a window at a start edge and case; Finished runs when the
+    // step has finished (not when it was stopped).
+    virtual void StartStap(TfrmSubject& Window, int EdgeID, int ZaakID, std::function<void()> Finished)
+    {
+        (void)Window;
+        (void)EdgeID;
+        (void)ZaakID;
+        (void)Finished;
+    }
+};
+
+// The couplings the trays and the opener use: the post-room list, the person registry's
+// change check and the Squit XO refresh of a company.
+class TLijstKoppelingen {
+public:
+    virtual ~TLijstKoppelingen() = default;
+    // Fills the list with the post-room items (kind "uit verseon", subject -1, the file in
+    // sub-item 5).
+    virtual void VulPostkamer(QTreeWidget& Lijst) { (void)Lijst; }
+    // Opens the case of a post-room file; a start edge below 0 means nothing was opened.
+    virtual void OpenPostkamerZaak(const QString& Bestand, int& EdgeID, int& SubjectID, int& ZaakID,
+                                   int& ProcesID)
+    {
+        (void)Bestand;
+        EdgeID = SubjectID = ZaakID = ProcesID = -1;
+    }
+    virtual bool GbaWijziging(int SubjectID)
+    {
+        (void)SubjectID;
+        return false;
+    }
+    // The registry change form, modal, for the subject and the user.
+    virtual void ToonGbaWijziging(int SubjectID, int GebruikerID)
+    {
+        (void)SubjectID;
+        (void)GebruikerID;
+    }
+    virtual void UpdateSquitSubjectFromYOL(int SubjectID) { (void)SubjectID; }
+};
+
 struct TMainServices {
     std::shared_ptr<TInstellingenScherm> Instellingen = std::make_shared<TInstellingenScherm>();
     std::shared_ptr<TGbaKoppeling> Gba = std::make_shared<TGbaKoppeling>();
     std::shared_ptr<TKoppelingen> Koppelingen = std::make_shared<TKoppelingen>();
     std::shared_ptr<TSchermen> Schermen = std::make_shared<TSchermen>();
     std::shared_ptr<TProgramStarter> Starter = std::make_shared<TProgramStarter>();
+    // Trays, lists and open subjects.
+    std::shared_ptr<TSubjectVensters> SubjectVensters = std::make_shared<TSubjectVensters>();
+    std::shared_ptr<TLijstKoppelingen> LijstKoppelingen = std::make_shared<TLijstKoppelingen>();
 };

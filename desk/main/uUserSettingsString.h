@@ -3,23 +3,11 @@
 // Reading never fails: empty, short or garbled fields give their defaults.
 #pragma once
 
+#include "desk/subjects/list/uSortOrder.h"
+
 #include <QString>
 #include <array>
 #include <vector>
-
-// Sort orders of the subject list, by the column captions of the list.
-enum TSortOrder {
-    soNaam,
-    soStraat,
-    soPlaats,
-    soTelefoonnummer,
-    soNaamAanvrager,
-    soType,
-    soMelding,
-    soEigenaar,
-    soDeadLineStep,
-    soDeadlineEnd
-};
 
 // One product filter of the main window: its action, caption, product types and its
 // place in the settings string (group 0 to 2 for A to C, the bit in that group).

@@ -285,6 +285,24 @@ TEST_P(ProcesControlTest, TrayQueriesReadTheViewStateOfTheFrame)
     SetClock(std::make_shared<TFixedClock>(EncodeDate(2024, 5, 1)));
     EXPECT_EQ(trays(Control().GetSQLStateListDeadline(fixture::Medewerker)), QStringList{});
     EXPECT_EQ(trays(Control().GetSQLStateListDeadline(0)), aanvraag);
+
+    // Earlier on the same day is overdue, later is in time, whether the deadline was written
+    // as a literal or bound as a date-time value.
+    for (bool bound : {false, true}) {
+        const TDateTime deadline = EncodeDateTime(2024, 4, 15, 9, 0, 0, 0);
+        if (bound)
+            Db().ExecuteSQLStatement(QStringLiteral("UPDATE STATE SET DEADLINE = :d WHERE STATEID = %1")
+                                         .arg(fixture::StateBesluiten),
+                                     {{QStringLiteral("d"), DateTimeToQDateTime(deadline)}});
+        else
+            Exec(QStringLiteral("UPDATE STATE SET DEADLINE = %1 WHERE STATEID = %2")
+                     .arg(DateTimeToSQL(deadline, Db().DatabaseType()))
+                     .arg(fixture::StateBesluiten));
+        SetClock(std::make_shared<TFixedClock>(EncodeDateTime(2024, 4, 15, 10, 30, 0, 0)));
+        EXPECT_EQ(trays(Control().GetSQLStateListDeadline(fixture::Medewerker)), QStringList{}) << bound;
+        SetClock(std::make_shared<TFixedClock>(EncodeDateTime(2024, 4, 15, 8, 15, 0, 0)));
+        EXPECT_EQ(trays(Control().GetSQLStateListDeadline(fixture::Medewerker)), QStringList{"1:1"}) << bound;
+    }
 }
 
 } // namespace

@@ -88,6 +88,8 @@ TEST_P(MainActionsTest, ArchiveMarksTheSubjectWritesHistoryAndUnlocks)
     Exec(QStringLiteral("UPDATE SUBJECT SET DELETED = 0"));
     HoldElsewhere(*fx, 1, fixture::Beheerder);
     headless->ClearMessages();
+    // The action refilled the list: select the subject again.
+    SelectSubject(fixture::SubjectBedrijf, fixture::ProcesLopend);
     Act("acVerplaatsNaarPrullenbak")->trigger();
     EXPECT_TRUE(
         HasMessage(QStringLiteral("Subject wordt momenteel gebruikt door een andere gebruiker! (Beheerder)")))
@@ -334,6 +336,7 @@ TEST_P(MainActionsTest, EditHoldsTheLockWhileTheEditorIsOpen)
     EXPECT_EQ(Locked(fx->Db(), 1), 0);
 
     HoldElsewhere(*fx, 1, fixture::Beheerder);
+    SelectSubject(fixture::SubjectBedrijf, fixture::ProcesLopend);
     Act("acAanpassen")->trigger();
     EXPECT_TRUE(
         HasMessage(QStringLiteral("Het horeca is momenteel geopend door een andere gebruiker (Beheerder)")));
