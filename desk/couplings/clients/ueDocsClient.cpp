@@ -203,7 +203,8 @@ QString TeDocsClient::RegistratieBericht(const QString& EDocsZaaknummer, const Q
                        QStringLiteral("Content-Type: application/octetstream"),
                        QStringLiteral("Content-Transfer-Encoding: binary"),
                        QStringLiteral("Content-ID: <") + attachment + u'>',
-                       QString()}
+                       QString(),
+                       QString()} // the transport drops one trailing break: the empty line stays
         .join(QStringLiteral("\r\n"));
 }
 
