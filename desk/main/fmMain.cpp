@@ -769,6 +769,8 @@ void TfrmMain::acLoggingExecute()
     Log().AddLog(ltStandard, QStringLiteral("Versie Yol: ") + FmodInstance->QorVersionInfo()->FileVersion());
     FmodDataParent->LogProcessen();
     FIni->LogInstellingen();
+    if (Instelling(QStringLiteral("gba_service_aan")) == QLatin1String("ja"))
+        FOptions.Services.Gba->LogOnverwerkteKennisgevingen();
     UserInteraction().ShowMessage(
         Format(QStringLiteral("De log wordt bijgehouden in '%s'"), Log().LogFile()));
 }

@@ -183,7 +183,8 @@ private:
     void acResetExecute();
     void acStartAanvraagExecute();
     void acPersonenSamenvoegenExecute();
-    void acHelpExecute();
+    // Overschrijven false: the help event of a control, which keeps a copy made before.
+    void acHelpExecute(bool Overschrijven = true);
     std::map<QString, TActieFormulier> FActieFormulieren;
     std::shared_ptr<TDesktopOpener> FDesktopOpener = std::make_shared<TDesktopOpener>();
     TInvoerVraag FInvoerVraag = QtInvoerVraag;

@@ -69,6 +69,16 @@ void TfrmMain::SetupActions()
     // Debug mode is switched on by its short cut while its menu item is hidden.
     FDebugShortcut = new QShortcut(ui->acDebugMode->shortcut(), this);
     connect(FDebugShortcut, &QShortcut::activated, this, [this] { acDebugModeExecute(); });
+    // The help a control asks for (F1), anywhere in the program's windows.
+    auto* hulp = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    hulp->setContext(Qt::ApplicationShortcut);
+    connect(hulp, &QShortcut::activated, this, [this] {
+        try {
+            acHelpExecute(false);
+        } catch (const std::exception& e) {
+            ShowFailure(e);
+        }
+    });
 
     for (const QString& name : ActiesMetRegel()) {
         QAction* a = findChild<QAction*>(name);
@@ -421,8 +431,8 @@ void TfrmMain::acInstellingenExecute()
         return;
     YolDatabase().Refresh();
     UpdateCaption();
-    if (Instelling(QStringLiteral("signaleer_hercontrole")) != hercontrole)
-        Log().AddLog(ltStandard, QStringLiteral("signaleer_hercontrole gewijzigd"));
+    if (const QString nieuw = Instelling(QStringLiteral("signaleer_hercontrole")); nieuw != hercontrole)
+        FOptions.Services.Instellingen->VoerSignaleringHercontroleDoor(nieuw);
     const bool filterInBak = Instelling(QStringLiteral("filter_in_statusbak")) != QLatin1String("nee");
     for (TmodInstance* m :
          {FmodInstance, static_cast<TmodInstance*>(FmodDataParent), static_cast<TmodInstance*>(FmodData)})
@@ -496,7 +506,7 @@ void TfrmMain::LogError(const QString& Text)
         UserInteraction().ShowError(Text);
 }
 
-void TfrmMain::acHelpExecute()
+void TfrmMain::acHelpExecute(bool Overschrijven)
 {
     Log().AddLog(ltStandard, QStringLiteral("helpfile opgevraagd"));
     const QString huidig = property("HelpFile").toString();
@@ -516,7 +526,9 @@ void TfrmMain::acHelpExecute()
     }
     QDir().mkpath(map);
     const QString kopie = QDir(map).filePath(naam);
-    if (QFileInfo(kopie).absoluteFilePath() != QFileInfo(bron).absoluteFilePath()) {
+    // Asked by a control (F1), a copy made before serves.
+    const bool kopieer = Overschrijven || !QFileInfo(kopie).isFile();
+    if (kopieer && QFileInfo(kopie).absoluteFilePath() != QFileInfo(bron).absoluteFilePath()) {
         QFile::remove(kopie);
         if (!QFile::copy(bron, kopie))
             throw Exception(Format(QStringLiteral("Kan helpfile niet kopi\u00ebren naar %s"), kopie));

@@ -25,6 +25,8 @@ public:
     virtual void SetDatabaseProperties(TmodYolIniFile& Ini, TOraBaseDatabase& Db);
     virtual void Initialize() {}
     virtual void Finalize() {}
+    // The re-inspection signalling with signaleer_hercontrole's new value.
+    virtual void VoerSignaleringHercontroleDoor(const QString& Waarde) { (void)Waarde; }
     // The sort column of the company dossier's list of employees.
     int WerknemerSortering() const { return FWerknemerSortering; }
     void SetWerknemerSortering(int Value) { FWerknemerSortering = Value; }
@@ -43,6 +45,8 @@ public:
         (void)HerhaalMislukte;
     }
     virtual bool NieuweOverledenen() { return false; }
+    // Writes the stored notifications not yet processed to the log.
+    virtual void LogOnverwerkteKennisgevingen() {}
     // The change form in its deaths mode for the user, modal.
     virtual void ToonOverledenen(int GebruikerID) { (void)GebruikerID; }
 };

@@ -5,10 +5,12 @@
 #include "domain/dmData.h"
 #include "domain/dmDataParent.h"
 #include "tests/desk/main/MainActionsTestBase.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QShortcut>
 
 namespace {
 
@@ -320,6 +322,22 @@ TEST_P(MainActionsTest, HelpIsCopiedAndOpenedAsHtml)
     ASSERT_EQ(opener->Opened.size(), 1);
     EXPECT_EQ(opener->Opened[0].toLocalFile(), QDir(temp).filePath(QString::fromLatin1(HelpFileName)));
     EXPECT_TRUE(QFileInfo::exists(opener->Opened[0].toLocalFile()));
+
+    // A control's help (F1) keeps the copy made before; the menu's help copies anew.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body>Nieuw</body></html>");
+    f.close();
+    QShortcut* f1 = nullptr;
+    for (QShortcut* s : main->findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::Key_F1))
+            f1 = s;
+    ASSERT_NE(f1, nullptr);
+    emit f1->activated();
+    ASSERT_EQ(opener->Opened.size(), 2);
+    EXPECT_EQ(testsupport::ReadFileBytes(opener->Opened[1].toLocalFile()), "<html><body>Help</body></html>");
+    Act("acHelp")->trigger();
+    ASSERT_EQ(opener->Opened.size(), 3);
+    EXPECT_EQ(testsupport::ReadFileBytes(opener->Opened[2].toLocalFile()), "<html><body>Nieuw</body></html>");
 }
 
 TEST_P(MainActionsTest, EditHoldsTheLockWhileTheEditorIsOpen)
