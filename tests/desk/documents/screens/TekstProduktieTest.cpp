@@ -6,15 +6,18 @@
 #include "common/Clock.h"
 #include "common/UserInteraction.h"
 #include "common/Win1252.h"
+#include "common/qordblib.h"
 #include "common/qorlib.h"
 #include "desk/documents/screens/uSelecteerGebruiker.h"
 #include "desk/documents/screens/uTekstProduktie.h"
 #include "desk/documents/screens/uVraagDocumentnummer.h"
 #include "desk/documents/uDocumentLinks.h"
 #include "desk/documents/uPrintJob.h"
+#include "desk/documents/uWordFill.h"
 #include "domain/dmData.h"
 #include "domain/dmProcesControl.h"
 #include "platform/uDesktopOpener.h"
+#include "platform/uLibreOffice.h"
 #include "tests/desk/documents/DocxFixture.h"
 #include "tests/domain/DomainTestBase.h"
 
@@ -407,6 +410,164 @@ TEST_P(TekstProduktieFormTest, TheUserPickerAnswersTheSelectedUser)
     dialog.show();
     dialog.reject();
     EXPECT_EQ(dialog.GebruikerID(), -1);
+}
+
+// The Word method on DOCX templates.
+class TekstProduktieWordTest : public TekstProduktieFormTest {
+public:
+    void SetUp() override
+    {
+        TekstProduktieFormTest::SetUp();
+        if (!FMod || HasFatalFailure())
+            return;
+        for (int gebied : {fixture::GebiedCentrum, fixture::GebiedNoord})
+            SetSetting(QStringLiteral("gebruik_nieuwe_produktiemethode"), QStringLiteral("nee"), gebied);
+        SetSetting(QStringLiteral("documentnummer"), QStringLiteral("DH-"));
+        Db().CommitRetaining();
+        docxfixture::TDocx d;
+        d.Body = docxfixture::P(QStringLiteral("Aan <subject.naam>")) +
+                 docxfixture::P(QStringLiteral("<loop://regels>")) +
+                 docxfixture::P(QStringLiteral("- <loop://regels/naam>")) +
+                 docxfixture::P(QStringLiteral("</loop://regels>"));
+        docxfixture::Write(Bron() + QStringLiteral("brief.docx"), d);
+    }
+    QString Row(int DocumentID)
+    {
+        TQueryHandle q = Db().OpenQuery(
+            QStringLiteral(
+                "SELECT STAPNR, PROCESNR, SUBJECTNR, DOCUMENTNUMMER, BESCHRIJVING, ZAAKNR, PAD, NAAM, "
+                "PRODUKTTYPENR FROM DOCUMENT WHERE DOCUMENTID = %1")
+                .arg(DocumentID));
+        if (q->RecordCount() != 1)
+            return QStringLiteral("<geen rij>");
+        q->First();
+        QStringList values;
+        for (int i = 0; i < 9; ++i)
+            values << (i == 8 && q->Value(i).isNull() ? QStringLiteral("NULL")
+                                                      : FieldValueToString(q->Value(i)));
+        return values.join(u'|');
+    }
+    int LastDocument() { return Int(QStringLiteral("SELECT MAX(DOCUMENTID) FROM DOCUMENT"), 0); }
+    QString TextOf(const QString& Docx)
+    {
+        TWordFillDocument doc;
+        doc.Open(Docx);
+        return doc.DocumentText();
+    }
+};
+DOMAIN_SUITE(TekstProduktieWordTest);
+
+TEST_P(TekstProduktieWordTest, MakesRecordsAndLinksTheLetter)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO DOCUMENTBESCHRIJVING (NAAM, GEBIEDNR, BESCHRIJVING) VALUES ('brief.docx', 1, "
+        "'Brief aan de aanvrager')"));
+    Exec(QStringLiteral("UPDATE PROCES SET DOCUMENTVLGNR = 4 WHERE PROCESID = %1")
+             .arg(fixture::ProcesAfgerond));
+    TXMLParseError error;
+    TXmlDocPtr link = ParseXMLSafely("<links><link><tdocument><islinked>vergunning</islinked></tdocument>"
+                                     "<documentname>Brief</documentname></link></links>",
+                                     error, "UTF-8");
+    FForm->SetLinkDoc(xmlDocGetRootElement(link.get())->children);
+    FForm->SetProcesID(fixture::ProcesAfgerond);
+    FForm->SetStartedMRUFilename(QStringLiteral("model.xml"));
+    const int before = LastDocument();
+    FForm->GenerateDocument(QStringLiteral("Brief.docx").toLower());
+    EXPECT_TRUE(FUser->Messages().isEmpty()) << FUser->Messages().join(u'|').toStdString();
+    const QString target = QStringLiteral("brief_") + Today() + QStringLiteral(".docx");
+    ASSERT_TRUE(QFileInfo::exists(SubjectFolder() + target)) << FForm->DoelDocument().toStdString();
+    EXPECT_TRUE(TextOf(SubjectFolder() + target).startsWith(QStringLiteral("Aan Café De Hoek\r")));
+    const int id = LastDocument();
+    ASSERT_GT(id, before);
+    EXPECT_EQ(Row(id), QStringLiteral("1|%1|%2|%3|Brief aan de aanvrager|%4|%5|brief|NULL")
+                           .arg(fixture::ProcesAfgerond)
+                           .arg(fixture::SubjectBedrijf)
+                           .arg(FData->GetDocumentvolgnummer(3, 4, fixture::GebiedCentrum))
+                           .arg(fixture::ZaakAfgerond)
+                           .arg(target));
+    EXPECT_EQ(Int(QStringLiteral("SELECT DOCUMENTVLGNR FROM PROCES WHERE PROCESID = %1")
+                      .arg(fixture::ProcesAfgerond)),
+              5);
+    EXPECT_EQ(
+        Text(QStringLiteral("SELECT PAD FROM VERGUNNING WHERE VERGUNNINGID = %1").arg(fixture::Vergunning)),
+        target);
+    EXPECT_TRUE(Jobs().isEmpty());
+
+    // Again today: a unique target; without a case the permit link fails and is reported.
+    FForm->SetStartedMRUFilename(QString());
+    FForm->GenerateDocument(QStringLiteral("brief"));
+    ASSERT_EQ(FUser->Messages().size(), 1);
+    EXPECT_EQ(FUser->Messages()[0], QStringLiteral("genereren document niet gelukt, de foutmelding is : "
+                                                   "\rVerwijzingNaarVergunning: geen zaaknummer gevonden!"));
+    EXPECT_NE(QFileInfo(FForm->DoelDocument()).fileName(),
+              QStringLiteral("brief_") + Today() + QStringLiteral(".docx"));
+    EXPECT_TRUE(QFileInfo::exists(FForm->DoelDocument()));
+    EXPECT_EQ(Jobs().size(), 1);
+}
+
+TEST_P(TekstProduktieWordTest, ProcessLessSubjectsAndTheRtfFirst)
+{
+    // Process -1: an empty number and the subject's first process.
+    FForm->SetProcesID(-1);
+    FForm->GenerateDocument(QStringLiteral("brief"));
+    ASSERT_TRUE(FUser->Messages().isEmpty()) << FUser->Messages().join(u'|').toStdString();
+    const int id = LastDocument();
+    EXPECT_EQ(Row(id), QStringLiteral("1|%1|%2||Status van %3|-1|brief_%4.docx|brief|NULL")
+                           .arg(FData->GetAnyProcesID(fixture::SubjectBedrijf))
+                           .arg(fixture::SubjectBedrijf)
+                           .arg(FormatDateTime(QStringLiteral("dd mmmm yyyy"), Date()), Today()));
+    // A subject without processes gets no row.
+    FForm->SetSubjectID(fixture::SubjectPersoon);
+    FForm->SetBedrijfID(-1);
+    FForm->SetSubPersoonID(fixture::SubPersoon);
+    FForm->GenerateDocument(QStringLiteral("brief"));
+    EXPECT_TRUE(FUser->Messages().isEmpty()) << FUser->Messages().join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(FForm->DoelDocument()));
+    EXPECT_EQ(LastDocument(), id);
+    // brief.rtf beside brief.docx: the .rtf is the source.
+    WriteText(Bron() + QStringLiteral("brief.rtf"), "{\\rtf1 x}");
+    FForm->SetLibreOffice(std::make_unique<TLibreOffice>(FDir.filePath(QStringLiteral("geen-office"))));
+    FForm->GenerateDocument(QStringLiteral("brief"));
+    EXPECT_EQ(FForm->BronDocument(), Bron() + QStringLiteral("brief.rtf"));
+    EXPECT_TRUE(FForm->DoelDocument().endsWith(QStringLiteral(".rtf")));
+    EXPECT_EQ(FUser->Messages().size(), 1);
+    // A known extension goes only at the end of the name.
+    docxfixture::Write(Bron() + QStringLiteral("verslag.documenten.docx"), docxfixture::TDocx{});
+    FForm->GenerateDocument(QStringLiteral("verslag.documenten.docx"));
+    EXPECT_EQ(FForm->BronDocument(), Bron() + QStringLiteral("verslag.documenten.docx"));
+}
+
+TEST_P(TekstProduktieWordTest, AMultiDocumentRunPausesAfterTheFifth)
+{
+    QString regels;
+    for (int i = 1; i <= 6; ++i)
+        regels += QStringLiteral("<regel><naam>r%1</naam></regel>").arg(i);
+    TXMLParseError error;
+    const QString xml = QStringLiteral("<prints><regels>") + regels + QStringLiteral("</regels></prints>");
+    FForm->SetXMLInfo(ParseXMLSafely(xml.toUtf8(), error, "UTF-8"));
+    FForm->AddDocMultiple(QStringLiteral("brief:regels"));
+    const int before = LastDocument();
+    FForm->GenerateDocument(QStringLiteral("brief.docx"));
+    ASSERT_EQ(FUser->Messages(),
+              QStringList{QStringLiteral(
+                  "Druk op OK om verder te gaan met het produceren van de resterende teksten")});
+    EXPECT_EQ(Count(QStringLiteral("DOCUMENT"), QStringLiteral("DOCUMENTID > %1").arg(before)), 6);
+    const QStringList made =
+        QDir(SubjectFolder()).entryList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(made.size(), 6) << made.join(u'|').toStdString();
+    QStringList names;
+    for (const QString& f : made) {
+        const QString text = TextOf(SubjectFolder() + f);
+        for (int i = 1; i <= 6; ++i)
+            if (text.contains(QStringLiteral("- r%1").arg(i)))
+                names << QStringLiteral("r%1").arg(i);
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"r1", "r2", "r3", "r4", "r5", "r6"}));
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, FForm->XMLInfo()->doc, FForm->XMLInfo(), 0, 0);
+    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buffer))), xml);
+    xmlBufferFree(buffer);
 }
 
 } // namespace
