@@ -1,6 +1,7 @@
 #include "desk/documents/screens/uPrintLijst.h"
 
 #include "common/Exception.h"
+#include "common/UserInteraction.h"
 #include "common/dmYOLIniFile.h"
 #include "common/uLog.h"
 #include "domain/dmData.h"
@@ -79,11 +80,14 @@ void TfrmPrintLijst::FillDocumentList()
 
 void TfrmPrintLijst::cmdStartClick()
 {
+    // An error must not pass through Qt's event handling: it is shown and the dialog stays.
     try {
         Start();
-    } catch (...) {
+    } catch (const std::exception& e) {
         FWorking = false;
-        throw;
+        const auto* own = dynamic_cast<const Exception*>(&e);
+        UserInteraction().ShowError(own ? own->Message() : QString::fromLocal8Bit(e.what()));
+        return;
     }
     FWorking = false;
     if (FAnnuleren)
