@@ -21,6 +21,7 @@
 #include "tests/desk/documents/DocxFixture.h"
 #include "tests/domain/DomainTestBase.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <libxml/tree.h>
 
 using namespace testsupport;
@@ -255,6 +257,43 @@ TEST_P(TekstProduktieFormTest, TheNumberQuestionAndTheSequence)
     FForm->GenerateDocument(QStringLiteral("brief"));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Volgnummer(), 43);
+}
+
+TEST_P(TekstProduktieFormTest, TheRealNumberDialogIsAskedModally)
+{
+    StandIn();
+    SetSetting(QStringLiteral("vraag_documentnummer_per_brief"), QStringLiteral("ja"));
+    Exec(
+        QStringLiteral("UPDATE PROCES SET DOCUMENTVLGNR = 7 WHERE PROCESID = %1").arg(fixture::ProcesLopend));
+    // First "12a" (the dialog stays), then 31.
+    QStringList seen;
+    std::function<void(QStringList)> answer = [&](QStringList Texts) {
+        auto* dialog = qobject_cast<TfrmVraagDocumentnummer*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, [=] { answer(Texts); });
+            return;
+        }
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("txtDocumentNummer"));
+        edit->setText(Texts.takeFirst());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        seen << (dialog->isVisible() ? QStringLiteral("open") : QStringLiteral("dicht"));
+        if (!Texts.isEmpty())
+            QTimer::singleShot(0, [=] { answer(Texts); });
+    };
+    QTimer::singleShot(0, [&] { answer({QStringLiteral("12a"), QStringLiteral("31")}); });
+    FForm->GenerateDocument(QStringLiteral("brief"));
+    EXPECT_EQ(seen, (QStringList{"open", "dicht"}));
+    EXPECT_EQ(Volgnummer(), 31);
+    // Closed without OK: nothing changes.
+    std::function<void()> close = [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+        else
+            QTimer::singleShot(10, close);
+    };
+    QTimer::singleShot(0, close);
+    FForm->GenerateDocument(QStringLiteral("brief"));
+    EXPECT_EQ(Volgnummer(), 31);
 }
 
 TEST_P(TekstProduktieFormTest, AFailingOrMissingEngineIsReportedAndTheSequenceStays)
@@ -535,6 +574,30 @@ TEST_P(TekstProduktieWordTest, ProcessLessSubjectsAndTheRtfFirst)
     docxfixture::Write(Bron() + QStringLiteral("verslag.documenten.docx"), docxfixture::TDocx{});
     FForm->GenerateDocument(QStringLiteral("verslag.documenten.docx"));
     EXPECT_EQ(FForm->BronDocument(), Bron() + QStringLiteral("verslag.documenten.docx"));
+}
+
+TEST_P(TekstProduktieWordTest, UserZeroIsAskedWithThePicker)
+{
+    FForm->SetGebruikerID(0);
+    std::function<void()> pick = [&] {
+        auto* dialog = qobject_cast<TfrmSelecteerGebruiker*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, pick);
+            return;
+        }
+        auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("grdGebruiker"));
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0)->data(Qt::UserRole).toInt() == fixture::Beheerder)
+                grid->selectRow(r);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, pick);
+    FForm->GenerateDocument(QStringLiteral("brief"));
+    EXPECT_EQ(FForm->GebruikerID(), fixture::Beheerder);
+    EXPECT_TRUE(FUser->Messages().isEmpty()) << FUser->Messages().join(u'|').toStdString();
+    // A known user is not asked again.
+    FForm->GenerateDocument(QStringLiteral("brief"));
+    EXPECT_EQ(FForm->GebruikerID(), fixture::Beheerder);
 }
 
 TEST_P(TekstProduktieWordTest, AMultiDocumentRunPausesAfterTheFifth)
