@@ -81,6 +81,8 @@ public:
     void TearDown() override
     {
         qunsetenv("JOVIK_UNATTENDED");
+        if (FHomeSet)
+            qputenv("HOME", FHome);
         if (FMod)
             Log().SetLogTypes(FLogTypes);
         SetDocumentOpener(nullptr);
@@ -141,6 +143,10 @@ public:
                       .arg(FFix->Test().Location(), pg.User);
         }
         WriteText(FProgramDir.filePath(QStringLiteral("jovik_ora.ini")), ini.toUtf8());
+        // The engine's per-user files go into the test's folder.
+        FHome = qgetenv("HOME");
+        FHomeSet = true;
+        qputenv("HOME", FDir.path().toLocal8Bit());
     }
     QStringList Jobs() const { return QDir(Doel()).entryList({QStringLiteral("*.prn")}, QDir::Files); }
 
@@ -150,6 +156,8 @@ public:
     std::unique_ptr<TfrmTekstProduktie> FForm;
     std::shared_ptr<THeadlessUserInteraction> FUser;
     TLogTypes FLogTypes;
+    QByteArray FHome;
+    bool FHomeSet = false;
 };
 DOMAIN_SUITE(TekstProduktieFormTest);
 
