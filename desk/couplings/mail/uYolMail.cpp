@@ -3,6 +3,7 @@
 #include "common/Exception.h"
 #include "common/UserInteraction.h"
 #include "common/dmYOLIniFile.h"
+#include "common/qorlibFiles.h"
 #include "common/uLog.h"
 #include "desk/couplings/clients/platform/uCurlSmtp.h"
 #include "domain/dmDataParent.h"
@@ -210,12 +211,39 @@ QString TfrmYolMail::GetDocumentPath(int ADocID)
     if (q->IsEmpty())
         return QString();
     QString pad = q->FieldByName(QStringLiteral("PAD")).toString();
+    const QString externId = q->FieldByName(QStringLiteral("EXTERNID")).toString();
+    const bool person = ADocID < 0;
+    const int persoon = person ? q->FieldByName(QStringLiteral("PERSOONNR")).toInt() : 0;
+    const QString md5 = person ? QString() : q->FieldByName(QStringLiteral("MD5CHECKSUM")).toString();
+    q.Close();
     if (pad.isEmpty() || !QFileInfo::exists(pad)) {
         const QString bare = BareFileName(pad);
         if (!bare.isEmpty())
             pad = FData.GetSubjectPath(FSubjectID) + u'/' + bare;
     }
-    return pad;
+    if (Setting(QStringLiteral("edocs_koppeling")) != QLatin1String("ja") &&
+        Setting(QStringLiteral("zsdms_externe_service_aan")) != QLatin1String("ja"))
+        return pad;
+
+    // With a document store the mail takes a copy, never the file the store keeps in step.
+    const QString prefix =
+        person ? QStringLiteral("p%1%2").arg(persoon).arg(FSubjectID) : QString::number(FSubjectID);
+    const QString temp = GetUserAppFolder(QStringLiteral("yoledocs")) + prefix + u'_' + BareFileName(pad);
+    const bool local = QFileInfo(pad).isFile();
+    if (local && (person || externId.isEmpty() || FData.GetMD5(pad) == md5)) {
+        QFile::remove(temp);
+        if (!QFile::copy(pad, temp))
+            throw EFileError(QStringLiteral("Kan \"%1\" niet kopiëren naar \"%2\".").arg(pad, temp));
+    } else if (!externId.isEmpty()) {
+        // No store client is coupled in this build: the copy stays missing and the sender
+        // gets the "niet gevonden" warning.
+        Log().AddLog(ltError, QStringLiteral(
+                                  "Document %1 (externid %2) kan niet uit de documentopslag gehaald worden.")
+                                  .arg(BareFileName(pad), externId));
+    } else {
+        Log().AddLog(ltStandard, QStringLiteral("File %1 bestaat niet, en er is geen externid.").arg(pad));
+    }
+    return temp;
 }
 
 bool TfrmYolMail::AddAttachments(QStringList& Messages, QList<TMailAttachment>& Parts)
@@ -324,7 +352,7 @@ bool TfrmYolMail::SendStep()
         if (isVisible())
             done(QDialog::Accepted);
     } else if (!isVisible()) {
-        exec();
+        ShowModal();
     }
     return sent;
 }
@@ -336,7 +364,16 @@ void TfrmYolMail::SendMessage(const QString& DoelDocument)
     if (FConfirmation == vmcOutlook || FConfirmation == vmcNone || FDontOpen)
         SendStep();
     else
-        exec();
+        ShowModal();
+}
+
+void TfrmYolMail::ShowModal()
+{
+    // Centred on the program's main window.
+    const QWidget* main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (main && main != this)
+        move(main->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    exec();
 }
 
 void TfrmYolMail::btnOKClick()

@@ -60,6 +60,7 @@ private:
     bool AddAttachments(QStringList& Messages, QList<TMailAttachment>& Parts);
     // The send step of the button and of SendMessage; true when the mail went out.
     bool SendStep();
+    void ShowModal();
     bool SendViaSmtp();
     void btnOKClick();
     void cmdAnnulerenClick();

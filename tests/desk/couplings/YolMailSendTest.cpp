@@ -442,3 +442,44 @@ TEST_F(YolMailSendTest, TheProgramsEntryPointSendsAJob)
     ASSERT_EQ(FSink.Mails().size(), 1);
     EXPECT_EQ(ReadAll(job.DoelDocument), FSink.Mails().first().Data);
 }
+
+TEST_F(YolMailSendTest, WithADocumentStoreTheMailTakesACopy)
+{
+    QTemporaryDir data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    SetSetting("edocs_koppeling", QStringLiteral("ja"));
+    const int plain = AddDocument(521, QStringLiteral("notitie.txt"), 100);
+    const int stored = AddDocument(522, QStringLiteral("opgeslagen.pdf"), 100);
+    FFix->Db().ExecuteSQLStatement(QStringLiteral(
+        "UPDATE DOCUMENT SET EXTERNID = 'E-9', MD5CHECKSUM = 'andere' WHERE DOCUMENTID = 522"));
+    FAsk->QueueAnswer(mrYes); // send without the one that is not in step
+    Send(QStringLiteral("email: a@x.nl\nonderwerp: x\nTekst"), Target(QStringLiteral("store.txt")), 0,
+         {plain, stored});
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
+    EXPECT_TRUE(
+        QFile::exists(data.filePath(QStringLiteral("yoledocs/%1_notitie.txt").arg(fixture::SubjectBedrijf))));
+    ASSERT_FALSE(FAsk->Messages().isEmpty());
+    EXPECT_TRUE(FAsk->Messages().last().contains(
+        QStringLiteral("Attachment %1_opgeslagen.pdf niet gevonden.").arg(fixture::SubjectBedrijf)));
+    ASSERT_EQ(FSink.Mails().size(), 1);
+    EXPECT_EQ(AttachmentsOf(FSink.Mails().first().Data).keys(),
+              QList<QByteArray>({QStringLiteral("%1_notitie.txt").arg(fixture::SubjectBedrijf).toUtf8()}));
+}
+
+TEST_F(YolMailSendTest, WithoutAPersonalAddressTheGeneralOneIsUsed)
+{
+    FFix->Db().ExecuteSQLStatement(
+        QStringLiteral("UPDATE GEBRUIKER SET EMAILADRES = 'onbekend' WHERE GEBRUIKERID = %1")
+            .arg(fixture::Medewerker));
+    FAsk->ClearMessages();
+    FMail->PrepMail(fixture::SubjectBedrijf, 0, false, QStringLiteral("email: a@x.nl\nTekst"));
+    EXPECT_EQ(FMail->From(), QStringLiteral("vergunningen@gemeente.nl"));
+    EXPECT_EQ(FAsk->Messages(), QStringList({QStringLiteral(
+                                    "Let op! Er is van u geen persoonlijk e-mailadres bekend. Het algemene "
+                                    "e-mailadres (vergunningen@gemeente.nl) zal in plaats daarvan gebruikt "
+                                    "worden als afzenderadres.")}));
+}
