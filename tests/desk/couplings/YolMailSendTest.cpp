@@ -62,13 +62,16 @@ QByteArray ReadAll(const QString& Path)
 
 } // namespace
 
-class YolMailSendTest : public ::testing::Test {
+class YolMailSendTest : public ::testing::TestWithParam<TDbBackend> {
 protected:
     void SetUp() override
     {
-        FFix = std::make_unique<TFixtureDatabase>(dbSQLite);
-        if (!FFix->Available())
+        FFix = std::make_unique<TFixtureDatabase>(GetParam());
+        if (!FFix->Available()) {
+            if (FFix->Required())
+                FAIL() << FFix->Problem().toStdString();
             GTEST_SKIP() << FFix->Problem().toStdString();
+        }
         FData.reset(CreateDataModule<TmodDataParent>(nullptr, &FFix->Db()));
         FData->SetGebruikernummer(fixture::Medewerker);
         FAsk = std::make_shared<THeadlessUserInteraction>();
@@ -175,7 +178,9 @@ protected:
     std::unique_ptr<TfrmYolMail> FMail;
 };
 
-TEST_F(YolMailSendTest, HeaderLinesGiveEnvelopeAndHeaders)
+INSTANTIATE_TEST_SUITE_P(Backends, YolMailSendTest, ::testing::ValuesIn(AllBackends()), BackendNamePrinter());
+
+TEST_P(YolMailSendTest, HeaderLinesGiveEnvelopeAndHeaders)
 {
     const QString doel = Target(QStringLiteral("mail1.txt"));
     Send(QStringLiteral(
@@ -199,7 +204,7 @@ TEST_F(YolMailSendTest, HeaderLinesGiveEnvelopeAndHeaders)
     EXPECT_EQ(FMail->Confirmation(), vmcYol);
 }
 
-TEST_F(YolMailSendTest, AttachmentsArriveWholeAndASecondMailCarriesNothingOfTheFirst)
+TEST_P(YolMailSendTest, AttachmentsArriveWholeAndASecondMailCarriesNothingOfTheFirst)
 {
     const int big = AddDocument(501, QStringLiteral("besluit.pdf"), 300 * 1024 + 7);
     const int small = AddDocument(502, QStringLiteral("bijlage.txt"), 3);
@@ -225,7 +230,7 @@ TEST_F(YolMailSendTest, AttachmentsArriveWholeAndASecondMailCarriesNothingOfTheF
     EXPECT_EQ(ReadAll(Target(QStringLiteral("tweede.txt"))), second.Data);
 }
 
-TEST_F(YolMailSendTest, OnlyAnAllowedFromHeaderSetsTheSender)
+TEST_P(YolMailSendTest, OnlyAnAllowedFromHeaderSetsTheSender)
 {
     SetSetting("toegestane_afzenders", QStringLiteral("team@gemeente.nl, balie@gemeente.nl"));
     Send(QStringLiteral("from: team@gemeente.nl\nemail: a@x.nl\nonderwerp: x\nTekst"),
@@ -242,7 +247,7 @@ TEST_F(YolMailSendTest, OnlyAnAllowedFromHeaderSetsTheSender)
     EXPECT_EQ(HeaderOf(FSink.Mails()[2].Data, "From"), QByteArray("vergunningen@gemeente.nl"));
 }
 
-TEST_F(YolMailSendTest, ServerFailuresGiveTheirTextAndNoDocument)
+TEST_P(YolMailSendTest, ServerFailuresGiveTheirTextAndNoDocument)
 {
     const QString text = QStringLiteral("email: a@x.nl\nonderwerp: x\nTekst");
     struct TCase {
@@ -282,7 +287,7 @@ TEST_F(YolMailSendTest, ServerFailuresGiveTheirTextAndNoDocument)
     EXPECT_FALSE(QFile::exists(doel));
 }
 
-TEST_F(YolMailSendTest, APortThatIsNoNumberFailsBeforeSending)
+TEST_P(YolMailSendTest, APortThatIsNoNumberFailsBeforeSending)
 {
     SetSetting("smtp-port", QStringLiteral("25a"));
     const QString doel = Target(QStringLiteral("poort.txt"));
@@ -291,7 +296,7 @@ TEST_F(YolMailSendTest, APortThatIsNoNumberFailsBeforeSending)
     EXPECT_FALSE(QFile::exists(doel));
 }
 
-TEST_F(YolMailSendTest, StartTlsIsUsedWhenOffered)
+TEST_P(YolMailSendTest, StartTlsIsUsedWhenOffered)
 {
     TestSmtpServer tls(true);
     SetSetting("smtp-port", QString::number(tls.Port()));
@@ -303,7 +308,7 @@ TEST_F(YolMailSendTest, StartTlsIsUsedWhenOffered)
     EXPECT_EQ(ReadAll(doel), tls.Mails().first().Data);
 }
 
-TEST_F(YolMailSendTest, NoAtInToIsFatalEvenWithAMissingAttachment)
+TEST_P(YolMailSendTest, NoAtInToIsFatalEvenWithAMissingAttachment)
 {
     const int gone = AddDocument(503, QStringLiteral("weg.pdf"), 10);
     QFile::remove(FDir.filePath(QStringLiteral("weg.pdf")));
@@ -322,7 +327,7 @@ TEST_F(YolMailSendTest, NoAtInToIsFatalEvenWithAMissingAttachment)
     EXPECT_FALSE(QFile::exists(Target(QStringLiteral("fataal.txt"))));
 }
 
-TEST_F(YolMailSendTest, WarningsAskAndNoKeepsTheMailUnsent)
+TEST_P(YolMailSendTest, WarningsAskAndNoKeepsTheMailUnsent)
 {
     FAsk->QueueAnswer(mrNo);  // "Mail toch versturen?"
     FAsk->QueueAnswer(mrYes); // "Annuleren" of the window shown then
@@ -340,7 +345,7 @@ TEST_F(YolMailSendTest, WarningsAskAndNoKeepsTheMailUnsent)
     EXPECT_EQ(FMail->SubjectLine(), QStringLiteral("Geen onderwerp"));
 }
 
-TEST_F(YolMailSendTest, CancelWritesTheUnsentMailUnchangedAndASendRemovesIt)
+TEST_P(YolMailSendTest, CancelWritesTheUnsentMailUnchangedAndASendRemovesIt)
 {
     const QString doel = Target(QStringLiteral("brief.txt"));
     for (const QString& text : {QStringLiteral("email: a@x.nl\r\nonderwerp: Café\r\nBeste heer,\r\n"),
@@ -367,7 +372,7 @@ TEST_F(YolMailSendTest, CancelWritesTheUnsentMailUnchangedAndASendRemovesIt)
     EXPECT_FALSE(QFile::exists(Target(QStringLiteral("brief.qormail"))));
 }
 
-TEST_F(YolMailSendTest, TheWindowAsAUserDrivesIt)
+TEST_P(YolMailSendTest, TheWindowAsAUserDrivesIt)
 {
     const int zaakDoc = AddDocument(511, QStringLiteral("aanvraag.pdf"), 2048);
     AddDocument(512, QStringLiteral("ander.pdf"), 10, fixture::ZaakAfgerond);
@@ -429,7 +434,7 @@ TEST_F(YolMailSendTest, TheWindowAsAUserDrivesIt)
     EXPECT_EQ(ReadAll(doel), m.Data);
 }
 
-TEST_F(YolMailSendTest, TheProgramsEntryPointSendsAJob)
+TEST_P(YolMailSendTest, TheProgramsEntryPointSendsAJob)
 {
     TYolMailJob job;
     job.HuidigGebied = fixture::GebiedCentrum;
@@ -443,7 +448,7 @@ TEST_F(YolMailSendTest, TheProgramsEntryPointSendsAJob)
     EXPECT_EQ(ReadAll(job.DoelDocument), FSink.Mails().first().Data);
 }
 
-TEST_F(YolMailSendTest, WithADocumentStoreTheMailTakesACopy)
+TEST_P(YolMailSendTest, WithADocumentStoreTheMailTakesACopy)
 {
     QTemporaryDir data;
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
@@ -470,7 +475,7 @@ TEST_F(YolMailSendTest, WithADocumentStoreTheMailTakesACopy)
               QList<QByteArray>({QStringLiteral("%1_notitie.txt").arg(fixture::SubjectBedrijf).toUtf8()}));
 }
 
-TEST_F(YolMailSendTest, WithoutAPersonalAddressTheGeneralOneIsUsed)
+TEST_P(YolMailSendTest, WithoutAPersonalAddressTheGeneralOneIsUsed)
 {
     FFix->Db().ExecuteSQLStatement(
         QStringLiteral("UPDATE GEBRUIKER SET EMAILADRES = 'onbekend' WHERE GEBRUIKERID = %1")
