@@ -74,6 +74,33 @@ bool PrintableAscii(const QString& Value)
     return true;
 }
 
+QStringList SplitList(const QString& Value)
+{
+    QStringList out;
+    for (const QString& entry : Value.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts))
+        if (!entry.trimmed().isEmpty())
+            out << entry.trimmed();
+    return out;
+}
+
+// "Name: a, b" folded after a comma before the line grows past 76 characters.
+QByteArray AddressHeader(const QByteArray& Name, const QString& List)
+{
+    QByteArray out = Name + ':';
+    qsizetype column = out.size();
+    const QStringList entries = SplitList(List);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QByteArray entry = OneLine(entries[i]).toUtf8() + (i + 1 < entries.size() ? "," : "");
+        if (i > 0 && column + 1 + entry.size() > 76) {
+            out += "\r\n";
+            column = 0;
+        }
+        out += ' ' + entry;
+        column += 1 + entry.size();
+    }
+    return out + "\r\n";
+}
+
 } // namespace
 
 QString CleanAddressList(const QString& Value)
@@ -105,11 +132,7 @@ QString StripAddressList(const QString& Value)
 
 QStringList SplitAddressList(const QString& Value)
 {
-    QStringList out;
-    for (const QString& entry : Value.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts))
-        if (!entry.trimmed().isEmpty())
-            out << entry.trimmed();
-    return out;
+    return SplitList(Value);
 }
 
 TYolMailHeader ParseMailText(const QString& AMessage)
@@ -192,9 +215,11 @@ QString OneLine(const QString& Value)
 QByteArray EncodeHeaderValue(const QString& Value)
 {
     const QString v = OneLine(Value);
-    if (PrintableAscii(v))
+    // A very long plain value would pass SMTP's line limit of 998: it goes in folded words.
+    if (PrintableAscii(v) && v.size() <= 900)
         return v.toLatin1();
-    // Whole characters per word: at most 45 bytes, 60 base64 characters, 72 in all.
+    // Whole characters per word: at most 39 bytes, 52 base64 characters, 64 in all, so that
+    // even the first line with its header name stays within 78.
     QByteArray out;
     QByteArray chunk;
     auto flush = [&] {
@@ -208,7 +233,7 @@ QByteArray EncodeHeaderValue(const QString& Value)
     for (qsizetype i = 0; i < v.size(); ++i) {
         qsizetype n = v[i].isHighSurrogate() && i + 1 < v.size() ? 2 : 1;
         const QByteArray bytes = v.mid(i, n).toUtf8();
-        if (chunk.size() + bytes.size() > 45)
+        if (chunk.size() + bytes.size() > 39)
             flush();
         chunk += bytes;
         i += n - 1;
@@ -222,9 +247,9 @@ QByteArray BuildMimeMessage(const TMailMessage& Mail)
     QByteArray m;
     m += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
     m += "From: " + OneLine(Mail.From).toUtf8() + "\r\n";
-    m += "To: " + OneLine(SplitAddressList(Mail.To).join(QStringLiteral(", "))).toUtf8() + "\r\n";
+    m += AddressHeader("To", Mail.To);
     if (!SplitAddressList(Mail.Cc).isEmpty())
-        m += "Cc: " + OneLine(SplitAddressList(Mail.Cc).join(QStringLiteral(", "))).toUtf8() + "\r\n";
+        m += AddressHeader("Cc", Mail.Cc);
     if (!Mail.Subject.isEmpty())
         m += "Subject: " + EncodeHeaderValue(Mail.Subject) + "\r\n";
     const QString domain = Mail.From.section(u'@', 1).trimmed();

@@ -110,6 +110,20 @@ TEST(YolMailTextTest, HeaderValuesStayOnTheirLine)
     const QByteArray head = mime.left(mime.indexOf("\r\n\r\n"));
     EXPECT_FALSE(head.contains("\r\nBcc:"));
     EXPECT_FALSE(head.contains("\r\nX-Evil:"));
+
+    // Long lists and long subjects fold, so no line passes SMTP's limit.
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QStringLiteral("adres.nummer%1@gemeente.example.nl").arg(i);
+    m.To = many.join(u',');
+    m.Subject = QString(2000, u'x');
+    const QByteArray folded = BuildMimeMessage(m);
+    const QByteArray foldedHead = folded.left(folded.indexOf("\r\n\r\n"));
+    for (const QByteArray& line : foldedHead.split('\n'))
+        EXPECT_LE(line.size(), 79) << line.constData();
+    const qsizetype to = foldedHead.indexOf("\r\nTo:") + 6;
+    const QByteArray toValue = foldedHead.mid(to, foldedHead.indexOf("\r\nSubject:") - to);
+    EXPECT_EQ(QByteArray(toValue).replace("\r\n", "").replace(' ', ""), many.join(u',').toUtf8());
 }
 
 TEST(YolMailTextTest, UnsentMailFileKeepsEveryCharacter)
