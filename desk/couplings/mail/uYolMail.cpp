@@ -361,7 +361,7 @@ void TfrmYolMail::SendMessage(const QString& DoelDocument)
 {
     FDoelDocument = DoelDocument;
     setResult(QDialog::Rejected);
-    if (FConfirmation == vmcOutlook || FConfirmation == vmcNone || FDontOpen)
+    if (FConfirmation == vmcOutlook || FConfirmation == vmcNone || FDontOpen || FUnattended)
         SendStep();
     else
         ShowModal();
@@ -369,6 +369,10 @@ void TfrmYolMail::SendMessage(const QString& DoelDocument)
 
 void TfrmYolMail::ShowModal()
 {
+    if (FUnattended) {
+        Log().AddLog(ltError, QStringLiteral("De mail naar %1 is niet verstuurd.").arg(ui->txtTo->text()));
+        return;
+    }
     // Centred on the program's main window.
     const QWidget* main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
     if (main && main != this)
@@ -433,6 +437,7 @@ bool SendYolMail(TmodDataParent& Data, const TYolMailJob& Job)
     TfrmYolMail& mail = YolMail(Data);
     mail.SetHuidigGebied(Job.HuidigGebied);
     mail.SetDontOpen(Job.DontOpen);
+    mail.SetUnattended(Job.Unattended);
     mail.PrepMail(Job.SubjectID, Job.ZaakID, Job.NietVerzonden, Job.Message);
     mail.SendMessage(Job.DoelDocument);
     return QFileInfo::exists(Job.DoelDocument);

@@ -39,6 +39,10 @@ public:
     void SetDontOpen(bool Value) { FDontOpen = Value; }
     int SubjectID() const { return FSubjectID; }
     void SetSubjectID(int Value) { FSubjectID = Value; }
+    // Runs without a user (the print engine's /UNATTENDED): the window is never shown, so a
+    // mail that cannot go out as it is stays unsent instead of waiting for nobody.
+    bool Unattended() const { return FUnattended; }
+    void SetUnattended(bool Value) { FUnattended = Value; }
 
     TYolMailConfimation Confirmation() const { return FConfirmation; }
     const QString& From() const { return FFrom; }
@@ -70,6 +74,7 @@ private:
     TYolMailConfimation FConfirmation = vmcBoth;
     QString FDoelDocument;
     bool FDontOpen = false;
+    bool FUnattended = false;
     QString FFrom;
     int FHuidigGebied = -1;
     QString FOriginalMessage;
@@ -90,6 +95,7 @@ struct TYolMailJob {
     int ZaakID = 0;
     bool NietVerzonden = false;
     bool DontOpen = false;
+    bool Unattended = false;
     QString Message;      // the mail text with its header lines (may be empty)
     QString DoelDocument; // where the transmitted mail is stored
 };

@@ -488,3 +488,19 @@ TEST_P(YolMailSendTest, WithoutAPersonalAddressTheGeneralOneIsUsed)
                                     "e-mailadres (vergunningen@gemeente.nl) zal in plaats daarvan gebruikt "
                                     "worden als afzenderadres.")}));
 }
+
+TEST_P(YolMailSendTest, UnattendedAMailThatCannotGoOutStaysUnsent)
+{
+    TYolMailJob job;
+    job.HuidigGebied = fixture::GebiedCentrum;
+    job.SubjectID = fixture::SubjectBedrijf;
+    job.Unattended = true;
+    job.Message = QStringLiteral("email: geen adres\nonderwerp: x\nTekst");
+    job.DoelDocument = Target(QStringLiteral("onbewaakt.txt"));
+    EXPECT_FALSE(SendYolMail(*FData, job));
+    EXPECT_FALSE(YolMail(*FData).isVisible());
+    EXPECT_TRUE(FSink.Mails().isEmpty());
+    job.Message = QStringLiteral("email: a@x.nl\nonderwerp: x\nTekst");
+    EXPECT_TRUE(SendYolMail(*FData, job));
+    EXPECT_EQ(FSink.Mails().size(), 1);
+}
