@@ -136,8 +136,10 @@ struct TDocXGenerator::TPart {
         xmlXPathFreeObject(obj);
         return result;
     }
-    std::vector<xmlNodePtr> Texts() { return Select("//w:t"); }
-    std::vector<xmlNodePtr> Paragraphs() { return Select("//w:p"); }
+    // An element inside a text element (no valid part has one) is part of that text: writing
+    // the text replaces it, so it is never a node of its own in these lists.
+    std::vector<xmlNodePtr> Texts() { return Select("//w:t[not(ancestor::w:t)]"); }
+    std::vector<xmlNodePtr> Paragraphs() { return Select("//w:p[not(ancestor::w:t)]"); }
 };
 
 TDocXGenerator::TDocXGenerator() : FHTG(std::make_unique<THelperTextGenerator>()) {}

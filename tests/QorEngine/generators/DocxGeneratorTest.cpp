@@ -141,6 +141,20 @@ TEST(DocxGenerator, TagsSplitOverRunsInDocumentAndHeaders)
     EXPECT_EQ(t.LeftInWorkFolder(), QStringList());
 }
 
+TEST(DocxGenerator, AnElementInsideATextIsPartOfThatText)
+{
+    // No word processor writes a paragraph inside a text element; a damaged template may.
+    // Writing the outer text replaces what it holds, so the inner nodes are never read after.
+    TDocxCase t;
+    t.Template(QStringLiteral(
+                   "<w:p><w:r><w:t xml:space=\"preserve\">Naam: &lt;var name=main.start.b&gt;x&lt;/var&gt;"
+                   "<w:p><w:r><w:t>binnen &lt;var name=main.second.c&gt;y&lt;/var&gt;</w:t></w:r></w:p>"
+                   " eind</w:t></w:r></w:p>") +
+               P1("daarna <var name=main.start.b>z</var>"));
+    t.G.Convert();
+    EXPECT_EQ(t.Paragraphs(), QStringList({"Naam: twobinnen see eind", "daarna two"}));
+}
+
 TEST(DocxGenerator, LineBreaksSplitParagraphsAndMarksFormatRuns)
 {
     TDocxCase t;
