@@ -731,8 +731,11 @@ void TDocXGenerator::RemoveHiddenParagraphs(TPart& Part)
     // A cell keeps its paragraphs: Word needs one in every cell.
     for (xmlNodePtr p : Part.Select("//w:tc//w:p[@qorpleaseremove='true']"))
         SetAttr(p, RemoveMark, QStringLiteral("false"));
-    for (xmlNodePtr p : Part.Select("//w:p[@qorpleaseremove='true']"))
-        Unlink(p);
+    // Last first: a paragraph inside another (a damaged part) goes before the one around it,
+    // which would free it with itself.
+    const std::vector<xmlNodePtr> remove = Part.Select("//w:p[@qorpleaseremove='true']");
+    for (auto it = remove.rbegin(); it != remove.rend(); ++it)
+        Unlink(*it);
 }
 
 void TDocXGenerator::MergeParagraphs(TPart& Part)

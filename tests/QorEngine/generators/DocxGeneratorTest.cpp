@@ -155,6 +155,17 @@ TEST(DocxGenerator, AnElementInsideATextIsPartOfThatText)
     EXPECT_EQ(t.Paragraphs(), QStringList({"Naam: twobinnen see eind", "daarna two"}));
 }
 
+TEST(DocxGenerator, AHiddenParagraphInsideAHiddenParagraphGoesWithIt)
+{
+    // A damaged part nests paragraphs; both hidden, the inner goes first, then the outer.
+    TDocxCase t;
+    t.Template(P1("voor") + P1("<block switch=main.start.b value=ander>") + QStringLiteral("<w:p><w:p>") +
+               R("weg binnen") + QStringLiteral("</w:p>") + R("weg buiten") + QStringLiteral("</w:p>") +
+               P1("</block>") + P1("na"));
+    t.G.Convert();
+    EXPECT_EQ(t.Paragraphs(), QStringList({"voor", "", "na"}));
+}
+
 TEST(DocxGenerator, LineBreaksSplitParagraphsAndMarksFormatRuns)
 {
     TDocxCase t;
