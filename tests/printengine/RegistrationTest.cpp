@@ -304,4 +304,47 @@ TEST_P(PrintRegistrationTest, ArchivePlacementWorkingOrFailing)
         << squit->Calls[0].toStdString();
 }
 
+TEST_P(PrintRegistrationTest, MultiDocumentRunNamesTheRecordAfterTheDescription)
+{
+    WritePiece(QStringLiteral("brief.rtf"),
+               RtfDoc(QStringLiteral("<loop:01personen><loop:personen/achternaam>"
+                                     "</loop:01personen>")));
+    TXMLParseError error;
+    TXmlDocPtr data =
+        ParseXMLSafely(QByteArray("<prints><personen><persoon><achternaam>Aal</achternaam></persoon>"
+                                  "<persoon><achternaam>Bos</achternaam></persoon></personen></prints>"),
+                       error, "UTF-8");
+    FRequest.XMLInfo = xmlDocGetRootElement(data.get());
+    TStringList multiple;
+    multiple.Add(QStringLiteral("brief=personen"));
+    FRequest.DocMultiple = &multiple;
+    const int before = LastDocument();
+    ASSERT_TRUE(SaveRun()) << FError.toStdString();
+    const QString date = FormatDateTime(QStringLiteral("dd mmmm yyyy"), RegisterNow);
+    TQueryHandle q = Db().OpenQuery(
+        QStringLiteral(
+            "SELECT BESCHRIJVING, DOCUMENTNUMMER FROM DOCUMENT WHERE DOCUMENTID > %1 ORDER BY DOCUMENTID")
+            .arg(before));
+    ASSERT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(FieldValueToString(q->Value(0)), "brief " + date + " Aal");
+    const QString first = FieldValueToString(q->Value(1));
+    q->Next();
+    EXPECT_EQ(FieldValueToString(q->Value(0)), "brief " + date + " Bos");
+    EXPECT_NE(FieldValueToString(q->Value(1)), first) << "each document its own number";
+}
+
+TEST_P(PrintRegistrationTest, ArchiveCoupledButOpenedHereIsNotPlaced)
+{
+    Setting(QStringLiteral("corsa_koppeling"), QStringLiteral("ja"));
+    Setting(QStringLiteral("corsa_doc_open"), QStringLiteral("ja"));
+    auto corsa = std::make_shared<TFakeCorsa>();
+    CouplingServices().Corsa = corsa;
+    ASSERT_TRUE(SaveRun()) << FError.toStdString();
+    EXPECT_TRUE(corsa->Calls.isEmpty());
+    EXPECT_EQ(Column(LastDocument(), "EXTERNID"), "");
+    // opened by the output step and once more after the commit, as the coupled areas do
+    EXPECT_EQ(FOpened, QStringList(2, SubjectFolder() + "brief_20240402.rtf"));
+    EXPECT_TRUE(QFile::permissions(SubjectFolder() + "brief_20240402.rtf") & QFileDevice::WriteOwner);
+}
+
 } // namespace
