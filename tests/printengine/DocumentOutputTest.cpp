@@ -610,6 +610,31 @@ TEST_P(PrintOfficeTest, LetterInAWordTemplateWithCustomProperties)
     EXPECT_TRUE(ZipEntry(FFiller->DoelDocument(), QStringLiteral("word/document.xml")).contains("Los"));
 }
 
+TEST_P(PrintOfficeTest, DotTemplateIsConvertedFirstAndTheLetterSavedAsDoc)
+{
+    WriteTemplateDocx(FDir.filePath(QStringLiteral("huisstijl.dotx")));
+    TLibreOffice office;
+    office.SetProfileFolder(FDir.filePath(QStringLiteral("profiel")));
+    office.ConvertTo(FDir.filePath(QStringLiteral("huisstijl.dotx")),
+                     Bron() + QStringLiteral("huisstijl.dot"));
+    WritePiece(QStringLiteral("brief.rtf"),
+               RtfDoc(QStringLiteral("<usedot>huisstijl.dot</usedot>Geachte heer")));
+    FFiller->SetBronDocument(QStringLiteral("brief.rtf"));
+    FFiller->MaakNamenBestanden(QString(), false, QString());
+    ASSERT_EQ(FFiller->DoelDocument(), SubjectFolder() + "brief_20240402.doc");
+    ASSERT_TRUE(FFiller->GenerateDocument(FFiller->BronDocument(), QString()));
+    EXPECT_TRUE(FHeadless->Messages().isEmpty()) << FHeadless->Messages().join(u'\n').toStdString();
+    EXPECT_EQ(FilesIn(SubjectFolder()), QStringList{"brief_20240402.doc"});
+    // read back through LibreOffice: the template's text around the letter
+    const QString back = FDir.filePath(QStringLiteral("terug.docx"));
+    office.ConvertTo(FFiller->DoelDocument(), back);
+    const QString body = QString::fromUtf8(ZipEntry(back, QStringLiteral("word/document.xml")));
+    const qsizetype kop = body.indexOf(QLatin1String("Kop van de gemeente"));
+    const qsizetype brief = body.indexOf(QLatin1String("Geachte heer"));
+    const qsizetype voet = body.indexOf(QLatin1String("Voet van de gemeente"));
+    EXPECT_TRUE(kop >= 0 && brief > kop && voet > brief) << body.toStdString();
+}
+
 TEST_P(PrintOfficeTest, DocOnlyImportPieceIsConvertedIntoTheLetter)
 {
     WritePiece(QStringLiteral("stuk.rtf"), RtfDoc(QStringLiteral("Het ingevoegde stuk")));
