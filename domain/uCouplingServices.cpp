@@ -1,5 +1,39 @@
 #include "domain/uCouplingServices.h"
 
+#include "common/Exception.h"
+
+QString TCorsaDienst::AddToCorsa(int GebiedID, int SubjectID, const QString& Bestand,
+                                 const TDocumentMetadata& Metadata, const QString& VolgNummer)
+{
+    (void)GebiedID;
+    (void)SubjectID;
+    (void)Bestand;
+    (void)Metadata;
+    (void)VolgNummer;
+    throw Exception(QStringLiteral("Er is geen koppeling met Corsa"));
+}
+
+QString TCorsaDienst::AddToCorsaZaak(int GebiedID, int SubjectID, int ZaakID,
+                                     const TDocumentMetadata& Metadata, const QString& VolgNummer,
+                                     const QString& Bestand)
+{
+    (void)ZaakID;
+    return AddToCorsa(GebiedID, SubjectID, Bestand, Metadata, VolgNummer);
+}
+
+void TSquitXODienst::PutDocument(int GebiedID, const QString& Bestand, const QString& ZaakNummer,
+                                 const QString& Omschrijving, const QString& Kenmerk,
+                                 const QString& Gebruiker)
+{
+    (void)GebiedID;
+    (void)Bestand;
+    (void)ZaakNummer;
+    (void)Omschrijving;
+    (void)Kenmerk;
+    (void)Gebruiker;
+    throw Exception(QStringLiteral("Er is geen koppeling met Squit XO"));
+}
+
 bool TZakenmagazijnDienst::SluitZaak(int ZaakID, TDateTime Einddatum)
 {
     (void)ZaakID;

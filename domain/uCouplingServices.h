@@ -64,7 +64,40 @@ public:
     virtual void MoveAllToDms(int SubjectID);
 };
 
+// What a document placed in the Corsa archive carries.
+struct TDocumentMetadata {
+    QString Relatie;
+    QString Onderwerp;
+    QString Inhoud;
+    QString Datum; // "dd/mm/yyyy"
+    QString Kenmerk;
+    QString Gebruiker;
+};
+
+// The Corsa archive (TmodCorsaKoppeling), per area. The stand-in has no archive: every
+// placement raises, so callers take their road for a failing archive.
+class TCorsaDienst {
+public:
+    virtual ~TCorsaDienst() = default;
+    // Into the subject's dossier; answers the archive's document identifier.
+    virtual QString AddToCorsa(int GebiedID, int SubjectID, const QString& Bestand,
+                               const TDocumentMetadata& Metadata, const QString& VolgNummer);
+    // Into the dossier of the case ZaakID.
+    virtual QString AddToCorsaZaak(int GebiedID, int SubjectID, int ZaakID, const TDocumentMetadata& Metadata,
+                                   const QString& VolgNummer, const QString& Bestand);
+};
+
+// Squit XO (TmodSquitXOCustomClientKoppeling.PutDocument). The stand-in raises likewise.
+class TSquitXODienst {
+public:
+    virtual ~TSquitXODienst() = default;
+    virtual void PutDocument(int GebiedID, const QString& Bestand, const QString& ZaakNummer,
+                             const QString& Omschrijving, const QString& Kenmerk, const QString& Gebruiker);
+};
+
 struct TCouplingServices {
+    std::shared_ptr<TCorsaDienst> Corsa = std::make_shared<TCorsaDienst>();
+    std::shared_ptr<TSquitXODienst> SquitXO = std::make_shared<TSquitXODienst>();
     std::shared_ptr<TZakenmagazijnDienst> Zakenmagazijn = std::make_shared<TZakenmagazijnDienst>();
     std::shared_ptr<TZsDmsDienst> ZsDms = std::make_shared<TZsDmsDienst>();
     std::shared_ptr<TStUFbgDienst> StUFbg = std::make_shared<TStUFbgDienst>();

@@ -9,6 +9,7 @@
 #include "common/uLog.h"
 #include "domain/dmDataParent.h"
 #include "domain/dmProcesControl.h"
+#include "platform/uLibreOffice.h"
 #include "printengine/uRtfFont.h"
 
 #include <QDir>
@@ -668,14 +669,10 @@ void TTekstproductie::InsertPiece(const QString& Name, TPieceKind Kind)
             else
                 file = folder + Name.toLower() + QStringLiteral(".rtf");
         }
-        if (!QFileInfo::exists(file)) {
-            // The Word file of that name would be converted first; that conversion is the
-            // output's, so a piece kept only in Word format fails here too.
-            const QString wordFile =
-                QFileInfo(file).path() + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".doc");
-            throw ETekstproductie((QFileInfo::exists(wordFile) ? file : wordFile) +
-                                  QStringLiteral(" niet gevonden"));
-        }
+        if (!QFileInfo::exists(file))
+            // A piece kept only in Word format is converted first.
+            ConvertWordToRtf(QFileInfo(file).path() + u'/' + QFileInfo(file).completeBaseName() +
+                             QStringLiteral(".doc"));
         bool ok = false;
         QString piece = ReadAnsiFile(file, ok);
         if (!ok)
@@ -1053,9 +1050,7 @@ bool TTekstproductie::Fill(const QString& Bron, const QString& Doel)
     Step();
     if (FPgbWord)
         FPgbWord->SetPosition(FPgbWord->Maximum());
-    // The output: the filled text saved as the target (conversion, opening, printing and
-    // mail are the output step's).
-    SaveText(FDoelDocument);
+    OutputStep();
     return true;
 }
 
@@ -1099,10 +1094,11 @@ bool TTekstproductie::GenerateDocument(const QString& Document, const QString& E
     // The warning to close a running word processor first has no counterpart here.
     Debug(QStringLiteral("start generating document (") + Document + u')');
     try {
-        // The registration that takes ExtraBeschrijving belongs to the dossier step, which
-        // follows the filling when DoSave is on.
-        Q_UNUSED(ExtraBeschrijving);
-        return Fill();
+        if (!Fill())
+            return false;
+        if (FDoSave)
+            RegisterDocument(Document, ExtraBeschrijving);
+        return true;
     } catch (const std::exception& e) {
         throw ETekstproductie(QStringLiteral("genereren document niet gelukt, de foutmelding is : ") + u'\r' +
                               MessageOf(e));
@@ -1120,50 +1116,4 @@ bool TTekstproductie::GenerateDocumentDryRun(const QString& Document)
                                      MessageOf(e)));
         return false;
     }
-}
-
-void TTekstproductie::MaakNamenBestanden(const QString& Bron, bool AskMail, const QString& ForceDoelDir)
-{
-    Q_UNUSED(AskMail); // the question letter or mail belongs to the mail output
-    const QString wordExt = Instelling(QStringLiteral("gebruik_van_docx_extensie")) == QLatin1String("ja")
-                                ? QStringLiteral(".docx")
-                                : QStringLiteral(".doc");
-    const QFileInfo bron(FBronDocument);
-    QString name = Bron;
-    if (name.isEmpty()) {
-        name = bron.fileName();
-        const QString ext = ExtractFileExt(name);
-        if (ext == QLatin1String(".rtf") || ext == QLatin1String(".doc") || ext == QLatin1String(".docx") ||
-            ext == QLatin1String(".txt"))
-            name.chop(ext.size());
-    }
-    QString folder;
-    if (FBronDocument.contains(u'/'))
-        folder = bron.path() + u'/';
-    else {
-        folder = PieceFolder();
-        Debug(QStringLiteral("Doeldir: ") + folder);
-    }
-    const bool hasTxt = QFileInfo::exists(folder + name + QStringLiteral(".txt"));
-    const bool hasRtf = QFileInfo::exists(folder + name + QStringLiteral(".rtf"));
-    Debug(QStringLiteral("Brondoc heeft txt-versie: ") + BoolToJaNee(hasTxt));
-    Debug(QStringLiteral("Brondoc heeft rtf-versie: ") + BoolToJaNee(hasRtf));
-    FBronDocument = folder + name + QStringLiteral(".rtf");
-    if (!hasRtf) {
-        // Making the RTF template from a Word file is the output's conversion.
-        const QString wordFile = folder + name + wordExt;
-        throw ETekstproductie((QFileInfo::exists(wordFile) ? FBronDocument : wordFile) +
-                              QStringLiteral(" niet gevonden"));
-    }
-    QString target = ForceDoelDir.isEmpty() ? FData.GetSubjectPath(FSubjectID) : ForceDoelDir;
-    if (!target.endsWith(u'/'))
-        target += u'/';
-    FDoelDocument =
-        MakeUniqueFileName(target + name + u'_' + FormatDateTime(QStringLiteral("yyyymmdd"), Date()),
-                           {QStringLiteral(".doc"), QStringLiteral(".docx"), QStringLiteral(".msg"),
-                            QStringLiteral(".pdf"), QStringLiteral(".rtf"), QStringLiteral(".txt")},
-                           false) +
-        QStringLiteral(".rtf");
-    Debug(QStringLiteral("Figured out brondoc: ") + FBronDocument);
-    Debug(QStringLiteral("Figured out doeldoc: ") + FDoelDocument);
 }

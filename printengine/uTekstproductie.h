@@ -13,9 +13,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class TmodDataParent;
 class TmodProcesControl;
+class TLibreOffice;
+class QPrinter;
 
 QOR_DECLARE_EXCEPTION(ETekstproductie, Exception)
 
@@ -33,6 +36,47 @@ public:
 };
 
 using TStatusEvent = std::function<void(const QString& Text)>;
+
+// The user's choices of the output; the default answers without a user (a letter, the
+// standard variant). The print engine's window installs the dialogs.
+class TUitvoerKeuzes {
+public:
+    virtual ~TUitvoerKeuzes() = default;
+    // "Brief of e-mail?": true after "E-mail".
+    virtual bool VraagMail() { return false; }
+    // The list "selecteer een document" of Lines (the first "Standaard", preselected):
+    // the chosen line's index, -1 when cancelled.
+    virtual int KiesVariant(const QStringList& Lines)
+    {
+        Q_UNUSED(Lines);
+        return 0;
+    }
+};
+TUitvoerKeuzes& UitvoerKeuzes();
+// Null puts the default back.
+void SetUitvoerKeuzes(std::shared_ptr<TUitvoerKeuzes> Value);
+
+// The mail window as the output step uses it; the mail coupling installs its factory.
+class TMailVenster {
+public:
+    virtual ~TMailVenster() = default;
+    virtual void SetDontOpen(bool Value) = 0;
+    virtual void PrepMail(int SubjectID, int ZaakID, int Reserved, const QString& Text) = 0;
+    // Sends the mail or shows it; the sent text is saved as TargetPath.
+    virtual void SendMessage(const QString& TargetPath) = 0;
+};
+using TMailVensterFactory = std::function<std::unique_ptr<TMailVenster>()>;
+// Null puts the stand-in back, which refuses: no mail window is coupled.
+void SetMailVensterFactory(TMailVensterFactory Factory);
+std::unique_ptr<TMailVenster> MaakMailVenster();
+
+// The printer a print goes to; by default the system's default printer (none raises).
+using TPrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
+void SetPrinterFactory(TPrinterFactory Factory);
+
+// The text between the tags "<usedot>" and "</usedot>" of a template text: the second pair
+// when the start tag occurs twice, else the first; empty without both tags.
+QString UseDotIn(const QString& Text);
 
 // The piece kinds of InsertPiece.
 enum TPieceKind { pkHeader, pkFooter, pkFooter2, pkFooter3, pkImport };
@@ -79,6 +123,28 @@ public:
     // bronbestanden), the target in ForceDoelDir or the subject's folder, named after the
     // template + "_" + today as yyyymmdd, made unique.
     void MaakNamenBestanden(const QString& Bron, bool AskMail, const QString& ForceDoelDir);
+    QString SelectVariant(const QString& Path);
+    QString ReadUseDot(const QString& Path);
+
+    // --- Output ------------------------------------------------------------------------
+    void OutputStep();
+    void ProduceViaWord();
+    void ConvertToWordFormat();
+    void OpenInWord(const QString& FileName, bool QuitAfter);
+    // Makes WordFile's RTF twin (same name, ".rtf") with LibreOffice.
+    void ConvertWordToRtf(const QString& WordFile);
+    // The three custom properties into the "docProps/custom.xml" of Package (DocumentName
+    // itself when empty), which must be a DOCX package.
+    void RunMacro(const QString& DocumentName, const QString& Package = QString());
+    TLibreOffice& LibreOffice();
+    void SetLibreOffice(std::unique_ptr<TLibreOffice> Value);
+
+    // --- Registration in the dossier ---------------------------------------------------
+    void RegisterDocument(const QString& Document, const QString& ExtraBeschrijving);
+    void CheckLinks();
+    void PutInCorsa(const QString& Document, const QString& Beschrijving, QString& ExternID, QString& MD5);
+    QString PutInSquitXO(const QString& DocumentNummer, const QString& ZaakNummer,
+                         const QString& Beschrijving);
 
     // --- Multi-document list -----------------------------------------------------------
     void AddDocMultiple(const QString& CombinedFileName);
@@ -158,6 +224,9 @@ private:
     QString LoopValue(const QString& Field, const QString& Value, bool Outer);
     QString VerstopLand();
     void SaveText(const QString& FileName);
+    bool NietHierOpenen();
+    QString WordExt();
+    void DeleteTempFile(const QString& FileName);
 
     TmodDataParent& FData;
     TmodProcesControl& FProcesControl;
@@ -187,4 +256,5 @@ private:
     TVoortgang* FPgbWord = nullptr;
     QString FVerstopLand;
     bool FVerstopLandGelezen = false;
+    std::unique_ptr<TLibreOffice> FLibreOffice;
 };

@@ -1,13 +1,17 @@
 // Prints the time of filling a three-page letter (200 tags, 10 conditions, a loop of 100
 // records, header and footer pieces) in-process, and of whole runs of YolPE_ora on it as the
-// main program starts it, on the fixture's SQLite database. Goals: a fill under 100 ms, a run
-// under 1.5 s.
+// main program starts it, on the fixture's SQLite database; the registration of a document
+// in the dossier on SQLite and (with the test server's variables set) PostgreSQL; a letter to
+// ".docx" and to PDF through LibreOffice. Goals: a fill under 100 ms, a run under 1.5 s, a
+// registration under 50 ms, a conversion under 5 s.
 #include "common/Win1252.h"
 #include "common/uLog.h"
 #include "desk/documents/uPrintJob.h"
 #include "domain/dmDataParent.h"
 #include "domain/dmHistory.h"
 #include "domain/dmProcesControl.h"
+#include "platform/uDesktopOpener.h"
+#include "platform/uLibreOffice.h"
 #include "printengine/uTekstproductie.h"
 #include "tests/support/TestFixture.h"
 
@@ -81,6 +85,41 @@ void Setting(TYolDatabase& db, const QString& name, const QString& value)
                            {{QStringLiteral("w"), value}, {QStringLiteral("n"), name}});
 }
 
+// Registers the same letter Count times; answers the mean in ms.
+double RegisterBench(testsupport::TFixtureDatabase& Fix, const QString& Folder, int Count)
+{
+    TYolDatabase& db = Fix.Db();
+    Setting(db, QStringLiteral("doelbestanden"), Folder + QStringLiteral("/doel/"));
+    db.CommitRetaining();
+    TmodDataParent mod(nullptr, &db);
+    mod.DataModuleCreate();
+    mod.SetGebruikernummer(testsupport::fixture::Medewerker);
+    TmodHistory history(mod);
+    TmodProcesControl control(mod, history);
+    control.DataModuleCreate();
+    TTekstproductie t(mod, control);
+    t.SetSubjectID(testsupport::fixture::SubjectBedrijf);
+    t.SetBedrijfID(testsupport::fixture::Bedrijf);
+    t.SetProcesID(testsupport::fixture::ProcesLopend);
+    t.SetProdukttypenr(1);
+    t.SetZaakNr(testsupport::fixture::ZaakLopend);
+    t.SetHuidigGebied(1);
+    t.SetDontOpen(true);
+    t.SetBronDocument(Folder + QStringLiteral("/bron/brief.rtf"));
+    const QString doel =
+        mod.GetSubjectPath(testsupport::fixture::SubjectBedrijf) + QStringLiteral("brief.rtf");
+    QDir().mkpath(QFileInfo(doel).path());
+    Write(doel, Frame(QStringLiteral("brief")));
+    t.SetDoelDocument(doel);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Count; ++i)
+        t.RegisterDocument(t.BronDocument(), QString());
+    const double mean = timer.nsecsElapsed() / 1e6 / Count;
+    control.DataModuleDestroy();
+    return mean;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,6 +127,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    SetDocumentOpener([](const QUrl&) { return true; });
     testsupport::TFixtureDatabase fix(dbSQLite);
     if (!fix.Available()) {
         std::printf("SQLite not available: %s\n", qPrintable(fix.Problem()));
@@ -133,6 +173,7 @@ int main(int argc, char** argv)
         t.SetBedrijfID(testsupport::fixture::Bedrijf);
         t.SetProcesID(testsupport::fixture::ProcesLopend);
         t.SetHuidigGebied(1);
+        t.SetDontOpen(true);
         TXMLParseError error;
         t.SetXMLInfo(ParseXMLSafely(xml.toUtf8(), error, "UTF-8"));
         QElapsedTimer timer;
@@ -185,5 +226,38 @@ int main(int argc, char** argv)
     std::printf(
         "run   SQLite  %d of %d runs made their letter; best %7.1f ms, mean %7.1f ms  goal < 1500 ms: %s\n",
         ok, Rounds, bestRun, total / Rounds, ok == Rounds && total / Rounds < 1500 ? "met" : "NOT met");
+
+    const int count = 50;
+    const double sqlite = RegisterBench(fix, dir.path(), count);
+    std::printf("register SQLite  %d documents, mean %7.2f ms per document  goal < 50 ms: %s\n", count,
+                sqlite, sqlite < 50 ? "met" : "NOT met");
+    if (!qEnvironmentVariableIsEmpty("JOVIK_TEST_PGHOST")) {
+        testsupport::TFixtureDatabase pg(dbPostgreSQL);
+        if (pg.Available()) {
+            const double ms = RegisterBench(pg, dir.path(), count);
+            std::printf("register PostgreSQL  %d documents, mean %7.2f ms per document  goal < 50 ms: %s\n",
+                        count, ms, ms < 50 ? "met" : "NOT met");
+        } else
+            std::printf("register PostgreSQL  not available: %s\n", qPrintable(pg.Problem()));
+    } else
+        std::printf("register PostgreSQL  skipped (no test server variables)\n");
+
+    // The filled letter to ".docx" and to PDF with LibreOffice (a fresh profile costs once).
+    TLibreOffice office;
+    office.SetProfileFolder(dir.filePath(QStringLiteral("profiel")));
+    const QString filled = dir.filePath(QStringLiteral("doel/bench.rtf"));
+    try {
+        office.ConvertTo(filled, dir.filePath(QStringLiteral("doel/opwarmen.pdf")));
+        for (const char* ext : {"docx", "pdf"}) {
+            QElapsedTimer timer;
+            timer.start();
+            office.ConvertTo(filled, dir.filePath(QStringLiteral("doel/bench.") + QLatin1String(ext)));
+            const double ms = timer.nsecsElapsed() / 1e6;
+            std::printf("convert letter to .%s in %7.1f ms  goal < 5000 ms: %s\n", ext, ms,
+                        ms < 5000 ? "met" : "NOT met");
+        }
+    } catch (const std::exception& e) {
+        std::printf("convert  LibreOffice failed: %s\n", e.what());
+    }
     return 0;
 }

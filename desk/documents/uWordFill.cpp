@@ -981,6 +981,13 @@ bool TWordFillDocument::ApplyUseDot(const QString& Folder, const QString& Overri
         UserInteraction().MessageDlg(Format("dotfile (%s) not found, ignoring", path), mtError, {mbOK});
         return false;
     }
+    InsertIntoTemplate(file, QStringLiteral("<usedot>") + written + QStringLiteral("</usedot>"));
+    Log(QStringLiteral("killed usedots etc."));
+    return true;
+}
+
+void TWordFillDocument::InsertIntoTemplate(const QString& file, const QString& Marker)
+{
     Log(Format("connecting to (%s)", file));
     const QString suffix = QFileInfo(file).suffix().toLower();
     QString docx = file;
@@ -1013,13 +1020,10 @@ bool TWordFillDocument::ApplyUseDot(const QString& Folder, const QString& Overri
     Log(QStringLiteral("found doemaarhier"));
     Log(QStringLiteral("file inserted"));
     flat = made->Flat();
-    const QString marker = QStringLiteral("<usedot>") + written + QStringLiteral("</usedot>");
-    const int m = int(flat.Text.indexOf(marker));
+    const int m = Marker.isEmpty() ? -1 : int(flat.Text.indexOf(Marker));
     if (m >= 0)
-        ReplaceFlat(flat, m, m + int(marker.size()), QString());
-    Log(QStringLiteral("killed usedots etc."));
+        ReplaceFlat(flat, m, m + int(Marker.size()), QString());
     F = std::move(made);
-    return true;
 }
 
 void TWordFillDocument::DeleteInvalidPiece(const TIsValid& IsValid)

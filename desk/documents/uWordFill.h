@@ -53,6 +53,10 @@ public:
     // instead (a full path, or a name in Folder). A missing template shows "dotfile (%s) not found,
     // ignoring". True when rebuilt.
     bool ApplyUseDot(const QString& Folder, const QString& Override);
+    // A new document from the Word template File (converted first when it is no DOCX
+    // package) with this document inserted at its first word "doemaarhier"; Marker, when
+    // given, is removed from the result. The print engine's Word path shares it.
+    void InsertIntoTemplate(const QString& File, const QString& Marker = QString());
     // Removes the conditional pieces IsValid refuses, pass after pass, then the table markers.
     void DeleteInvalidPiece(const TIsValid& IsValid);
     // "<header>", "<footer>", "<footer2>", "<footer3>" and "<import:naam>" near the start or

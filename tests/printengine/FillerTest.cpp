@@ -2,6 +2,7 @@
 // brace compensation, tables, loops and loop2 with their formats, the inserted pieces with
 // both marker roles and font renumbering, the dry run, and values that must come out as text.
 // Every produced RTF is checked for balanced groups.
+#include "platform/uLibreOffice.h"
 #include "tests/printengine/PrintEngineTestBase.h"
 
 using namespace testsupport;
@@ -182,8 +183,11 @@ TEST_P(PrintFillerTest, HeaderFootersAndImports)
     EXPECT_EQ(FillText(QStringLiteral("Tekst: <import:los.txt>."), QStringLiteral(".txt")),
               "Tekst: platte {tekst}\n.");
     EXPECT_EQ(FillError(QStringLiteral("<import:ontbreekt>")), Bron() + "ontbreekt.doc niet gevonden");
+    // A piece kept only as ".doc" is converted first; without LibreOffice that says so.
     WritePiece(QStringLiteral("woord.doc"), QStringLiteral("binary"));
-    EXPECT_EQ(FillError(QStringLiteral("<import:woord>")), Bron() + "woord.rtf niet gevonden");
+    FFiller->SetLibreOffice(std::make_unique<TLibreOffice>(FDir.filePath(QStringLiteral("geen/soffice"))));
+    EXPECT_TRUE(FillError(QStringLiteral("<import:woord>"))
+                    .startsWith(QStringLiteral("LibreOffice is niet gevonden")));
     EXPECT_EQ(FillError(QStringLiteral("<footer3>")), Bron() + "footer3.doc niet gevonden");
     // A piece that imports itself stops with an error instead of growing without end.
     WritePiece(QStringLiteral("zelf.rtf"), RtfDoc(QStringLiteral("<import:zelf>")));

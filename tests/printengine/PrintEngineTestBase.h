@@ -5,6 +5,7 @@
 #include "common/Win1252.h"
 #include "domain/dmHistory.h"
 #include "domain/dmProcesControl.h"
+#include "platform/uDesktopOpener.h"
 #include "printengine/uTekstproductie.h"
 #include "tests/domain/DomainTestBase.h"
 #include "tests/printengine/RtfCheck.h"
@@ -36,6 +37,40 @@ inline QString RtfBody(const QString& Rtf)
     return start < 0 || end < start ? Rtf : Rtf.mid(start + 6, end - start - 6);
 }
 
+// A mail as the output step handed it over.
+struct TSentMail {
+    int SubjectID = -1;
+    int ZaakID = -1;
+    QString Text;
+    QString Target;
+    bool DontOpen = false;
+};
+
+// The mail window's place: records the mail and saves its text as the target.
+class TRecordingMailVenster : public TMailVenster {
+public:
+    explicit TRecordingMailVenster(QList<TSentMail>& Sent) : FSent(Sent) {}
+    void SetDontOpen(bool Value) override { FMail.DontOpen = Value; }
+    void PrepMail(int SubjectID, int ZaakID, int, const QString& Text) override
+    {
+        FMail.SubjectID = SubjectID;
+        FMail.ZaakID = ZaakID;
+        FMail.Text = Text;
+    }
+    void SendMessage(const QString& TargetPath) override
+    {
+        FMail.Target = TargetPath;
+        QFile f(TargetPath);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(Win1252Encode(FMail.Text));
+        FSent << FMail;
+    }
+
+private:
+    QList<TSentMail>& FSent;
+    TSentMail FMail;
+};
+
 class PrintEngineTest : public DomainTest {
 public:
     void SetUp() override
@@ -44,6 +79,12 @@ public:
         if (!FMod)
             return;
         ASSERT_TRUE(FDir.isValid());
+        // What the desktop would open is recorded instead.
+        SetDocumentOpener([this](const QUrl& Url) {
+            FOpened << Url.toLocalFile();
+            return true;
+        });
+        SetMailVensterFactory([this] { return std::make_unique<TRecordingMailVenster>(FMails); });
         QDir(FDir.path()).mkpath(QStringLiteral("bron"));
         QDir(FDir.path()).mkpath(QStringLiteral("doel"));
         QDir(FDir.path()).mkpath(QStringLiteral("log"));
@@ -70,6 +111,9 @@ public:
             FControl->DataModuleDestroy();
         FControl.reset();
         FHistory.reset();
+        SetDocumentOpener(nullptr);
+        SetMailVensterFactory(nullptr);
+        SetUitvoerKeuzes(nullptr);
         DomainTest::TearDown();
     }
 
@@ -145,6 +189,8 @@ public:
     }
 
     QTemporaryDir FDir;
+    QStringList FOpened;
+    QList<TSentMail> FMails;
     std::unique_ptr<TmodHistory> FHistory;
     std::unique_ptr<TmodProcesControl> FControl;
     std::unique_ptr<TTekstproductie> FFiller;
