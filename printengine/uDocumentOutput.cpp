@@ -188,12 +188,12 @@ void SetMailVensterFactory(TMailVensterFactory Factory)
     MailFactorySlot() = std::move(Factory);
 }
 
-std::unique_ptr<TMailVenster> MaakMailVenster()
+std::unique_ptr<TMailVenster> MaakMailVenster(TmodDataParent& Data, int Gebied)
 {
     if (!MailFactorySlot())
         throw ETekstproductie(
             QStringLiteral("Er is geen mailvenster gekoppeld; de e-mail is niet verstuurd"));
-    return MailFactorySlot()();
+    return MailFactorySlot()(Data, Gebied);
 }
 
 void SetPrinterFactory(TPrinterFactory Factory)
@@ -399,7 +399,7 @@ bool TTekstproductie::NietHierOpenen()
 void TTekstproductie::OutputStep()
 {
     if (ExtractFileExt(FBronDocument) == QLatin1String(".txt")) {
-        std::unique_ptr<TMailVenster> mail = MaakMailVenster();
+        std::unique_ptr<TMailVenster> mail = MaakMailVenster(FData, FHuidigGebied);
         mail->SetDontOpen(true);
         mail->PrepMail(FSubjectID, FZaakNr, 0, FText);
         mail->SendMessage(FDoelDocument);

@@ -65,10 +65,11 @@ public:
     // Sends the mail or shows it; the sent text is saved as TargetPath.
     virtual void SendMessage(const QString& TargetPath) = 0;
 };
-using TMailVensterFactory = std::function<std::unique_ptr<TMailVenster>()>;
+// The window is made for the run's data module and its area.
+using TMailVensterFactory = std::function<std::unique_ptr<TMailVenster>(TmodDataParent& Data, int Gebied)>;
 // Null puts the stand-in back, which refuses: no mail window is coupled.
 void SetMailVensterFactory(TMailVensterFactory Factory);
-std::unique_ptr<TMailVenster> MaakMailVenster();
+std::unique_ptr<TMailVenster> MaakMailVenster(TmodDataParent& Data, int Gebied);
 
 // The printer a print goes to; by default the system's default printer (none raises).
 using TPrinterFactory = std::function<std::unique_ptr<QPrinter>()>;

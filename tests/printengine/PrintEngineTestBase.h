@@ -84,7 +84,8 @@ public:
             FOpened << Url.toLocalFile();
             return true;
         });
-        SetMailVensterFactory([this] { return std::make_unique<TRecordingMailVenster>(FMails); });
+        SetMailVensterFactory(
+            [this](TmodDataParent&, int) { return std::make_unique<TRecordingMailVenster>(FMails); });
         QDir(FDir.path()).mkpath(QStringLiteral("bron"));
         QDir(FDir.path()).mkpath(QStringLiteral("doel"));
         QDir(FDir.path()).mkpath(QStringLiteral("log"));
