@@ -93,6 +93,21 @@ private:
                     Envelope("<r:documentRegistrerenResponse xmlns:r=\"urn:d\"><r:documentIdentificatie>" +
                              id.toUtf8() + "</r:documentIdentificatie></r:documentRegistrerenResponse>")};
         }
+        if (operatie == "zaakDocumentenOpvragen") {
+            const QString zaak =
+                QString::fromUtf8(Tussen(r.Body, "<zaakIdentificatie>", "</zaakIdentificatie>"));
+            int ruimte = Tussen(r.Body, "<maximumAantal>", "</maximumAantal>").toInt();
+            QByteArray lijst;
+            for (auto d = FDocumenten.cbegin(); d != FDocumenten.cend() && ruimte > 0; ++d)
+                if (d->Zaak == zaak) {
+                    --ruimte;
+                    lijst += "<r:document><r:documentIdentificatie>" + d.key().toUtf8() +
+                             "</r:documentIdentificatie><r:zaakIdentificatie>" + zaak.toUtf8() +
+                             "</r:zaakIdentificatie></r:document>";
+                }
+            return {200, Envelope("<r:zaakDocumentenOpvragenResponse xmlns:r=\"urn:d\">" + lijst +
+                                  "</r:zaakDocumentenOpvragenResponse>")};
+        }
         const QString id =
             QString::fromUtf8(Tussen(r.Body, "<documentIdentificatie>", "</documentIdentificatie>"));
         const auto d = FDocumenten.find(id);
