@@ -1,6 +1,8 @@
 #include "desk/couplings/screens/uEdocsScreen.h"
 
 #include "common/uLog.h"
+#include "desk/couplings/clients/uZakenmagazijnClient.h"
+#include "desk/couplings/clients/uZsDmsClient.h"
 #include "ui_uEdocsScreen.h"
 
 #include <QCloseEvent>
@@ -93,4 +95,11 @@ void RemoveEDocsScreen()
     gDienst.reset();
     delete gScreen;
     gScreen = nullptr;
+}
+
+void InstallOutsideCouplings(TmodDataParent& Data, QWidget* MainWindow)
+{
+    InstallZakenmagazijnClient(Data);
+    InstallZsDmsClient(Data);
+    InstallEDocsScreen(Data, MainWindow);
 }

@@ -6,6 +6,7 @@
 #include "domain/uCouplingServices.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <memory>
 
 class QLabel;
@@ -44,20 +45,28 @@ private:
 };
 
 // The domain's eDocs service on the window.
+// The domain's eDocs service on the window; once the window is gone it moves nothing.
 class TEDocsDienstScherm : public TEDocsDienst {
 public:
-    explicit TEDocsDienstScherm(TfrmEDocsScreen& AScreen) : FScreen(AScreen) {}
-    void MoveAllToDms(int SubjectID) override { FScreen.MoveAllToDms(SubjectID); }
+    explicit TEDocsDienstScherm(TfrmEDocsScreen& AScreen) : FScreen(&AScreen) {}
+    void MoveAllToDms(int SubjectID) override
+    {
+        if (FScreen)
+            FScreen->MoveAllToDms(SubjectID);
+    }
     QString GetFile(int SubjectId, const QString& ExternID, const QString& FileName) override
     {
-        return FScreen.GetFile(SubjectId, ExternID, FileName);
+        return FScreen ? FScreen->GetFile(SubjectId, ExternID, FileName) : QString();
     }
 
 private:
-    TfrmEDocsScreen& FScreen;
+    QPointer<TfrmEDocsScreen> FScreen;
 };
 
 // The program's start-up: the window is made once and lives as long as the program; its
 // service goes into CouplingServices(). Remove before the data module goes.
 void InstallEDocsScreen(TmodDataParent& Data, QWidget* MainWindow);
 void RemoveEDocsScreen();
+// A program's start-up, beside its user interaction: the case store, the ZS-DMS client and
+// the upload window go into CouplingServices().
+void InstallOutsideCouplings(TmodDataParent& Data, QWidget* MainWindow);
