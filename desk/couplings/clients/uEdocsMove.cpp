@@ -325,8 +325,9 @@ bool TDmsVerplaatsing::MoveFile(TRij& Rij)
     if (!Rij.ExternID.isEmpty()) {
         Debug(Format(QStringLiteral("update in %s: %s"), FDmsName, bestand));
         if (FUseZsDms)
-            TZsDmsClient::UpdateDocument(bestand, Rij.ExternID);
-        FeDocsClient->UpdateDocument(bestand, Rij.ExternID);
+            TZsDmsClient::UpdateDocument(bestand, Rij.ExternID); // refuses: ZS-DMS takes no versions
+        else
+            FeDocsClient->UpdateDocument(bestand, Rij.ExternID);
     } else {
         Debug(Format(QStringLiteral("write to %s: %s"), FDmsName, bestand));
         bool overslaan = false;

@@ -215,7 +215,15 @@ TEST_P(EDocsScreenTest, ARefusedUploadLeavesFileAndRowAndTheRunGoesOn)
 {
     EDocsStandIn edocs(FServer);
     edocs.Weiger(QStringLiteral("aanhangsel.pdf"));
+    // A row whose path leads out of the subject's folder is sought by its bare name inside it.
+    Exec(QStringLiteral(
+        "INSERT INTO DOCUMENT (DOCUMENTID, STAPNR, PROCESNR, SUBJECTNR, ZAAKNR, PRODUKTTYPENR, NAAM, "
+        "PAD) VALUES (5, 1, 1, 1, 1, 1, 'Buiten', '../buiten.pdf')"));
+    FFix->Db().CommitRetaining();
+    WriteFileBytes(FRoot.filePath(QStringLiteral("buiten.pdf")), "%PDF buiten");
     Run();
+    EXPECT_TRUE(QFile::exists(FRoot.filePath(QStringLiteral("buiten.pdf"))));
+    EXPECT_TRUE(Text(QStringLiteral("SELECT EXTERNID FROM DOCUMENT WHERE DOCUMENTID = 5")).isEmpty());
     ASSERT_EQ(FUi->Messages().size(), 1);
     EXPECT_TRUE(
         FUi->Messages()[0].contains(QStringLiteral("Fout bij uploaden van document ") + FMap +
@@ -253,8 +261,10 @@ TEST_P(EDocsScreenTest, ZsDmsSkipsACaseWithoutKeyAfterOneMessage)
                           "zsdms_externe_adres_vrijeberichten"})
         SetSetting(a, FServer.Url(QStringLiteral("/zs")));
     Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK-1' WHERE ZAAKID = 1"));
+    Exec(QStringLiteral("UPDATE DOCUMENTP SET EXTERNID = 'OUD-1' WHERE DOCUMENTPID = 1"));
+    FFix->Db().ExecuteSQLStatement(QStringLiteral("UPDATE ONTHEFFING SET DATUMVERLENING = :d"),
+                                   {{QStringLiteral("d"), QDateTime(QDate(2099, 1, 1), QTime(12, 0))}});
     FFix->Db().CommitRetaining();
-    QList<HttpRequest> berichten;
     int documenten = 0;
     FServer.SetHandler([&](const HttpRequest& r) -> HttpReply {
         if (r.Header("SOAPAction").contains("genereer"))
@@ -285,8 +295,26 @@ TEST_P(EDocsScreenTest, ZsDmsSkipsACaseWithoutKeyAfterOneMessage)
         Text(QStringLiteral("SELECT EXTERNID FROM DOCUMENT WHERE DOCUMENTID = 2")).startsWith(u"DOC-"));
     EXPECT_EQ(Text(QStringLiteral("SELECT MD5CHECKSUM FROM DOCUMENT WHERE DOCUMENTID = 2")).size(), 32);
     EXPECT_FALSE(QFile::exists(FMap + QStringLiteral("ontheffing.pdf")));
+    // A grant date in the future goes out as today.
+    const QDate vandaag = DateTimeToQDateTime(Now()).date();
+    for (const HttpRequest& r : FServer.Requests())
+        if (r.Body.contains("ontheffing.pdf")) {
+            EXPECT_TRUE(r.Body.contains("<ZKN:creatiedatum>" +
+                                        vandaag.toString(QStringLiteral("yyyyMMdd")).toLatin1()));
+            EXPECT_TRUE(r.Body.contains("<ZKN:titel>Terras &amp; zo</ZKN:titel>"));
+            EXPECT_TRUE(r.Body.contains("<ZKN:beschrijving>Vergunning</ZKN:beschrijving>"));
+            EXPECT_TRUE(r.Body.contains("<ZKN:dct.omschrijving>Overige</ZKN:dct.omschrijving>"));
+        }
     EXPECT_FALSE(QFile::exists(FMap + QStringLiteral("brief.txt")));
     EXPECT_TRUE(log.Text().contains(melding));
+    // A new version is not offered by ZS-DMS: that row is reported and stays, the run goes on.
+    EXPECT_EQ(FUi->Messages().size(), 2);
+    EXPECT_TRUE(FUi->Messages().contains(
+        QStringLiteral("Fout bij uploaden van document ") + FMap +
+        QStringLiteral(
+            "paspoort.png naar DMS. Originele foutmelding: Not implemented: TZsDmsClient.UpdateDocument.")))
+        << FUi->Messages().join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(FMap + QStringLiteral("paspoort.png")));
     SetGuidHexSource({});
 }
 
