@@ -140,6 +140,14 @@ void TEDocsDienst::MoveAllToDms(int SubjectID)
     (void)SubjectID;
 }
 
+QString TEDocsDienst::GetFile(int SubjectId, const QString& ExternID, const QString& FileName)
+{
+    (void)SubjectId;
+    (void)ExternID;
+    (void)FileName;
+    return {};
+}
+
 TCouplingServices& CouplingServices()
 {
     static TCouplingServices services;

@@ -62,6 +62,8 @@ class TEDocsDienst {
 public:
     virtual ~TEDocsDienst() = default;
     virtual void MoveAllToDms(int SubjectID);
+    // The local path of the fetched eDocs document; the stand-in has none (empty).
+    virtual QString GetFile(int SubjectId, const QString& ExternID, const QString& FileName);
 };
 
 // What a document placed in the Corsa archive carries.

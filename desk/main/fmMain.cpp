@@ -13,6 +13,7 @@
 #include "common/uYolUtil.h"
 #include "desk/admin/uInlog.h"
 #include "desk/admin/uRechten.h"
+#include "desk/couplings/screens/uEdocsScreen.h"
 #include "desk/main/fmSplashScreen.h"
 #include "domain/dmData.h"
 #include "domain/dmDataParent.h"
@@ -863,7 +864,10 @@ std::unique_ptr<TfrmMain> StartJovikOra(TStartOptions Options)
     // The global objects in their order (the engine makes its user register when first used).
     Log();
     YolDatabase();
+    const bool couplings = Options.InstallCouplings;
     auto main = std::make_unique<TfrmMain>(std::move(Options));
+    if (couplings)
+        InstallOutsideCouplings(main->modDataParent(), main.get());
     QApplication::setApplicationDisplayName(QStringLiteral("Yolvarium"));
     if (TfrmSplashScreen* splash = main->frmSplashScreen()) {
         splash->show();

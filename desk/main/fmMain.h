@@ -42,6 +42,7 @@ struct TStartOptions {
     QString ProcesEigenaar;             // empty: the login name of the process owner
     bool UseProgramArguments = true;    // Arguments empty: take the program's command line
     bool InstallUserInteraction = true; // the Qt dialogs (tests install their own)
+    bool InstallCouplings = false;      // the real outside clients (tests keep their stand-ins)
     TMainServices Services;
 };
 

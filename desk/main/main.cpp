@@ -6,6 +6,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    std::unique_ptr<TfrmMain> window = StartJovikOra({});
+    TStartOptions options;
+    options.InstallCouplings = true;
+    std::unique_ptr<TfrmMain> window = StartJovikOra(std::move(options));
     return app.exec();
 }

@@ -24,6 +24,7 @@ struct TestHttpServer::Shared {
     quint16 Port = 0;
     QList<HttpReply> Script;
     QList<HttpRequest> Requests;
+    std::function<HttpReply(const HttpRequest&)> Handler;
 };
 
 QByteArray HttpRequest::Header(const QByteArray& Name) const
@@ -119,12 +120,17 @@ private:
     void Answer(QTcpSocket* Socket, const HttpRequest& Request)
     {
         HttpReply reply;
+        std::function<HttpReply(const HttpRequest&)> handler;
         {
             std::lock_guard<std::mutex> lock(FShared->Mutex);
             FShared->Requests << Request;
             if (!FShared->Script.isEmpty())
                 reply = FShared->Script.takeFirst();
+            else if (FShared->Handler)
+                handler = FShared->Handler;
         }
+        if (handler)
+            reply = handler(Request);
         if (reply.Silent)
             return;
         QPointer<QTcpSocket> socket(Socket);
@@ -215,6 +221,12 @@ void TestHttpServer::Script(const QList<HttpReply>& Replies)
 {
     std::lock_guard<std::mutex> lock(FShared->Mutex);
     FShared->Script = Replies;
+}
+
+void TestHttpServer::SetHandler(std::function<HttpReply(const HttpRequest&)> Handler)
+{
+    std::lock_guard<std::mutex> lock(FShared->Mutex);
+    FShared->Handler = std::move(Handler);
 }
 
 void TestHttpServer::SetKeepBodies(bool Keep)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -44,6 +45,9 @@ public:
     QString Url(const QString& Path = QStringLiteral("/")) const;
     // Replies in order, one a request; after the script the default reply (200, empty body).
     void Script(const QList<HttpReply>& Replies);
+    // Answers every request once the script is used up (a stand-in that keeps state); it runs
+    // in the server's thread while the client waits.
+    void SetHandler(std::function<HttpReply(const HttpRequest&)> Handler);
     // Without bodies only heads and body sizes are recorded (for large uploads).
     void SetKeepBodies(bool Keep);
     QList<HttpRequest> Requests() const;

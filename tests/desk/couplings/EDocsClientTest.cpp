@@ -5,9 +5,12 @@
 #include "desk/couplings/clients/ueDocsClient.h"
 #include "domain/dmDataParent.h"
 #include "tests/desk/couplings/CouplingTestSupport.h"
+#include "tests/desk/couplings/EDocsStandIn.h"
 #include "tests/support/TestFixture.h"
 #include "tests/support/TestHttpServer.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -192,6 +195,89 @@ TEST_P(EDocsClientTest, AnswerFormsAndCaseRegistration)
     EXPECT_TRUE(
         registratie.contains("Content-Type: application/octetstream\r\nContent-Transfer-Encoding: binary"));
     EXPECT_TRUE(registratie.contains(">\r\n\r\ninhoud\r\n--MIME_b:")); // the bytes behind the empty line
+}
+
+TEST_P(EDocsClientTest, FetchedContentsMd5GoesOntoDocumentOrGesDocument)
+{
+    FFix->Db().ExecuteSQLStatement(QStringLiteral("INSERT INTO DOCUMENT (DOCUMENTID, STAPNR, PROCESNR, "
+                                                  "SUBJECTNR, ZAAKNR, NAAM, PAD) VALUES (70, 1, 1, 1, 1, "
+                                                  "'a', 'a.pdf')"));
+    FFix->Db().ExecuteSQLStatement(QStringLiteral(
+        "INSERT INTO GES_DOCUMENT (GES_DOCUMENTID, ZAAKNR, NAAM, PAD) VALUES (71, 1, 'b', 'b.pdf')"));
+    FFix->Db().CommitRetaining();
+    TeDocsClient client(*FMod, 1, QStringLiteral("YOL"));
+    QTemporaryDir dir;
+    const struct {
+        int Id;
+        bool Ges;
+        const char* Tabel;
+        QByteArray Inhoud;
+    } cases[] = {{70, false, "DOCUMENT", "%PDF eerste"}, {71, true, "GES_DOCUMENT", "%PDF tweede"}};
+    for (const auto& c : cases) {
+        FServer.Script({{200, Info("D")}, {200, Inline("x.pdf", "application/pdf", c.Inhoud)}});
+        const QString pad = dir.filePath(QStringLiteral("%1.pdf").arg(c.Id));
+        ASSERT_TRUE(client.GetDocument(c.Id, QStringLiteral("D"), pad, c.Ges, true));
+        const QString md5 = QString::fromLatin1(
+            QCryptographicHash::hash(c.Inhoud, QCryptographicHash::Md5).toHex().toUpper());
+        EXPECT_EQ(FFix->Db().GetText(QStringLiteral("SELECT MD5CHECKSUM FROM %1 WHERE %1ID = %2")
+                                         .arg(QLatin1String(c.Tabel))
+                                         .arg(c.Id)),
+                  md5)
+            << c.Tabel;
+    }
+    // The history fetch left the DOCUMENT row (same key space) alone.
+    EXPECT_EQ(FFix->Db().GetText(QStringLiteral("SELECT MD5CHECKSUM FROM DOCUMENT WHERE DOCUMENTID = 70")),
+              QString::fromLatin1(
+                  QCryptographicHash::hash("%PDF eerste", QCryptographicHash::Md5).toHex().toUpper()));
+}
+
+TEST_P(EDocsClientTest, AgainstTheStandInACaseListsTenAndAnUnchangedFileSendsNoVersion)
+{
+    EDocsStandIn edocs(FServer);
+    TeDocsClient client(*FMod, 1, QStringLiteral("YOL"));
+    FFix->Db().ExecuteSQLStatement(
+        QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'DHW.2021.1' WHERE ZAAKID = 1"));
+    FFix->Db().CommitRetaining();
+    QTemporaryDir dir;
+    QStringList ids;
+    for (int i = 1; i <= 11; ++i) {
+        const QString bestand = dir.filePath(QStringLiteral("doc%1.pdf").arg(i));
+        WriteFileBytes(bestand, "%PDF " + QByteArray::number(i));
+        QString id;
+        ASSERT_TRUE(client.AddDocument(id, QStringLiteral("DHW.2021.1"), bestand, dtBijlage,
+                                       QStringLiteral("d"), rvVertrouwelijk));
+        ids << id;
+    }
+    const auto lijst = client.GetAllDocuments(1);
+    ASSERT_EQ(lijst.size(), 10u);
+    EXPECT_EQ(lijst.front()->FIdentificatie, ids.front());
+    EXPECT_EQ(lijst.front()->FZaakIdentificatie, QStringLiteral("DHW.2021.1"));
+    EXPECT_TRUE(FServer.Requests().last().Body.contains("<maximumAantal>10</maximumAantal>"));
+
+    const QString bestand = dir.filePath(QStringLiteral("doc1.pdf"));
+    client.UpdateDocument(bestand, ids.front());
+    client.UpdateDocument(bestand, ids.front());
+    EXPECT_EQ(edocs.Aantal(QStringLiteral("documentVersieToevoegen")), 0);
+    WriteFileBytes(bestand, "%PDF gewijzigd");
+    client.UpdateDocument(bestand, ids.front());
+    EXPECT_EQ(edocs.Aantal(QStringLiteral("documentVersieToevoegen")), 1);
+    EXPECT_EQ(edocs.Documenten()[ids.front()].Inhoud, QByteArray("%PDF gewijzigd"));
+    client.UpdateDocument(bestand, ids.front());
+    EXPECT_EQ(edocs.Aantal(QStringLiteral("documentVersieToevoegen")), 1);
+}
+
+TEST_P(EDocsClientTest, ATruncatedMtomAnswerWritesNothing)
+{
+    TeDocsClient client(*FMod, 1, QStringLiteral("YOL"));
+    QTemporaryDir dir;
+    const QByteArray volledig = Mtom("%PDF inhoud die halverwege afbreekt");
+    const QByteArray afgebroken = volledig.left(volledig.indexOf("halverwege"));
+    FServer.Script({{200, Info("D9")}, {200, afgebroken}});
+    const QString pad = dir.filePath(QStringLiteral("d9.pdf"));
+    EXPECT_EQ(Raised([&] { client.GetDocument(-1, QStringLiteral("D9"), pad, false, false); }),
+              QStringLiteral("\"--uuid\" not found after start of attachment"));
+    EXPECT_FALSE(QFileInfo::exists(pad));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 TEST(EDocsClientStaticTest, ContentTypesAndAttachmentCut)

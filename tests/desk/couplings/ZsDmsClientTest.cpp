@@ -225,6 +225,28 @@ TEST_P(ZsDmsClientTest, SuspensionPairAndSkipRules)
     EXPECT_EQ(FServer.RequestCount(), 4);
 }
 
+TEST_P(ZsDmsClientTest, StatusAndResultUpdatesAsExpected)
+{
+    FFix->Db().ExecuteSQLStatement(
+        QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK-7' WHERE ZAAKID = 1"));
+    TZsDmsClient client(*FMod, 1);
+    FSleutel = 0;
+    FServer.Script({{200, Bv03(1)}, {200, Bv03(3)}, {200, Bv03(5)}});
+    client.ActualiseerZaakstatus(fixture::ZaakLopend, QStringLiteral("ACC"), QStringLiteral("mw1"));
+    client.UpdateZaak(fixture::ZaakLopend, QStringLiteral("verlenen"), EncodeDate(2021, 8, 1),
+                      EncodeDate(2021, 7, 15));
+    client.UpdateZaak(fixture::ZaakLopend,
+                      QStringLiteral("<ZKN:omschrijving>Terras &amp; zo</ZKN:omschrijving>"));
+    const QList<HttpRequest> r = FServer.Requests();
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_TRUE(Naar(r[0], "/asynchroon", "actualiseerZaakstatus_Lk01"));
+    EXPECT_TRUE(Naar(r[1], "/asynchroon", "updateZaak_Lk01"));
+    EXPECT_TRUE(Naar(r[2], "/asynchroon", "updateZaak_Lk01"));
+    ExpectFile(r[0], "zsdms-client-status.xml");
+    ExpectFile(r[1], "zsdms-client-update-resultaat.xml");
+    ExpectFile(r[2], "zsdms-client-update-tekst.xml");
+}
+
 TEST_P(ZsDmsClientTest, ListsDocumentsAndFetchesEach)
 {
     TZsDmsClient client(*FMod, 1);
