@@ -1,11 +1,14 @@
 // Jovik_ora: the main desktop program.
 #include "desk/main/fmMain.h"
+#include "desk/subjects/uBedrijf.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    std::unique_ptr<TfrmMain> window = StartJovikOra({});
+    TStartOptions options;
+    options.Services.SubjectVensters = std::make_shared<TBedrijfVensters>();
+    std::unique_ptr<TfrmMain> window = StartJovikOra(std::move(options));
     return app.exec();
 }
