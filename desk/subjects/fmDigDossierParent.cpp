@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QTreeWidget>
+#include <cmath>
 #include <optional>
 
 using namespace subjectregels;
@@ -45,7 +46,7 @@ std::optional<qint64> Centen(const QVariant& V)
 {
     if (V.isNull())
         return std::nullopt;
-    return V.toLongLong();
+    return qint64(std::llround(V.toDouble()));
 }
 
 // Fills a list inside one update and releases it on every way out.
@@ -151,7 +152,7 @@ void TsfmDigDossierParent::UpdateUILegesList(QTreeWidget& List)
         const std::optional<QDate> start = Datum(q->FieldByName(QStringLiteral("PERIODESTART")));
         const std::optional<QDate> eind = Datum(q->FieldByName(QStringLiteral("PERIODEEIND")));
         row->setText(2, start ? PeriodeTekst(*start, eind) : QString());
-        const qint64 waarde = q->FieldByName(QStringLiteral("WAARDE")).toLongLong();
+        const qint64 waarde = qint64(std::llround(q->FieldByName(QStringLiteral("WAARDE")).toDouble()));
         qint64 centen = waarde;
         const int pt = Getal(produkt);
         if (waarde < 1 && (pt == 5 || pt == 11) && start) {

@@ -6,6 +6,7 @@
 
 #include "enginebinding/dmXmlMotorImportExport.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTimer>
@@ -285,8 +286,12 @@ TEST_P(BedrijfVensterTest, PruningFollowsTheRights)
     EXPECT_EQ(w->Dossier().ActivePage(), TsfmBedrijfOverzicht::PaginaGeenToegang);
     w->Dossier().ShowPage(1);
     EXPECT_EQ(w->Dossier().ActivePage(), 1);
-    w->Dossier().Pages().resize(700, 420);
-    w->resize(882, 650);
+    // Not in an application: no box, current data in black.
+    EXPECT_EQ(w->Dossier().Ges_BedrijfID(), -1);
+    EXPECT_TRUE(Child<QCheckBox>(w->Dossier(), QStringLiteral("chkToonAanvraagInfo"))->isHidden());
+    EXPECT_TRUE(Child<QCheckBox>(w->Dossier(), QStringLiteral("chkToonAanvraagInfo"))->isChecked());
+    EXPECT_EQ(Label(*w, "txtOverzichtHandelsnaam"), QStringLiteral("Rechten"));
+    QTRY_VERIFY(!w->tmrResize().isActive());
     w->grab().save(QStringLiteral("/tmp/i30-pruned.png"));
     w->close();
 }
@@ -294,11 +299,16 @@ TEST_P(BedrijfVensterTest, PruningFollowsTheRights)
 TEST_P(BedrijfVensterTest, OverviewLabelsAndCheckBoxesInAnApplication)
 {
     const int id = fixture::SubjectBedrijf; // in an application
-    Exec(QStringLiteral("UPDATE BEDRIJF SET NAAM = :n, MOBIELNUMMER = '06-1', TELEFOONNUMMER = '020-2' WHERE "
-                        "BEDRIJFID = %1")
+    Exec(QStringLiteral("UPDATE BEDRIJF SET NAAM = :n, MOBIELNUMMER = '06-1', TELEFOONNUMMER = '020-2' "
+                        "WHERE BEDRIJFID = %1")
              .arg(fixture::Bedrijf),
          {{QStringLiteral("n"), QStringLiteral("Café \"De Hoek\" & <Zn>")}});
     Recht(QStringLiteral("bt0"), 1);
+    Exec(QStringLiteral(
+             "INSERT INTO GES_BEDRIJF (GES_BEDRIJFID, BEDRIJFNR, HUIDIG, NAAM, STRAAT, STRAATNUMMER, "
+             "TELEFOONNUMMER) VALUES (77, %1, 1, 'Oude Hoek', 'Markt 1', 1, '010-9')")
+             .arg(fixture::Bedrijf));
+    const QString huidig = QStringLiteral("Café \"De Hoek\" & <Zn>");
     for (const char* optie : {"nee", "ja"}) {
         SetInstelling(QStringLiteral("overzicht_met_vergunning"), QString::fromLatin1(optie));
         Begin();
@@ -308,31 +318,184 @@ TEST_P(BedrijfVensterTest, OverviewLabelsAndCheckBoxesInAnApplication)
         auto* chk = Child<QCheckBox>(d, QStringLiteral("chkToonAanvraagInfo"));
         auto* chk2 = Child<QCheckBox>(d, QStringLiteral("chkToonAanvraagInfoVergunning"));
         const bool ja = QByteArray(optie) == "ja";
+        QTRY_VERIFY(!w->tmrResize().isActive());
         EXPECT_EQ(d.ActivePage(), ja ? 0 : 1);
-        if (d.Ges_BedrijfID() >= 0) {
-            EXPECT_EQ(chk->isChecked(), !ja);
-            EXPECT_EQ(chk2->isChecked(), chk->isChecked());
-        }
+        EXPECT_EQ(d.Ges_BedrijfID(), 77);
+        EXPECT_FALSE(chk->isHidden());
+        EXPECT_FALSE(chk2->isHidden());
+        EXPECT_EQ(chk->isChecked(), !ja);
+        EXPECT_EQ(chk2->isChecked(), chk->isChecked());
         d.ShowPage(1);
+        const auto kleur = [&d] {
+            return Child<QLabel>(d, QStringLiteral("txtOverzichtHandelsnaam"))
+                ->palette()
+                .color(QPalette::WindowText);
+        };
         if (!ja) {
-            EXPECT_EQ(Label(d, "txtOverzichtHandelsnaam"), QStringLiteral("Café \"De Hoek\" & <Zn>"));
+            EXPECT_EQ(Label(d, "txtOverzichtHandelsnaam"), huidig);
             EXPECT_EQ(Label(d, "txtOverzichtNummer"), QStringLiteral("06-1 / 020-2"));
-            EXPECT_EQ(Label(d, "txtOverzichtTerras").isEmpty(), false);
+            EXPECT_EQ(Label(d, "txtOverzichtTerras"), QStringLiteral("Geen terras aanwezig"));
+            EXPECT_EQ(kleur(), QColor(Qt::black));
+        } else {
+            EXPECT_EQ(Label(d, "txtOverzichtHandelsnaam"), QStringLiteral("Oude Hoek"));
+            EXPECT_EQ(Label(d, "txtOverzichtNummer"), QStringLiteral("010-9"));
+            EXPECT_EQ(kleur(), HistorieKleur);
         }
         w->grab().save(QStringLiteral("/tmp/i30-overzicht-%1.png").arg(QString::fromLatin1(optie)));
-        if (d.Ges_BedrijfID() >= 0) {
-            chk2->click();
-            EXPECT_EQ(chk->isChecked(), chk2->isChecked());
-            const QColor k = Child<QLabel>(d, QStringLiteral("txtOverzichtHandelsnaam"))
-                                 ->palette()
-                                 .color(QPalette::WindowText);
-            EXPECT_EQ(k, chk->isChecked() ? QColor(Qt::black) : HistorieKleur);
-        }
+        // Either box switches both and every page with them.
+        QTest::mouseClick(chk, Qt::LeftButton, {}, QPoint(6, chk->height() / 2));
+        EXPECT_EQ(chk->isChecked(), ja);
+        EXPECT_EQ(chk2->isChecked(), ja);
+        EXPECT_EQ(kleur(), ja ? QColor(Qt::black) : HistorieKleur);
+        EXPECT_EQ(Label(d, "txtOverzichtHandelsnaam"), ja ? huidig : QStringLiteral("Oude Hoek"));
         d.ShowPage(0);
         w->grab().save(QStringLiteral("/tmp/i30-vergunning-%1.png").arg(QString::fromLatin1(optie)));
         w->close();
         main.reset();
     }
+}
+
+TEST_P(BedrijfVensterTest, SuspensionAroundNowAndHandOverYesNo)
+{
+    TNieuwSubject s;
+    s.Naam = QStringLiteral("Opschorting");
+    const int id = AddSubject(s);
+    const int proces = Int(QStringLiteral("SELECT MIN(PROCESID) FROM PROCES WHERE SUBJECTNR = %1").arg(id));
+    struct TGeval {
+        TDateTime Wanneer;
+        bool Getoond;
+    };
+    const TGeval gevallen[] = {{FixedNow - 1.0 / 24, false}, {FixedNow, true}, {FixedNow + 3, true}};
+    Begin();
+    for (const TGeval& g : gevallen) {
+        Exec(QStringLiteral("UPDATE PROCES SET OPSCHORTING = :o WHERE PROCESID = %1").arg(proces),
+             {{QStringLiteral("o"), When(g.Wanneer)}});
+        TfrmBedrijf* w = qobject_cast<TfrmBedrijf*>(main->OpenBedrijf(id, proces, false, false, QString()));
+        ASSERT_NE(w, nullptr);
+        TsfmBedrijfOverzicht& d = w->Dossier();
+        EXPECT_EQ(Child<QLabel>(d, QStringLiteral("txtOverzichtOpschorting"))->isVisibleTo(&d), g.Getoond);
+        if (g.Getoond) {
+            EXPECT_EQ(Label(d, "txtOverzichtOpschorting"),
+                      DateTimeToQDateTime(g.Wanneer).date().toString(QStringLiteral("dd-MM-yyyy")));
+        }
+        w->close();
+    }
+    // The hand-over: No restores the choice, Yes moves every process.
+    TfrmBedrijf* w = Open(id);
+    ASSERT_NE(w, nullptr);
+    auto* cbx = Child<QComboBox>(w->Dossier(), QStringLiteral("cbxGebruiker"));
+    ASSERT_TRUE(cbx->isEnabled());
+    const int eigen = cbx->currentIndex();
+    const int ander = cbx->findData(fixture::Beheerder);
+    ASSERT_GE(ander, 0);
+    headless->QueueAnswer(mrNo);
+    cbx->setCurrentIndex(ander);
+    emit cbx->activated(ander);
+    EXPECT_EQ(cbx->currentIndex(), eigen);
+    EXPECT_EQ(Int(QStringLiteral("SELECT MAX(GEBRUIKERNR) FROM PROCES WHERE SUBJECTNR = %1").arg(id)),
+              fixture::Medewerker);
+    headless->QueueAnswer(mrYes);
+    cbx->setCurrentIndex(ander);
+    emit cbx->activated(ander);
+    EXPECT_TRUE(Messages().join(u'\n').contains(
+        QStringLiteral("Weet u zeker dat u alle processen wilt overdragen aan ") + cbx->itemText(ander) +
+        u'?'));
+    EXPECT_EQ(cbx->currentIndex(), ander);
+    EXPECT_EQ(Int(QStringLiteral("SELECT MIN(GEBRUIKERNR) FROM PROCES WHERE SUBJECTNR = %1").arg(id)),
+              fixture::Beheerder);
+    w->close();
+}
+
+TEST_P(BedrijfVensterTest, FillersPersonsFeesAndPenalties)
+{
+    const int id = fixture::SubjectBedrijf;
+    TYolDatabase& db = fx->Db();
+    const int rp = db.GetAnyID(QStringLiteral("GEN_PERSOONID"));
+    const int gevaar = db.GetAnyID(QStringLiteral("GEN_PERSOONID"));
+    Exec(QStringLiteral(
+             "INSERT INTO PERSOON (PERSOONID, ISRECHTSPERSOON, NAAM) VALUES (%1, 1, 'Holding & <Co>')")
+             .arg(rp));
+    Exec(QStringLiteral(
+             "INSERT INTO PERSOON (PERSOONID, ISRECHTSPERSOON, TUSSENVOEGSEL, ACHTERNAAM, VOORNAAM, "
+             "TELEFOONNUMMER, MOBIEL, ISGEVAARLIJK) VALUES (%1, 0, 'van', 'Dijk', 'Ëva', '010', '06', 1)")
+             .arg(gevaar));
+    for (int p : {rp, gevaar})
+        Exec(QStringLiteral(
+                 "INSERT INTO ROLPERSOON (PERSOONNR, SUBJECTNR, PRODUKTTYPENR, ROLNR) VALUES (%1, %2, 1, 2)")
+                 .arg(p)
+                 .arg(id));
+    Exec(QStringLiteral("DELETE FROM LEGES WHERE SUBJECTNR = %1").arg(id));
+    const auto leges = [&](int Produkt, int Soort, const char* Start, const char* Eind, int Waarde,
+                           int Betaald) {
+        Exec(
+            QStringLiteral("INSERT INTO LEGES (LEGESID, SUBJECTNR, PRODUKTTYPENR, SOORTLEGES, PERIODESTART, "
+                           "PERIODEEIND, WAARDE, AANTAL, BETAALD) VALUES (%1, %2, %3, %4, :s, :e, %5, 1, %6)")
+                .arg(db.GetAnyID(QStringLiteral("GEN_LEGESID")))
+                .arg(id)
+                .arg(Produkt)
+                .arg(Soort)
+                .arg(Waarde)
+                .arg(Betaald),
+            {{QStringLiteral("s"),
+              QDateTime(QDate::fromString(QString::fromLatin1(Start), Qt::ISODate), QTime(0, 0))},
+             {QStringLiteral("e"),
+              Eind ? QVariant(
+                         QDateTime(QDate::fromString(QString::fromLatin1(Eind), Qt::ISODate), QTime(0, 0)))
+                   : QVariant(QMetaType::fromType<QDateTime>())}});
+    };
+    leges(1, 99, "2021-01-01", "2021-12-31", 12345, 1);
+    leges(1, 99, "2022-03-15", nullptr, 50, 0);
+    Exec(QStringLiteral("DELETE FROM LODWANGSOM WHERE SUBJECTNR = %1").arg(id));
+    Exec(QStringLiteral(
+             "INSERT INTO LODWANGSOM (LODWANGSOMID, SUBJECTNR, PRODUKTTYPENR, BEDRAGPERDAG, TOTAALBEDRAG, "
+             "STARTDATUM) VALUES (901, %1, NULL, 12550, 12500, :s)")
+             .arg(id),
+         {{QStringLiteral("s"), QDateTime(QDate(2024, 3, 5), QTime(0, 0))}});
+    Begin();
+    TsfmDigDossierParent f(main->modData());
+    f.SetSubjectID(id);
+    QTreeWidget personen;
+    personen.setColumnCount(7);
+    f.UpdateUIPersonenList(1, personen, -1, true);
+    QStringList rijen;
+    for (int i = 0; i < personen.topLevelItemCount(); ++i) {
+        QTreeWidgetItem* r = personen.topLevelItem(i);
+        rijen << r->text(0) + u'|' + r->text(1) + u'|' + r->text(2) + u'|' + r->text(3) + u'|' + r->text(5);
+        EXPECT_EQ(r->foreground(0).color(), QColor(Qt::black));
+    }
+    EXPECT_TRUE(rijen.contains(QStringLiteral("Holding & <Co>|Rechtspersoon|||%1").arg(rp)))
+        << rijen.join(u'\n').toStdString();
+    EXPECT_TRUE(rijen.contains(QStringLiteral("van Dijk *|Ëva|010|06|%1").arg(gevaar)))
+        << rijen.join(u'\n').toStdString();
+
+    QTreeWidget lijst;
+    lijst.setColumnCount(7);
+    f.UpdateUILegesList(lijst);
+    ASSERT_EQ(lijst.topLevelItemCount(), 2);
+    EXPECT_EQ(lijst.topLevelItem(0)->text(1), QStringLiteral("onbekend"));
+    EXPECT_EQ(lijst.topLevelItem(0)->text(2), QStringLiteral("Het jaar 2021"));
+    EXPECT_EQ(lijst.topLevelItem(0)->text(3), QStringLiteral("  123.45"));
+    EXPECT_EQ(lijst.topLevelItem(0)->text(4), QStringLiteral("ja"));
+    EXPECT_EQ(lijst.topLevelItem(1)->text(2), QStringLiteral("15 maart 2022"));
+    EXPECT_EQ(lijst.topLevelItem(1)->text(3), QStringLiteral("    0.50"));
+    EXPECT_EQ(lijst.topLevelItem(1)->text(4), QStringLiteral("nee"));
+
+    QTreeWidget lod;
+    lod.setColumnCount(8);
+    f.UpdateUILODList(lod, QStringLiteral("select * from lodwangsom where subjectnr = %1").arg(id),
+                      QStringLiteral("LODWANGSOMID"));
+    ASSERT_EQ(lod.topLevelItemCount(), 1);
+    QTreeWidgetItem* r = lod.topLevelItem(0);
+    EXPECT_EQ(r->text(0), QStringLiteral("Last onder dwangsom"));
+    EXPECT_EQ(r->text(1), QStringLiteral("125.5"));
+    EXPECT_EQ(r->text(2), QStringLiteral("125"));
+    EXPECT_EQ(r->text(3), QStringLiteral("05-03-2024"));
+    EXPECT_EQ(r->text(4), QStringLiteral("onbekend"));
+    EXPECT_EQ(r->text(7), QStringLiteral("901"));
+    // An unknown subject: empty lists, no failure.
+    f.SetSubjectID(999999);
+    f.UpdateUILegesList(lijst);
+    EXPECT_EQ(lijst.topLevelItemCount(), 0);
 }
 
 TEST_P(BedrijfVensterTest, RemarksStoredDoubledShownSingle)
