@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using namespace subjectregels;
 
@@ -391,6 +392,16 @@ bool TsfmBedrijfOverzicht::PruneNode(QTreeWidgetItem* Node)
 void TsfmBedrijfOverzicht::ShowPage(int Pagina)
 {
     pgcDossier->setCurrentIndex(Pagina);
+    if (QTreeWidgetItem* huidig = tvDossier->currentItem();
+        !huidig || PaginaVanKnoop(huidig->text(0), true) != Pagina) {
+        FEventsOff = true;
+        const auto aan = qScopeGuard([this] { FEventsOff = false; });
+        for (QTreeWidgetItemIterator it(tvDossier); *it; ++it)
+            if (PaginaVanKnoop((*it)->text(0), true) == Pagina) {
+                tvDossier->setCurrentItem(*it);
+                break;
+            }
+    }
     UpdateUI(FSubjectID, FBedrijfID);
 }
 

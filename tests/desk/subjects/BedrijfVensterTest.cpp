@@ -523,6 +523,25 @@ TEST_P(BedrijfVensterTest, RemarksStoredDoubledShownSingle)
     EXPECT_EQ(main->modData().GetBijzonderheden(id), QStringLiteral("Let op: ''achterom'' & <b>ö</b>"));
 }
 
+TEST_P(BedrijfVensterTest, RealStepFrameOnTheFixtureCompany)
+{
+    TStartOptions o = Options();
+    o.Services.SubjectVensters = std::make_shared<TBedrijfVensters>();
+    Start(std::move(o));
+    auto* w = qobject_cast<TfrmBedrijf*>(main->OpenBedrijf(fixture::SubjectBedrijf, fixture::ProcesLopend,
+                                                           false, false, QStringLiteral("ok")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(),
+              QStringLiteral("Bedrijf '") + main->modData().GetBedrijfsnaam(fixture::Bedrijf) + u'\'');
+    EXPECT_NE(w->findChild<QWidget*>(QStringLiteral("sfmBedrijfStappen1")), nullptr);
+    QTRY_VERIFY(!w->tmrResize().isActive());
+    w->grab().save(QStringLiteral("/tmp/i30-echt.png"));
+    w->close();
+    EXPECT_TRUE(w->OfficiallyDead());
+    EXPECT_EQ(LockedBy(fixture::SubjectBedrijf), -1);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BedrijfVensterTest, ::testing::ValuesIn(AllBackends()),
                          BackendNamePrinter());
 
