@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -252,7 +253,7 @@ void TfrmBedrijf::closeEvent(QCloseEvent* Event)
     // after it releases it.
     if (!FUnlocked) {
         FUnlocked = true;
-        if (!FPleaseEditMe)
+        if (!FPleaseEditMe || !FOnClose)
             stap([this] { FData.UnLockSubject(FSubjectID, false); });
     }
     if (!fout)
@@ -271,6 +272,7 @@ TBedrijfVensters::~TBedrijfVensters() = default;
 
 TfrmSubject* TBedrijfVensters::CreateBedrijf(QWidget* Owner, TmodData& Data, const TSubjectVensterGegevens& G)
 {
+    FData = &Data;
     TfrmBedrijf::TGegevens g;
     g.DoNotReset = G.DoNotReset;
     g.BedrijfID = G.BedrijfID;
@@ -306,4 +308,17 @@ TfrmSubject* TBedrijfVensters::CreateBedrijf(QWidget* Owner, TmodData& Data, con
     if (QAction* a = w->Stappen().mnuForceeraanvraag())
         a->setEnabled(aanvraag);
     return w;
+}
+
+void TBedrijfVensters::EditBedrijf(int SubjectID, int BedrijfID, int ProcesID, int GebruikerID)
+{
+    const auto vrij = qScopeGuard([this, SubjectID] {
+        try {
+            if (FData)
+                FData->UnLockSubject(SubjectID, false);
+        } catch (const std::exception& e) {
+            Log().AddLog(ltError, QString::fromLocal8Bit(e.what()));
+        }
+    });
+    BewerkBedrijf(SubjectID, BedrijfID, ProcesID, GebruikerID);
 }

@@ -84,8 +84,19 @@ public:
                               std::shared_ptr<TDossierOnderdelen> Onderdelen = {});
     ~TBedrijfVensters() override;
     TfrmSubject* CreateBedrijf(QWidget* Owner, TmodData& Data, const TSubjectVensterGegevens& G) override;
+    // Runs the company editor under the lock the closed window kept, then releases it, so
+    // that the window opened after the edit takes it again.
+    void EditBedrijf(int SubjectID, int BedrijfID, int ProcesID, int GebruikerID) final;
+
+protected:
+    // The company editor; empty until the editor plugs in.
+    virtual void BewerkBedrijf(int SubjectID, int BedrijfID, int ProcesID, int GebruikerID)
+    {
+        (void)SubjectID, (void)BedrijfID, (void)ProcesID, (void)GebruikerID;
+    }
 
 private:
+    TmodData* FData = nullptr;
     TStappenFrameMaker FStappen;
     std::shared_ptr<TDossierOnderdelen> FOnderdelen;
     std::unique_ptr<TmodXmlMotorHelper> FHelper;

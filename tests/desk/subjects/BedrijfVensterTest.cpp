@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -521,6 +522,79 @@ TEST_P(BedrijfVensterTest, RemarksStoredDoubledShownSingle)
         v->close();
     }
     EXPECT_EQ(main->modData().GetBijzonderheden(id), QStringLiteral("Let op: ''achterom'' & <b>ö</b>"));
+}
+
+TEST_P(BedrijfVensterTest, BusinessFormEventUserAndKeys)
+{
+    TNieuwSubject s;
+    s.Naam = QStringLiteral("Vorm");
+    const int id = AddSubject(s);
+    Recht(QStringLiteral("bt10"), 1);
+    Recht(QStringLiteral("bt18"), 0);
+    Begin();
+    main->modData().Ini().UserSetting().SetEvenementen(true);
+    for (int vorm : {2, 3}) {
+        Exec(QStringLiteral("UPDATE BEDRIJF SET ONDERNEMINGSVORMNR = %1 WHERE SUBJECTNR = %2")
+                 .arg(vorm)
+                 .arg(id));
+        TfrmBedrijf* w = Open(id);
+        ASSERT_NE(w, nullptr);
+        const QStringList boom = Knopen(w->Dossier().Tree());
+        EXPECT_EQ(boom.contains(QStringLiteral("  Schenktijden")), vorm == 3)
+            << boom.join(u'|').toStdString();
+        EXPECT_TRUE(boom.contains(QStringLiteral("Evenementen")));
+        EXPECT_FALSE(boom.contains(QStringLiteral("Extra info")));
+        // Selecting the node by its text shows the extra-information page.
+        for (QTreeWidgetItemIterator it(&w->Dossier().Tree()); *it; ++it)
+            if ((*it)->text(0) == QLatin1String("Evenementen"))
+                w->Dossier().Tree().setCurrentItem(*it);
+        EXPECT_EQ(w->Dossier().ActivePage(), 18);
+        // Enter, Page Up and Page Down go to the step frame; other keys stay.
+        StapLog.clear();
+        for (int key : {int(Qt::Key_Return), int(Qt::Key_PageUp), int(Qt::Key_PageDown), int(Qt::Key_A)})
+            QTest::keyClick(&w->Dossier(), Qt::Key(key));
+        EXPECT_EQ(int(StapLog.count(QStringLiteral("MotorKeyDown"))), 3);
+        w->close();
+    }
+}
+
+TEST_P(BedrijfVensterTest, EditRequestKeepsTheLockUntilTheNextWindowCloses)
+{
+    TNieuwSubject s;
+    s.Naam = QStringLiteral("Bewerken");
+    const int id = AddSubject(s);
+    struct TBewerkVensters : TBedrijfVensters {
+        using TBedrijfVensters::TBedrijfVensters;
+        void BewerkBedrijf(int SubjectID, int, int ProcesID, int) override
+        {
+            Bewerkt << QStringLiteral("%1:%2:%3").arg(SubjectID).arg(ProcesID).arg(LockedBy(SubjectID));
+        }
+        std::function<int(int)> LockedBy;
+        QStringList Bewerkt;
+    };
+    auto vensters = std::make_shared<TBewerkVensters>(
+        [this](QWidget* Parent) { return std::make_unique<TOpnameStappen>(Parent, StapLog, Faalt); });
+    vensters->LockedBy = [this](int Subject) { return LockedBy(Subject); };
+    TStartOptions o = Options();
+    o.Services.SubjectVensters = vensters;
+    Start(std::move(o));
+    TfrmBedrijf* w = Open(id, QStringLiteral("7 april"));
+    ASSERT_NE(w, nullptr);
+    w->Dossier().ShowPage(3);
+    QTest::mouseClick(Child<QPushButton>(w->Dossier(), QStringLiteral("cmdAanpassen")), Qt::LeftButton);
+    EXPECT_TRUE(w->PleaseEditMe());
+    EXPECT_TRUE(w->OfficiallyDead());
+    // The edit ran under the lock; the window opened after it has no message and holds it.
+    EXPECT_EQ(vensters->Bewerkt, QStringList{QStringLiteral("%1:-1:%2").arg(id).arg(fixture::Medewerker)});
+    TfrmBedrijf* opnieuw = nullptr;
+    for (QWidget* v : main->BedrijfFormList())
+        if (auto* b = qobject_cast<TfrmBedrijf*>(v); b && !b->OfficiallyDead() && b->SubjectID() == id)
+            opnieuw = b;
+    ASSERT_NE(opnieuw, nullptr) << Messages().join(u'\n').toStdString() << main->isVisible();
+    EXPECT_EQ(opnieuw->windowTitle(), QStringLiteral("Bedrijf 'Bewerken'"));
+    EXPECT_EQ(LockedBy(id), fixture::Medewerker);
+    opnieuw->close();
+    EXPECT_EQ(LockedBy(id), -1);
 }
 
 TEST_P(BedrijfVensterTest, RealStepFrameOnTheFixtureCompany)
