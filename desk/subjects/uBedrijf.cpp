@@ -78,7 +78,7 @@ TfrmBedrijf::TfrmBedrijf(QWidget* Owner, TmodData& Data, TmodXmlMotorImportExpor
     FtmrResize->setInterval(100);
     FtmrResize->setSingleShot(true);
     connect(FtmrResize, &QTimer::timeout, this, [this] { tmrResizeTimer(); });
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { DossierResized(); });
+    FDossier->installEventFilter(this);
     setWindowTitle(BedrijfCaption(BedrijfNaamCaption(Data.GetBedrijfsnaam(FBedrijfID)), FMelding));
 }
 
@@ -190,6 +190,13 @@ void TfrmBedrijf::tmrResizeTimer()
     Splitter1->setSizes({h, std::max(0, height() - h - Splitter1->handleWidth())});
     FStappen->DoResize();
     FResizeHooked = true;
+}
+
+bool TfrmBedrijf::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FDossier && Event->type() == QEvent::Resize)
+        DossierResized();
+    return TfrmSubject::eventFilter(Watched, Event);
 }
 
 void TfrmBedrijf::DossierResized()

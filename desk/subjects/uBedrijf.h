@@ -42,6 +42,7 @@ public:
     TsfmBedrijfOverzicht& Dossier() const { return *FDossier; }
     TStappenFrame& Stappen() const { return *FStappen; }
     QTimer& tmrResize() const { return *FtmrResize; }
+    QSplitter& Splitter() const { return *Splitter1; }
 
     Q_INVOKABLE void CheckDebugMode() override;
     void FormShow();
@@ -52,6 +53,8 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    // The dossier's resizes store the preferred height once the first layout is done.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void ClaimGedeeld();

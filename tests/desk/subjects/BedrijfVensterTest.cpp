@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -225,9 +226,45 @@ TEST_P(BedrijfVensterTest, HeightRuleStoredOnlyAfterTheTimer)
             EXPECT_EQ(h, w->height() - 100);
         EXPECT_EQ(us.BedrijfDigDosHeight(), voorkeur); // nothing stored by the layout itself
         EXPECT_TRUE(StapLog.contains(QStringLiteral("DoResize")));
+        // From then on the user's resize is the preference.
+        w->Splitter().setSizes({333, w->height() - 336});
+        EXPECT_EQ(us.BedrijfDigDosHeight(), 333);
+        EXPECT_FALSE(us.BedrijfMaximized());
         w->close();
     }
     EXPECT_GT(nodig, 200);
+}
+
+TEST_P(BedrijfVensterTest, StepFrameEventsReachCaptionDossierAndSharedModules)
+{
+    TNieuwSubject s;
+    s.Naam = QStringLiteral("Stappen");
+    const int id = AddSubject(s);
+    Begin();
+    TfrmBedrijf* w = Open(id);
+    ASSERT_NE(w, nullptr);
+    TStappenFrame& f = w->Stappen();
+    f.OnStartingAsc();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Bedrijf 'Stappen'"));
+    f.OnNext();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Bedrijf 'Stappen'")); // outside debug mode nothing changes
+    main->ToggleDebugMode();
+    f.OnStartingAsc();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Bedrijf 'Stappen', nu draait : 'stap.qmc'"));
+    f.OnPrevious();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Bedrijf 'Stappen', nu draait : 'stap.qmcknoop'"));
+    main->ToggleDebugMode();
+    f.SetProcesID(4242);
+    f.OnProcesChanged();
+    EXPECT_EQ(w->ProcesID(), 4242);
+    EXPECT_EQ(w->Dossier().ProcesID(), 4242);
+    EXPECT_EQ(w->ProduktTypeNr(), 3);
+    EXPECT_EQ(main->modData().CurrentProduktTypeID(), 3);
+    EXPECT_EQ(modXmlMotorImportExport()->ProcesID(), 4242);
+    const int breed = w->width();
+    f.RequestRepaint();
+    EXPECT_EQ(w->width(), breed);
+    w->close();
 }
 
 TEST_P(BedrijfVensterTest, ActivationMovesTheBindingAndDebugReachesEveryWindow)
