@@ -275,6 +275,7 @@ TEST_P(BedrijfVensterTest, ActivationMovesTheBindingAndDebugReachesEveryWindow)
         s.Naam = QStringLiteral("Venster %1").arg(i);
         ids.push_back(AddSubject(s));
     }
+    SetInstelling(QStringLiteral("squit_koppeling_aan"), QStringLiteral("ja"));
     Begin();
     std::vector<TfrmBedrijf*> w;
     for (int id : ids)
@@ -283,9 +284,14 @@ TEST_P(BedrijfVensterTest, ActivationMovesTheBindingAndDebugReachesEveryWindow)
     EXPECT_EQ(modXmlMotorImportExport()->SubjectID(), ids[2]);
     w[1]->FormActivate();
     EXPECT_EQ(modXmlMotorImportExport()->SubjectID(), ids[1]);
+    auto* sxo = Child<QPushButton>(w[0]->Dossier(), QStringLiteral("cmdSxoBericht"));
+    EXPECT_TRUE(sxo->isHidden());
     StapLog.clear();
     main->ToggleDebugMode();
     EXPECT_EQ(int(StapLog.count(QStringLiteral("CheckDebugMode"))), 3);
+    EXPECT_FALSE(sxo->isHidden());
+    EXPECT_TRUE(sxo->isEnabled());
+    EXPECT_EQ(sxo->text(), QStringLiteral("SXO bericht"));
     for (TfrmBedrijf* b : w) {
         QTreeWidget& t = b->Dossier().Tree();
         EXPECT_EQ(t.topLevelItem(t.topLevelItemCount() - 1)->text(0), QStringLiteral("Debug"));
@@ -547,12 +553,18 @@ TEST_P(BedrijfVensterTest, RemarksStoredDoubledShownSingle)
     w->Dossier().ShowPage(3);
     auto* memo = Child<QPlainTextEdit>(w->Dossier(), QStringLiteral("memBijzonderheden"));
     memo->setPlainText(QStringLiteral("Let op: 'achterom' & <b>ö</b>"));
+    // The company node's state is kept for the next window.
+    QTreeWidgetItem* bedrijf = w->Dossier().Tree().topLevelItem(3);
+    ASSERT_EQ(bedrijf->text(0), QStringLiteral("Bedrijf"));
+    bedrijf->setExpanded(false);
     w->close();
+    EXPECT_FALSE(main->modData().DefaultBedrijfUitgeklapt());
     main->modData().Db().Refresh();
     EXPECT_EQ(main->modData().GetBijzonderheden(id), QStringLiteral("Let op: ''achterom'' & <b>ö</b>"));
     for (int i = 0; i < 2; ++i) {
         TfrmBedrijf* v = Open(id);
         ASSERT_NE(v, nullptr);
+        EXPECT_FALSE(v->Dossier().Tree().topLevelItem(3)->isExpanded());
         v->Dossier().ShowPage(3);
         EXPECT_EQ(Child<QPlainTextEdit>(v->Dossier(), QStringLiteral("memBijzonderheden"))->toPlainText(),
                   QStringLiteral("Let op: 'achterom' & <b>ö</b>"));
