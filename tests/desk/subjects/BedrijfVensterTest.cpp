@@ -646,6 +646,35 @@ TEST_P(BedrijfVensterTest, EditRequestKeepsTheLockUntilTheNextWindowCloses)
     EXPECT_EQ(LockedBy(id), -1);
 }
 
+TEST_P(BedrijfVensterTest, OutsideCaseKeyTakesTheUndecidedCaseFirstOnBothBackends)
+{
+    TNieuwSubject s;
+    s.Naam = QStringLiteral("Extern");
+    const int id = AddSubject(s);
+    TYolDatabase& db = fx->Db();
+    const auto zaak = [&](const char* Sleutel, TDateTime Besluit) {
+        Exec(
+            QStringLiteral(
+                "INSERT INTO ZAAK (ZAAKID, SUBJECTNR, EXTERNEZAAKSLEUTEL, BESLUITDD) VALUES (%1, %2, :k, :b)")
+                .arg(db.GetAnyID(QStringLiteral("GEN_ZAAKID")))
+                .arg(id),
+            {{QStringLiteral("k"), QString::fromLatin1(Sleutel)}, {QStringLiteral("b"), When(Besluit)}});
+    };
+    zaak("BESLOTEN-OUD", FixedNow - 30);
+    zaak("OPEN", 0);
+    zaak("BESLOTEN-NIEUW", FixedNow - 2);
+    SetInstelling(QStringLiteral("front_office_koppeling"), QStringLiteral("ja"));
+    Begin();
+    main->modData().Ini().ResetOntvangtExterneAanvragen();
+    ASSERT_TRUE(main->modData().Ini().OntvangtExterneAanvragen());
+    TfrmBedrijf* w = Open(id);
+    ASSERT_NE(w, nullptr);
+    w->Dossier().ShowPage(1);
+    EXPECT_EQ(Label(w->Dossier(), "lblOverzichtAantalBetrokkenen"), QStringLiteral("Nummer Front Office"));
+    EXPECT_EQ(Label(w->Dossier(), "txtOverzichtAantalBetrokkenen"), QStringLiteral("OPEN"));
+    w->close();
+}
+
 TEST_P(BedrijfVensterTest, RealStepFrameOnTheFixtureCompany)
 {
     TStartOptions o = Options();
