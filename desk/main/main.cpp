@@ -1,5 +1,6 @@
 // Jovik_ora: the main desktop program.
 #include "desk/main/fmMain.h"
+#include "desk/subjects/uBedrijf.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     TStartOptions options;
     options.InstallCouplings = true;
+    options.Services.SubjectVensters = std::make_shared<TBedrijfVensters>();
     std::unique_ptr<TfrmMain> window = StartJovikOra(std::move(options));
     return app.exec();
 }

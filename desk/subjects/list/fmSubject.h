@@ -21,7 +21,7 @@ public:
     bool PleaseEditMe() const { return FPleaseEditMe; }
     void SetPleaseEditMe(bool Value) { FPleaseEditMe = Value; }
     void SetOnClose(TOnClose Value) { FOnClose = std::move(Value); }
-    virtual void CheckDebugMode() {}
+    Q_INVOKABLE virtual void CheckDebugMode() {}
 
 protected:
     // The window's own close handling (unlocking its subject) runs first, then the callback;

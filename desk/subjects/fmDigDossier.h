@@ -1,0 +1,134 @@
+// TsfmBedrijfOverzicht: the company dossier. A read-only tree on the left chooses one of 27
+// pages (their tabs never shown); the user's "bt" rights prune the tree; the two overview
+// pages show the company in black (current rows) or teal (the application's snapshot).
+#pragma once
+
+#include "desk/subjects/fmDigDossierParent.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The frames other screens embed in the dossier (documents, permit lists, exemptions,
+// enforcement, extra information, the case overview, the Squit XO dialog); empty until
+// those screens plug in.
+class TDossierOnderdelen {
+public:
+    virtual ~TDossierOnderdelen() = default;
+    virtual void InitializeDocumenten(int SubjectID, int GebiedID) { (void)SubjectID, (void)GebiedID; }
+    virtual void InitializeVergunningen(bool StatischArchief, bool Inkijk, bool Wijzigen, bool Verwijderen)
+    {
+        (void)StatischArchief, (void)Inkijk, (void)Wijzigen, (void)Verwijderen;
+    }
+    virtual void SetSubject(int SubjectID, int GebiedID) { (void)SubjectID, (void)GebiedID; }
+    virtual void VulVergunningen(int Ges_BedrijfID, bool FromHistory)
+    {
+        (void)Ges_BedrijfID, (void)FromHistory;
+    }
+    virtual void Finalize() {}
+    virtual void ToonSxoBericht(int SubjectID) { (void)SubjectID; }
+};
+
+// The logged-in user as the dossier needs it.
+struct TDossierGebruiker {
+    int ID = -1;
+    bool IsAdmin = false;
+    bool IsInkijk = false;
+    int WerknemerSortering = 0;
+};
+
+// The user's kind from GEBRUIKERTYPE (1 administrator, 2 view only).
+class TOraBaseDatabase;
+TDossierGebruiker LeesGebruikerSoort(TOraBaseDatabase& Db, int GebruikerID);
+
+class TsfmBedrijfOverzicht : public TsfmDigDossierParent {
+    Q_OBJECT
+
+public:
+    static constexpr int PaginaGeenToegang = 27;
+    using TNotify = std::function<void()>;
+    using TKeyDown = std::function<void(int Key, bool& Handled)>;
+
+    TsfmBedrijfOverzicht(TmodData& Data, TDossierGebruiker Gebruiker,
+                         std::shared_ptr<TDossierOnderdelen> Onderdelen = nullptr, QWidget* Parent = nullptr);
+
+    int BedrijfID() const { return FBedrijfID; }
+    void SetBedrijfID(int Value) { FBedrijfID = Value; }
+    int ProcesID() const { return FProcesID; }
+    void SetProcesID(int Value) { FProcesID = Value; }
+    bool StatischArchief() const { return FStatischArchief; }
+    void SetStatischArchief(bool Value) { FStatischArchief = Value; }
+    int Ges_BedrijfID() const { return FGes_BedrijfID; }
+
+    void Initialize() override;
+    void Finalize() override;
+    void UpdateUI(int SubjectID, int BedrijfID);
+    // After a step: the page and the remarks again.
+    void UpdateUIFromSender();
+    void CheckToonVraagInfo();
+    void CheckDebugMode();
+    // Shows the page of a tree node's text, as a click on it does.
+    void ShowPage(int Pagina);
+    int ActivePage() const;
+
+    QTreeWidget& Tree() const { return *tvDossier; }
+    QStackedWidget& Pages() const { return *pgcDossier; }
+    QWidget* Page(int Index) const;
+
+    TNotify OnChangeRequest;
+    TKeyDown OnKeyDown;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void SorteerPersonen(QTreeWidget& List) override;
+
+private:
+    void BouwPaginas();
+    void BouwBoom();
+    void Prune();
+    bool PruneNode(QTreeWidgetItem* Node);
+    int Recht(int Pagina);
+    void RefreshOverzicht();
+    void RefreshOverzichtVergunning();
+    void RefreshBedrijf();
+    void LaadBijzonderheden();
+    void ChkClick(QCheckBox* Box);
+    void cbxGebruikerChange();
+    QColor Kleur() const;
+    QLabel* Waarde(const QString& Naam) const;
+
+    TDossierGebruiker FGebruiker;
+    std::shared_ptr<TDossierOnderdelen> FOnderdelen;
+    int FBedrijfID = -1;
+    int FProcesID = -1;
+    bool FStatischArchief = false;
+    int FGes_BedrijfID = -1;
+    int FWerknemerSort = 0;
+    bool FBijzonderhedenGeUpdate = false;
+    bool FEventsOff = false;
+    int FVorigeGebruiker = -1;
+    QStringList FGeschiedenisIDLijst;
+
+    QTreeWidget* tvDossier = nullptr;
+    QStackedWidget* pgcDossier = nullptr;
+    QCheckBox* chkToonAanvraagInfo = nullptr;
+    QCheckBox* chkToonAanvraagInfoVergunning = nullptr;
+    QComboBox* cbxGebruiker = nullptr;
+    QComboBox* cbxProduktlijst = nullptr;
+    QTreeWidget* lstvWerknemers = nullptr;
+    QTreeWidget* lstvLeges = nullptr;
+    QTreeWidget* lstvVergunningen = nullptr;
+    QPlainTextEdit* memBijzonderheden = nullptr;
+    QPushButton* cmdAanpassen = nullptr;
+    QPushButton* cmdSxoBericht = nullptr;
+    QWidget* pnlAanvraag = nullptr;
+};
