@@ -182,6 +182,13 @@ void Users(TYolDatabase& db)
     Insert(db, "GEBRUIKERRECHTEN", recht, {Inkijker, "dh.mdlwf", 0});
     for (int bak = 1; bak <= 13; ++bak)
         Insert(db, "GEBRUIKERRECHTEN", recht, {Inkijker, QStringLiteral("bt%1").arg(bak), 0});
+    // Every user starts with the trays shown, tray 1 first, every filter on.
+    QString instelling = QString::fromLatin1(DefaultUserSettingString);
+    instelling.replace(0, 6, QStringLiteral("636363"));
+    instelling[9] = u'O';
+    instelling[41] = u'1';
+    db.ExecuteSQLStatement(QStringLiteral("UPDATE GEBRUIKER SET INSTELLING = %1 WHERE GEBRUIKERID <> 2")
+                               .arg(SchemaLiteral(instelling)));
     // The workflow's roles: intake and administration at Vergunningen, the checks and the decision
     // at both departments.
     const QStringList rol = {"WFROLENR", "INSTANTIENR"};
@@ -283,9 +290,8 @@ void Company(TYolDatabase& db, const TCompany& c, int index)
         Insert(db, "ROLPERSOON", rol, {tweede, subject, 1, 1, Dag(-60)});
     }
 
-    if (c.OpenEdge == 0)
-        return;
-    // The process of product type 1 with its case, the executed edges before the open one.
+    // The process of product type 1 with its case, the executed edges before the open one; a
+    // company without an open edge went the whole road and holds its permit.
     const int proces = db.GetAnyID("GEN_PROCESID");
     const int zaak = db.GetAnyID("GEN_ZAAKID");
     const int handler = c.OpenEdge >= EdgeVerlenen && index % 2 == 1 ? Handhaver : Vergunningverlener;
@@ -308,14 +314,28 @@ void Company(TYolDatabase& db, const TCompany& c, int index)
         road.push_back(EdgeStart);
     if (c.OpenEdge >= EdgeBeoordelen)
         road.push_back(EdgeOntvangst);
-    if (c.OpenEdge >= EdgeVerlenen)
+    if (c.OpenEdge >= EdgeVerlenen || c.OpenEdge == 0)
         road.push_back(EdgeBeoordelen);
+    if (c.OpenEdge == 0)
+        road.push_back(EdgeVerlenen);
     int day = -30;
     for (int e : road) {
         Insert(
             db, "STATE", state,
             {db.GetAnyID("GEN_STATEID"), e, proces, subject, Dag(day + 5), Dag(day), 1, Dag(day + 3), "OK"});
         day += 3;
+    }
+    if (c.OpenEdge == 0) {
+        db.ExecuteSQLStatement(
+            QStringLiteral("UPDATE ZAAK SET BESLUIT = 'verleend', BESLUITDD = %1 WHERE ZAAKID = %2")
+                .arg(Dag(day).Sql)
+                .arg(zaak));
+        Insert(db, "VERGUNNING",
+               {"VERGUNNINGID", "SUBJECTNR", "PRODUKTTYPENR", "APVMODULENR", "ZAAKNR", "AANVRAAGDATUM",
+                "VERLENINGDATUM", "GELDIGHEIDSDATUM", "OPSCHORTING", "DOCUMENTNUMMER"},
+               {db.GetAnyID("GEN_VERGUNNINGID"), subject, 1, -1, zaak, Dag(-30), Dag(day), nullptr, 0,
+                QStringLiteral("DH-%1").arg(index + 1, 4, 10, QLatin1Char('0'))});
+        return;
     }
     Insert(db, "STATE", state,
            {db.GetAnyID("GEN_STATEID"), c.OpenEdge, proces, subject, Dag(c.DeadlineOffset), Dag(day), nullptr,
@@ -337,14 +357,14 @@ void PersonSubject(TYolDatabase& db)
             Datum(1985, 11, 2), "Noordweg", 7, "1235EF", "Jovik"});
 }
 
-// The letters the steps make, by template name.
+// The letters the steps make, by template name as the tag translator looks them up.
 void Documents(TYolDatabase& db)
 {
     const QStringList doc = {"NAAM", "GEBIEDNR", "BESCHRIJVING", "ONDERWERP", "PRODUKTTYPENR"};
     Insert(db, "DOCUMENTBESCHRIJVING", doc,
-           {"ontvangstbevestiging", 1, "Ontvangstbevestiging", "Ontvangst van uw aanvraag", 1});
-    Insert(db, "DOCUMENTBESCHRIJVING", doc, {"verlening", 1, "Verlening", "Besluit op uw aanvraag", 1});
-    Insert(db, "DOCUMENTBESCHRIJVING", doc, {"weigering", 1, "Weigering", "Besluit op uw aanvraag", 1});
+           {"ontvangstbevestiging.doc", 1, "Ontvangstbevestiging", "Ontvangst van uw aanvraag", 1});
+    Insert(db, "DOCUMENTBESCHRIJVING", doc, {"verlening.doc", 1, "Verlening", "Besluit op uw aanvraag", 1});
+    Insert(db, "DOCUMENTBESCHRIJVING", doc, {"weigering.doc", 1, "Weigering", "Besluit op uw aanvraag", 1});
 }
 
 void CopyFolder(const QString& from, const QString& to, const QStringList& filters)
