@@ -185,6 +185,7 @@ void Users(TYolDatabase& db)
     // Every user starts with the trays shown, tray 1 first, every filter on.
     QString instelling = QString::fromLatin1(DefaultUserSettingString);
     instelling.replace(0, 6, QStringLiteral("636363"));
+    instelling.replace(11, 3, QStringLiteral("190")); // the name column wide enough for the names
     instelling[9] = u'O';
     instelling[41] = u'1';
     db.ExecuteSQLStatement(QStringLiteral("UPDATE GEBRUIKER SET INSTELLING = %1 WHERE GEBRUIKERID <> 2")
@@ -337,6 +338,10 @@ void Company(TYolDatabase& db, const TCompany& c, int index)
                 QStringLiteral("DH-%1").arg(index + 1, 4, 10, QLatin1Char('0'))});
         return;
     }
+    db.ExecuteSQLStatement(QStringLiteral("UPDATE SUBJECT SET DDDEADLINESTEP = %1, DDDEADLINEEND = %2 WHERE "
+                                          "SUBJECTID = %3")
+                               .arg(Dag(c.DeadlineOffset).Sql, Dag(c.DeadlineOffset + 42).Sql)
+                               .arg(subject));
     Insert(db, "STATE", state,
            {db.GetAnyID("GEN_STATEID"), c.OpenEdge, proces, subject, Dag(c.DeadlineOffset), Dag(day), nullptr,
             nullptr, nullptr});
