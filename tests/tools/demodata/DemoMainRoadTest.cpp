@@ -145,4 +145,21 @@ TEST_F(DemoMainRoadTest, TheOfficerLogsInOpensTheTrayAndTheCompany)
     EXPECT_EQ(LockedBy(cafe), -1);
 }
 
+TEST_F(DemoMainRoadTest, EveryPrintedLoginStartsTheMainWindow)
+{
+    for (const TDemoLogin& l : FDemo.Logins) {
+        if (l.Password == u"-" || l.Login == u"vera")
+            continue; // the service user cannot log in; the officer has the test above
+        SCOPED_TRACE(l.Login.toStdString());
+        StartAs(l.Login, l.Password);
+        ASSERT_TRUE(FMain);
+        EXPECT_FALSE(FMain->Closing()) << FHeadless->Messages().join(u'\n').toStdString();
+        EXPECT_TRUE(FMain->isVisible());
+        FMain.reset();
+        if (YolDatabase().Connected())
+            YolDatabase().DisConnect();
+        FHeadless->ClearMessages();
+    }
+}
+
 } // namespace
