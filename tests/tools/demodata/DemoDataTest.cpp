@@ -252,6 +252,11 @@ TEST_F(DemoDataTest, EveryTemplateFillsForEveryCompany)
             EXPECT_TRUE(text.contains(RtfValue(QStringLiteral("Vera Vergunning"))));
             EXPECT_TRUE(text.contains(QStringLiteral("Zaaknummer: DH-"))) << text.toStdString();
             EXPECT_RTF_BALANCED(text);
+            if (filled == 1) { // the first company's grant, for a person to look at
+                QDir().mkpath(QDir::currentPath() + QStringLiteral("/demo-png"));
+                QFile::remove(QDir::currentPath() + QStringLiteral("/demo-png/letter.rtf"));
+                QFile::copy(doel, QDir::currentPath() + QStringLiteral("/demo-png/letter.rtf"));
+            }
             ++filled;
         }
     }
