@@ -95,4 +95,28 @@ TEST_F(DemoStepTest, TheApplicationStepAnsweredOnScreenMovesTheProcessOn)
     }));
 }
 
+TEST_F(DemoStepTest, TheViewOnlyUserSeesTheStepStruckOutAndAClickDoesNothing)
+{
+    FData->SetGebruikernummer(5); // ingrid
+    const int subject = Int("SELECT SUBJECTID FROM SUBJECT WHERE NAAM = 'Café De Hoek'");
+    const int bedrijf =
+        Int(QStringLiteral("SELECT BEDRIJFID FROM BEDRIJF WHERE SUBJECTNR = %1").arg(subject));
+    const int proces = Int(QStringLiteral("SELECT PROCESID FROM PROCES WHERE SUBJECTNR = %1").arg(subject));
+    const int zaken = Int("SELECT COUNT(*) FROM ZAAK");
+    TStappenHost host(*FData, FDb, subject, bedrijf, proces);
+    const QList<TLabelExtra*> labels = host.Frame->StepLabels(1);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_TRUE(labels[0]->font().strikeOut());
+    EXPECT_EQ(
+        labels[0]->toolTip(),
+        QStringLiteral("U bent niet bevoegd deze stap uit te voeren (geen toestemming voor dit proces)."));
+    QTest::mouseClick(labels[0], Qt::LeftButton);
+    EXPECT_FALSE(host.Frame->EngineRunning());
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM ZAAK"), zaken);
+    EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(*) FROM STATE WHERE PROCESNR = %1 AND EXECUTED IS NULL AND "
+                                 "EDGENR = 1")
+                      .arg(proces)),
+              1);
+}
+
 } // namespace
