@@ -4,6 +4,7 @@
 #include "common/UserInteraction.h"
 #include "common/dmInstance.h"
 #include "common/uOraBaseDatabase.h"
+#include "desk/main/uBedrijfStappenFinish.h"
 #include "domain/dmData.h"
 #include "tests/desk/main/BedrijfStappenHost.h"
 #include "tools/demodata/uDemoData.h"
@@ -17,6 +18,18 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Records the documents the models hand to the text production.
+class TDemoDocumentRecorder : public TStappenKoppelingen {
+public:
+    void Documentproductie(const QString& Soort, const QString& Elements, int ProcesID, int) override
+    {
+        Calls << QStringLiteral("%1 %2").arg(Soort).arg(ProcesID);
+        LastElements = Elements;
+    }
+    QStringList Calls;
+    QString LastElements;
+};
 
 class DemoStepTest : public ::testing::Test {
 protected:
@@ -115,6 +128,37 @@ TEST_F(DemoStepTest, TheViewOnlyUserSeesTheStepStruckOutAndAClickDoesNothing)
     EXPECT_EQ(Int("SELECT COUNT(*) FROM ZAAK"), zaken);
     EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(*) FROM STATE WHERE PROCESNR = %1 AND EXECUTED IS NULL AND "
                                  "EDGENR = 1")
+                      .arg(proces)),
+              1);
+}
+
+TEST_F(DemoStepTest, TheReceiptStepHandsItsLetterToTheTextProductionAndMovesOn)
+{
+    auto recorder = std::make_shared<TDemoDocumentRecorder>();
+    SetStappenKoppelingen(recorder);
+    const int subject = Int("SELECT SUBJECTID FROM SUBJECT WHERE NAAM = 'Restaurant De Linde'");
+    const int bedrijf =
+        Int(QStringLiteral("SELECT BEDRIJFID FROM BEDRIJF WHERE SUBJECTNR = %1").arg(subject));
+    const int proces = Int(QStringLiteral("SELECT PROCESID FROM PROCES WHERE SUBJECTNR = %1").arg(subject));
+    {
+        TStappenHost host(*FData, FDb, subject, bedrijf, proces);
+        // The receipt step of the running process, beside the start of a new application.
+        TLabelExtra* ontvangst = nullptr;
+        for (TLabelExtra* l : host.Frame->StepLabels(1))
+            if (l->EdgeID() == 2)
+                ontvangst = l;
+        ASSERT_TRUE(ontvangst);
+        QTest::mouseClick(ontvangst, Qt::LeftButton);
+        // The model asks nothing on screen: its letter and result go to the handlers at once.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !host.Frame->EngineRunning(); }));
+    }
+    SetStappenKoppelingen(nullptr);
+    EXPECT_EQ(recorder->Calls, QStringList{QStringLiteral("documenten %1").arg(proces)})
+        << FHeadless->Messages().join(u'\n').toStdString();
+    EXPECT_TRUE(recorder->LastElements.contains(QStringLiteral("ontvangstbevestiging")))
+        << recorder->LastElements.toStdString();
+    EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(*) FROM STATE WHERE PROCESNR = %1 AND EXECUTED IS NULL AND "
+                                 "EDGENR = 3")
                       .arg(proces)),
               1);
 }
