@@ -431,6 +431,12 @@ TDemoResult MakeDemoDatabase(const TDemoOptions& Options)
     if (target.exists() && !Options.Vervang)
         throw EDemoData(QStringLiteral("De database %1 bestaat al; gebruik --vervang om haar te vervangen.")
                             .arg(result.DatabaseFile));
+    // A log file of the old database would be replayed into the new one at its next opening.
+    for (const char* suffix : {"-wal", "-journal"})
+        if (target.exists() && QFile::exists(result.DatabaseFile + QLatin1String(suffix)))
+            throw EDemoData(QStringLiteral("De database %1 is nog in gebruik of niet goed afgesloten (%2 "
+                                           "bestaat): sluit eerst de programma's.")
+                                .arg(result.DatabaseFile, result.DatabaseFile + QLatin1String(suffix)));
     if (target.isDir())
         throw EDemoData(QStringLiteral("%1 is een map, geen database.").arg(result.DatabaseFile));
 

@@ -159,6 +159,11 @@ TEST_F(DemoDataTest, ASecondRunRefusesUnlessToldToReplace)
     MakeDemoDatabase(o);
     Open(r.DatabaseFile);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM BEDRIJFOPTIJDEN"), 56);
+    // A database still open (its log beside it) is not replaced.
+    const QByteArray open = Hash(r.DatabaseFile);
+    ASSERT_TRUE(QFile::exists(r.DatabaseFile + "-wal"));
+    EXPECT_THROW(MakeDemoDatabase(o), EDemoData);
+    EXPECT_EQ(Hash(r.DatabaseFile), open);
 }
 
 TEST_F(DemoDataTest, AFolderThatCannotBeMadeLeavesNoDatabase)
