@@ -150,6 +150,8 @@ public:
             Item(S);
         else if (head == u"screen")
             Screen(S);
+        else if (head == u"handler")
+            Handler(S);
         else if (QuestionKinds().contains(head))
             Question(S);
         else
@@ -160,6 +162,8 @@ public:
     {
         for (TGroup* group : FNewGroups)
             group->SetNode(group->GetNode());
+        for (auto it = FHandlers.constBegin(); it != FHandlers.constEnd(); ++it)
+            MakeFixed(it.key(), it.value());
     }
 
 private:
@@ -456,6 +460,109 @@ private:
         FGroup->AddInterface(std::move(question));
     }
 
+    struct THandlerItem {
+        int Line = 0;
+        QString Component;
+        TRWType RW = rwWrite;
+        QString Bron;
+        QString Elements;
+    };
+
+    // handler GRAPH.NODE.ITEM component=C [rw=write|read|readonce|readfirst] [bron=B] [elements=E]
+    // The item goes to the named handler instead of onto a screen ("YOL", "yolcomm", ...).
+    void Handler(const TStatement& S)
+    {
+        if (S.Words.size() < 2 || S.Words[1].count(u'.') != 2) {
+            Error(QStringLiteral("handler needs graph.node.item"));
+            return;
+        }
+        if (!Known(S, {"component", "rw", "bron", "elements"}))
+            return;
+        THandlerItem h;
+        h.Line = FLine;
+        h.Component = S.Values.value(QStringLiteral("component"));
+        if (h.Component.isEmpty()) {
+            Error(QStringLiteral("handler without component"));
+            return;
+        }
+        static const QMap<QString, TRWType> kinds = {{QStringLiteral("write"), rwWrite},
+                                                     {QStringLiteral("read"), rwRead},
+                                                     {QStringLiteral("readonce"), rwReadOnce},
+                                                     {QStringLiteral("readfirst"), rwReadFirst}};
+        const QString rw = S.Values.value(QStringLiteral("rw"), QStringLiteral("write")).toLower();
+        if (!kinds.contains(rw)) {
+            Error(Format("unknown rw '%s'", rw));
+            return;
+        }
+        h.RW = kinds.value(rw);
+        h.Bron = S.Values.value(QStringLiteral("bron"));
+        h.Elements = S.Values.value(QStringLiteral("elements"));
+        FHandlers[S.Words[1].section(u'.', 0, 1)][S.Words[1].section(u'.', 2)] = h;
+    }
+
+    // The node's screen becomes a group of handler items: every item it asks must be named.
+    void MakeFixed(const QString& GroupName, const QMap<QString, THandlerItem>& Items)
+    {
+        FLine = Items.first().Line;
+        TGroup* group = FGroups.GetGroupByName(GroupName);
+        if (!group) {
+            Error(Format("node '%s' asks nothing", GroupName));
+            return;
+        }
+        QStringList asked;
+        for (int i = 0; i < group->InterfaceCount(); ++i)
+            if (TInterface* edit = group->GetInterface(i); edit->Data())
+                asked << edit->Data()->Name();
+        for (const QString& item : asked)
+            if (!Items.contains(item)) {
+                Error(Format("node '%s' asks '%s' on a screen beside its handler items", GroupName, item));
+                return;
+            }
+        for (auto it = Items.constBegin(); it != Items.constEnd(); ++it)
+            if (!asked.contains(it.key())) {
+                FLine = it.value().Line;
+                Error(Format("node '%s' does not ask '%s'", GroupName, it.key()));
+                return;
+            }
+        TDataDescription* datasetType = nullptr;
+        std::vector<std::unique_ptr<TInterface>> edits;
+        while (group->InterfaceCount() > 0)
+            edits.push_back(group->TakeInterface(0));
+        for (auto& edit : edits) {
+            if (!edit->Data())
+                continue;
+            const THandlerItem& h = Items.value(edit->Data()->Name());
+            auto fixed = std::make_unique<TFixedInterface>();
+            fixed->SetIndex(edit->Index());
+            fixed->SetName(edit->Name());
+            fixed->SetInterfaceType(itFixed);
+            fixed->SetInterfaceComp(h.Component);
+            fixed->AddEnvironment(QStringLiteral("default"));
+            fixed->SetRWType(h.RW);
+            fixed->SetBron(h.Bron);
+            fixed->SetElements(h.Elements.isEmpty() ? QStringLiteral("//yol/") + edit->Data()->Name()
+                                                    : h.Elements);
+            fixed->SetData(edit->Data());
+            fixed->SetDataIndex(edit->DataIndex());
+            fixed->SetNodeIndex(edit->NodeIndex());
+            fixed->SetGraphIndex(edit->GraphIndex());
+            // The data exchange handler passes whole datasets.
+            if (h.Component.compare(u"yolcomm", Qt::CaseInsensitive) == 0) {
+                if (!datasetType) {
+                    auto description = std::make_unique<TDataDescription>();
+                    description->SetName(QStringLiteral("Dataset"));
+                    description->SetBaseType(dtGraph);
+                    description->SetIndex(FStream.GetNewDataDescriptionIndex());
+                    datasetType = FStream.AddDataDescription(std::move(description));
+                }
+                edit->Data()->SetDescription(datasetType);
+            }
+            group->AddInterface(std::move(fixed));
+        }
+        group->SetInterfaceTypes({itFixed});
+    }
+
+    QMap<QString, QMap<QString, THandlerItem>> FHandlers;
     QString FMediaFolder;
     TDataCase& FDataCase;
     TmodGroups& FGroups;

@@ -397,3 +397,36 @@ TEST(QuestionScreensBadInput, TheCompilerReportsScreenErrorsWithTheirLine)
     EXPECT_TRUE(errors.contains("line 6: quote not closed"));
     EXPECT_FALSE(QFile::exists(dir.path() + "/m.mdl"));
 }
+
+TEST(QuestionScreensBadInput, HandlerStatementsNameEveryItemOfTheirNode)
+{
+    QTemporaryDir dir;
+    const QString source =
+        QStringLiteral("model h;\ngraph g;\nbegin\n  node n;\n  var a, b;\n  begin\n    ask a;\n"
+                       "    ask b\n  end;\nend.\n");
+    EXPECT_EQ(CompileModel(dir.path(), QStringLiteral("h"), source,
+                           QStringLiteral("handler g.n.a component=YOL\nhandler g.n.b component=yolcomm "
+                                          "rw=write bron=documenten\n")),
+              QString());
+    EXPECT_TRUE(QFile::exists(dir.path() + "/h.mdl"));
+    QFile::remove(dir.path() + "/h.mdl");
+    struct Case {
+        const char* Screens;
+        const char* Error;
+    } cases[] = {
+        {"handler g.n.a component=YOL\n", "line 1: node 'g.n' asks 'b' on a screen beside its handler items"},
+        {"handler g.n.a component=YOL\nhandler g.n.b\n", "line 2: handler without component"},
+        {"handler g.n.a component=YOL rw=sometimes\n", "line 1: unknown rw 'sometimes'"},
+        {"handler g.n component=YOL\n", "line 1: handler needs graph.node.item"},
+        {"handler g.x.a component=YOL\n", "line 1: node 'g.x' asks nothing"},
+        {"handler g.n.a component=YOL\nhandler g.n.b component=YOL\nhandler g.n.c component=YOL\n",
+         "line 3: node 'g.n' does not ask 'c'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Screens);
+        const QString errors =
+            CompileModel(dir.path(), QStringLiteral("h"), source, QString::fromLatin1(c.Screens));
+        EXPECT_TRUE(errors.contains(QLatin1String(c.Error))) << qPrintable(errors);
+        EXPECT_FALSE(QFile::exists(dir.path() + "/h.mdl"));
+    }
+}

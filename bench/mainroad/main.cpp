@@ -1,0 +1,130 @@
+// Prints the user's waits on the demo (SQLite, offscreen), median and worst of 10 runs: OK in
+// the login to the shown main window (goal 1.5 s), a click on the tray Aanvraag to its list
+// (250 ms) and a click on a step to its first question (500 ms).
+#include "common/UserInteraction.h"
+#include "common/dmInstance.h"
+#include "common/uOraBaseDatabase.h"
+#include "desk/main/fmMain.h"
+#include "domain/dmData.h"
+#include "tests/desk/main/BedrijfStappenHost.h"
+#include "tests/support/ScreenSupport.h"
+#include "tools/demodata/uDemoData.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void Print(const char* what, std::vector<qint64> ms, int goal)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-34s median %5lld ms, worst %5lld ms (goal %d ms)\n", what,
+                static_cast<long long>(ms[ms.size() / 2]), static_cast<long long>(ms.back()), goal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    SetUserInteraction(std::make_shared<THeadlessUserInteraction>());
+    QTemporaryDir dir;
+    TDemoOptions o;
+    o.DatabaseFile = dir.filePath(QStringLiteral("jovik.db"));
+    o.ModelFolder = QStringLiteral(JOVIK_DEMO_MODELS);
+    o.TemplateFolder = QStringLiteral(JOVIK_DEMO_SOURCE "/sjablonen");
+    o.WorkflowScript = QStringLiteral(JOVIK_DEMO_SOURCE "/workflow.sql");
+    const TDemoResult demo = MakeDemoDatabase(o);
+    QFile ini(dir.filePath(QStringLiteral("jovik_ora.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write(QStringLiteral("filename=%1\n").arg(demo.DatabaseFile).toUtf8());
+    ini.close();
+
+    std::vector<qint64> login, tray, step;
+    for (int run = 0; run < 10; ++run) {
+        TStartOptions s;
+        s.IniFile = ini.fileName();
+        s.ProgramDir = dir.path();
+        s.AppDataDir = dir.filePath(QStringLiteral("appdata"));
+        s.UseProgramArguments = false;
+        s.InstallUserInteraction = false;
+        s.ProcesEigenaar = QStringLiteral("iemand-anders");
+        QElapsedTimer timer;
+        testsupport::OnNextModal([&](QWidget& d) {
+            d.findChild<QComboBox*>(QStringLiteral("txtNaam"))->setCurrentText(QStringLiteral("vera"));
+            d.findChild<QLineEdit*>(QStringLiteral("txtWachtwoord"))
+                ->setText(QStringLiteral("vergunning-demo"));
+            timer.start();
+            d.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        });
+        std::unique_ptr<TfrmMain> main = StartJovikOra(s);
+        login.push_back(timer.elapsed());
+        if (main->Closing()) {
+            std::printf("the start failed\n");
+            return 1;
+        }
+        // Another tray first, so that the click on Aanvraag fills its list anew.
+        QTest::mouseClick(main->findChild<QToolButton*>(QStringLiteral("cmdControle")), Qt::LeftButton);
+        timer.restart();
+        QTest::mouseClick(main->findChild<QToolButton*>(QStringLiteral("cmdAanvraag")), Qt::LeftButton);
+        tray.push_back(timer.elapsed());
+        main->close();
+        main.reset();
+        if (YolDatabase().Connected())
+            YolDatabase().DisConnect();
+    }
+
+    for (int run = 0; run < 10; ++run) {
+        const TDemoResult fresh = MakeDemoDatabase([&] {
+            TDemoOptions r = o;
+            r.DatabaseFile = dir.filePath(QStringLiteral("stap.db"));
+            r.Vervang = true;
+            return r;
+        }());
+        TYolDatabase db;
+        db.SetDatabaseName(QStringLiteral("benchstap"));
+        db.SetBackend(dbSQLite);
+        db.SetDatabaseString(fresh.DatabaseFile);
+        db.Connect();
+        std::unique_ptr<TmodData> data(CreateDataModule<TmodData>(nullptr, &db));
+        data->SetGebruikernummer(3);
+        data->SetAfdelingNR(2);
+        const int subject =
+            db.GetInteger(QStringLiteral("SELECT SUBJECTID FROM SUBJECT WHERE NAAM = 'Café De Hoek'"), -1);
+        const int bedrijf = db.GetInteger(
+            QStringLiteral("SELECT BEDRIJFID FROM BEDRIJF WHERE SUBJECTNR = %1").arg(subject), -1);
+        const int proces = db.GetInteger(
+            QStringLiteral("SELECT PROCESID FROM PROCES WHERE SUBJECTNR = %1").arg(subject), -1);
+        {
+            TStappenHost host(*data, db, subject, bedrijf, proces);
+            const QList<TLabelExtra*> labels = host.Frame->StepLabels(1);
+            if (labels.size() != 1)
+                return 1;
+            QElapsedTimer timer;
+            timer.start();
+            QTest::mouseClick(labels[0], Qt::LeftButton);
+            step.push_back(timer.elapsed());
+            if (!host.Frame->EngineRunning())
+                return 1;
+            QTest::mouseClick(host.Frame->findChild<QPushButton*>(QStringLiteral("cmdStop")), Qt::LeftButton);
+        }
+        data.reset();
+        db.DisConnect();
+    }
+    Print("OK in the login to the main window", login, 1500);
+    Print("tray Aanvraag to its list", tray, 250);
+    Print("step click to its first question", step, 500);
+    return 0;
+}
