@@ -36,4 +36,7 @@ std::unique_ptr<TDocumentStore> CreateDocumentStore(TmodDataParent& Data, int Ge
     return std::make_unique<TNoDocumentStore>();
 }
 
-void SetDocumentStoreFactory(TDocumentStoreFactory F) { Factory() = std::move(F); }
+void SetDocumentStoreFactory(TDocumentStoreFactory F)
+{
+    Factory() = std::move(F);
+}

@@ -28,7 +28,8 @@ public:
     virtual bool Fetch(const TYolDocument& Document, const QString& Target, QString& Error) = 0;
 };
 
-using TDocumentStoreFactory = std::function<std::unique_ptr<TDocumentStore>(TmodDataParent& Data, int Gebied)>;
+using TDocumentStoreFactory =
+    std::function<std::unique_ptr<TDocumentStore>(TmodDataParent& Data, int Gebied)>;
 
 // The store of the area; "none" unless a factory is set (tests put a stand-in in its place).
 std::unique_ptr<TDocumentStore> CreateDocumentStore(TmodDataParent& Data, int Gebied);

@@ -2,6 +2,7 @@
 
 #include "common/Exception.h"
 #include "common/UserInteraction.h"
+#include "common/dmYOLIniFile.h"
 #include "common/qordblib.h"
 #include "common/qorlibFiles.h"
 #include "common/uLog.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +57,8 @@ TsfmDocumentenLijst::TsfmDocumentenLijst(TmodData& Data, QWidget* Parent)
     : QWidget(Parent), ui(std::make_unique<Ui::TsfmDocumentenLijst>()), FData(Data)
 {
     ui->setupUi(this);
-    const int widths[] = {60, 180, 200, 70, 100, 300, 0};
+    // "dd-mm-yyyy" needs a little more than 70 in this font.
+    const int widths[] = {60, 180, 200, 80, 100, 300, 0};
     for (int i = 0; i < 7; ++i)
         ui->lstvDocumenten->setColumnWidth(i, widths[i]);
     ui->lstvDocumenten->header()->setSectionsClickable(true);
@@ -64,7 +67,8 @@ TsfmDocumentenLijst::TsfmDocumentenLijst(TmodData& Data, QWidget* Parent)
     connect(ui->lstvDocumenten, &QTreeWidget::itemSelectionChanged, this, &TsfmDocumentenLijst::SetButtons);
     connect(ui->lstvDocumenten, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* Item, int) { DoubleClicked(Item); });
-    connect(ui->lstvDocumenten, &QWidget::customContextMenuRequested, this, &TsfmDocumentenLijst::ShowContextMenu);
+    connect(ui->lstvDocumenten, &QWidget::customContextMenuRequested, this,
+            &TsfmDocumentenLijst::ShowContextMenu);
     connect(ui->cbxDocumentProduktType, &QComboBox::currentIndexChanged, this, [this] {
         if (!FFilling)
             UpdateUI();
@@ -75,7 +79,8 @@ TsfmDocumentenLijst::TsfmDocumentenLijst(TmodData& Data, QWidget* Parent)
     });
     connect(ui->cmdAddDocument, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdAddDocumentClick);
     connect(ui->cmdRemoveDocument, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdRemoveDocumentClick);
-    connect(ui->cmdDocVergrendelen, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdDocVergrendelenClick);
+    connect(ui->cmdDocVergrendelen, &QPushButton::clicked, this,
+            &TsfmDocumentenLijst::cmdDocVergrendelenClick);
     connect(ui->cmdDocVrijgeven, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdDocVrijgevenClick);
     connect(ui->cmdMaakBrief, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdMaakBriefClick);
     connect(ui->cmdOpenZaak, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdOpenZaakClick);
@@ -83,7 +88,10 @@ TsfmDocumentenLijst::TsfmDocumentenLijst(TmodData& Data, QWidget* Parent)
 
 TsfmDocumentenLijst::~TsfmDocumentenLijst() = default;
 
-void TsfmDocumentenLijst::Initialize() { FListOfStatusMailLists.clear(); }
+void TsfmDocumentenLijst::Initialize()
+{
+    FListOfStatusMailLists.clear();
+}
 
 int TsfmDocumentenLijst::Right()
 {
@@ -163,10 +171,12 @@ void TsfmDocumentenLijst::FillProcesses()
 void TsfmDocumentenLijst::UpdateUI()
 {
     bool add = Right() == 1;
-    if (add && FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("doc_toevoegen_in_aanvraag"), FHuidigGebied))
+    if (add &&
+        FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("doc_toevoegen_in_aanvraag"), FHuidigGebied))
         add = FData.SubjectHeeftLopendProces(FSubjectID, GetCurrentProduktType());
     ui->cmdAddDocument->setEnabled(add);
-    for (QPushButton* b : {ui->cmdRemoveDocument, ui->cmdDocVergrendelen, ui->cmdDocVrijgeven, ui->cmdStatusMail})
+    for (QPushButton* b :
+         {ui->cmdRemoveDocument, ui->cmdDocVergrendelen, ui->cmdDocVrijgeven, ui->cmdStatusMail})
         b->setEnabled(false);
     ui->cmd2Pdf->setVisible(FData.DebugMode());
     ui->cmd2Pdf->setEnabled(FData.DebugMode());
@@ -227,15 +237,16 @@ void TsfmDocumentenLijst::RefreshList()
     const QString order = FDocumentSortering.isEmpty() ? QStringLiteral("DATUM, NAAM") : FDocumentSortering;
     const QString sql =
         FToonAanvraagInfo
-            ? Format(QStringLiteral("SELECT * FROM DOCUMENT WHERE SUBJECTNR = %d AND (%s) ORDER BY %s"), FSubjectID,
-                     filter, order)
-            : Format(QStringLiteral("SELECT * FROM GES_DOCUMENT WHERE GES_BEDRIJFNR = %d AND (%s) ORDER BY %s"),
-                     FGes_BedrijfID, filter, order);
+            ? Format(QStringLiteral("SELECT * FROM DOCUMENT WHERE SUBJECTNR = %d AND (%s) ORDER BY %s"),
+                     FSubjectID, filter, order)
+            : Format(
+                  QStringLiteral("SELECT * FROM GES_DOCUMENT WHERE GES_BEDRIJFNR = %d AND (%s) ORDER BY %s"),
+                  FGes_BedrijfID, filter, order);
     TQueryHandle q = FData.Db().OpenQuery(sql);
     Log().AddLog(ltDebug, Format(QStringLiteral("%d documenten in database."), q->RecordCount()));
     ui->lstvDocumenten->headerItem()->setText(
         6, FToonExtern && !FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("zakenmagazijn_koppeling"),
-                                                       FHuidigGebied)
+                                                      FHuidigGebied)
                ? QStringLiteral("Extern zaaknummer")
                : QStringLiteral("Nr Font Office"));
     const QColor color = FToonAanvraagInfo ? palette().color(QPalette::Text) : HistoryColor;
@@ -264,8 +275,9 @@ void TsfmDocumentenLijst::RefreshList()
             icon = QStyle::SP_FileDialogDetailedView;
         else if (doc->IsMsg())
             icon = status == QLatin1String("niet verzonden") ? QStyle::SP_MessageBoxWarning
-                                                              : QStyle::SP_FileDialogContentsView;
-        else if (ext == QLatin1String(".docx") || ext == QLatin1String(".doc") || ext == QLatin1String(".rtf"))
+                                                             : QStyle::SP_FileDialogContentsView;
+        else if (ext == QLatin1String(".docx") || ext == QLatin1String(".doc") ||
+                 ext == QLatin1String(".rtf"))
             icon = QStyle::SP_FileIcon;
         if (int(icon) >= 0)
             item->setIcon(0, style()->standardIcon(icon));
@@ -287,7 +299,7 @@ void TsfmDocumentenLijst::RefreshList()
 void TsfmDocumentenLijst::ResizeColumns()
 {
     QTreeWidget* list = ui->lstvDocumenten;
-    int rest = width() - (list->verticalScrollBar()->isVisible() ? 21 : 6);
+    int rest = list->viewport()->width() - 2;
     for (int c : {6, 4, 3, 2, 1, 0})
         rest -= list->isColumnHidden(c) ? 0 : list->columnWidth(c);
     list->setColumnWidth(5, std::max(100, rest));
@@ -295,8 +307,8 @@ void TsfmDocumentenLijst::ResizeColumns()
 
 QString TsfmDocumentenLijst::GetStatus(const QString& FileName, const QString& MD5)
 {
-    Log().AddLog(ltDebug,
-                 Format(QStringLiteral("TsfmDigDossierParent.GetStatus(FileName: %s; MD5: %s)"), FileName, MD5));
+    Log().AddLog(ltDebug, Format(QStringLiteral("TsfmDigDossierParent.GetStatus(FileName: %s; MD5: %s)"),
+                                 FileName, MD5));
     QString local = FindFile(FLocalDir + BareFileName(FileName));
     if (!QFileInfo(local).isFile())
         local = FindFile(FileName);
@@ -316,8 +328,8 @@ QString TsfmDocumentenLijst::GetStatus(const QString& FileName, const QString& M
         status = QStringLiteral("OK");
     if (status == QLatin1String("Lokaal") && !exists)
         status = QStringLiteral("verwijderd");
-    Log().AddLog(ltDebug, Format(QStringLiteral("TsfmDigDossierParent.GetStatus(FileName: %s; ...): %s"), FileName,
-                                 status));
+    Log().AddLog(ltDebug, Format(QStringLiteral("TsfmDigDossierParent.GetStatus(FileName: %s; ...): %s"),
+                                 FileName, status));
     return status;
 }
 
@@ -334,8 +346,9 @@ bool TsfmDocumentenLijst::IsNietVerzondenEmail(const QString& FileName)
 
 QString TsfmDocumentenLijst::ProcessMsg(const QString& FileName, int ProcesNr, const QString& MD5)
 {
-    Log().AddLog(ltDebug, Format(QStringLiteral("TsfmDigDossierParent.ProcessMsg(FileName: %s; ProcesNr: %d)"),
-                                 FileName, ProcesNr));
+    Log().AddLog(ltDebug,
+                 Format(QStringLiteral("TsfmDigDossierParent.ProcessMsg(FileName: %s; ProcesNr: %d)"),
+                        FileName, ProcesNr));
     QString status;
     if (IsNietVerzondenEmail(FileName))
         status = QStringLiteral("niet verzonden");
@@ -383,10 +396,10 @@ QString TsfmDocumentenLijst::ProcessMsg(const QString& FileName, int ProcesNr, c
             }
         }
         if (total > 0) {
-            if (answered != total && FData.Ini().InstellingIsJa(FData.Db(),
-                                                                QStringLiteral("inbox_adviesaanvragen_doorzoeken"),
-                                                                FHuidigGebied))
-                Log().AddLog(ltInfo, QStringLiteral("Geen mailbox om in te zoeken."));
+            if (answered != total &&
+                FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("inbox_adviesaanvragen_doorzoeken"),
+                                           FHuidigGebied))
+                Log().AddLog(ltStandard, QStringLiteral("Geen mailbox om in te zoeken."));
             std::vector<TStatusMailObject> records;
             for (const auto& p : list)
                 records.push_back(p.second);
@@ -404,16 +417,18 @@ void TsfmDocumentenLijst::SaveReplyDates(const std::vector<TStatusMailObject>& L
 {
     for (const TStatusMailObject& rec : List)
         if (rec.FDateReply > 0)
-            FData.Db().ExecuteSQLStatement(QStringLiteral("UPDATE TERMIJN SET EINDDD = :d WHERE TERMIJNID = :t"),
-                                           {{QStringLiteral("d"), DateTimeToQDateTime(rec.FDateReply)},
-                                            {QStringLiteral("t"), rec.FTermijnID}});
+            FData.Db().ExecuteSQLStatement(
+                QStringLiteral("UPDATE TERMIJN SET EINDDD = :d WHERE TERMIJNID = :t"),
+                {{QStringLiteral("d"), DateTimeToQDateTime(rec.FDateReply)},
+                 {QStringLiteral("t"), rec.FTermijnID}});
 }
 
 QString TsfmDocumentenLijst::GetFileName(const TYolDocument& Document, bool ZoekExtern)
 {
-    Log().AddLog(ltDebug, Format(QStringLiteral("GetFileName: %s, %s, %d, %s; ZoekExtern: %s"), Document.Pad(),
-                                 Document.Status(), Document.DocumentID(), Document.ExternID(),
-                                 ZoekExtern ? QStringLiteral("true") : QStringLiteral("false")));
+    Log().AddLog(ltDebug,
+                 Format(QStringLiteral("GetFileName: %s, %s, %d, %s; ZoekExtern: %s"), Document.Pad(),
+                        Document.Status(), Document.DocumentID(), Document.ExternID(),
+                        ZoekExtern ? QStringLiteral("true") : QStringLiteral("false")));
     QString file = Document.Pad();
     if (Document.Status() == QLatin1String("niet verzonden"))
         file = ChangeExt(file, QStringLiteral(".qormail"));
@@ -463,18 +478,19 @@ void TsfmDocumentenLijst::SetButtons()
     ui->cmdStatusMail->setEnabled(edit && doc->Extension() == QLatin1String(".msg") && doc->ProcesNr() != -1);
     ui->cmdDocVergrendelen->setEnabled(edit &&
                                        (status == QLatin1String("OK") || status == QLatin1String("Lokaal")));
-    ui->cmdDocVrijgeven->setEnabled(edit && ((status == QLatin1String("afgesloten") && remove) ||
-                                             (FStore && FStore->Active() && status.startsWith(QLatin1String("In ")))));
+    ui->cmdDocVrijgeven->setEnabled(
+        edit && ((status == QLatin1String("afgesloten") && remove) ||
+                 (FStore && FStore->Active() && status.startsWith(QLatin1String("In ")))));
 }
 
 void TsfmDocumentenLijst::HeaderClicked(int Column)
 {
-    static const std::map<QString, QString> sorts = {{QStringLiteral("nummer"), QStringLiteral("DOCUMENTNUMMER")},
-                                                     {QStringLiteral("naam"), QStringLiteral("NAAM, DATUM")},
-                                                     {QStringLiteral("beschrijving"),
-                                                      QStringLiteral("BESCHRIJVING, DATUM")},
-                                                     {QStringLiteral("datum"), QStringLiteral("DATUM, NAAM")},
-                                                     {QStringLiteral("pad"), QStringLiteral("PAD, DATUM")}};
+    static const std::map<QString, QString> sorts = {
+        {QStringLiteral("nummer"), QStringLiteral("DOCUMENTNUMMER")},
+        {QStringLiteral("naam"), QStringLiteral("NAAM, DATUM")},
+        {QStringLiteral("beschrijving"), QStringLiteral("BESCHRIJVING, DATUM")},
+        {QStringLiteral("datum"), QStringLiteral("DATUM, NAAM")},
+        {QStringLiteral("pad"), QStringLiteral("PAD, DATUM")}};
     const auto it = sorts.find(ui->lstvDocumenten->headerItem()->text(Column).toLower());
     FDocumentSortering = it == sorts.end() ? QString() : it->second;
     UpdateUI();
@@ -505,9 +521,11 @@ void TsfmDocumentenLijst::ShowContextMenu(const QPoint& Pos)
     QMenu menu(this);
     TYolDocument* doc = DocumentOf(ui->lstvDocumenten->itemAt(Pos));
     if (FDocListType == 3) {
-        menu.addAction(QStringLiteral("Document terugzetten"), this, &TsfmDocumentenLijst::pmnuDitDocTerugzettenClick);
+        menu.addAction(QStringLiteral("Document terugzetten"), this,
+                       &TsfmDocumentenLijst::pmnuDitDocTerugzettenClick);
     } else if (doc) {
-        menu.addAction(QStringLiteral("Openen"), this, [this, doc] { DoubleClicked(ui->lstvDocumenten->currentItem()); });
+        menu.addAction(QStringLiteral("Openen"), this,
+                       [this, doc] { DoubleClicked(ui->lstvDocumenten->currentItem()); });
         menu.addAction(QStringLiteral("Open map"), this, [this] { OpenDocument(FLocalDir); });
         menu.addAction(QStringLiteral("Pad kopi\u00ebren"), this, [this, doc] {
             try {
@@ -519,7 +537,8 @@ void TsfmDocumentenLijst::ShowContextMenu(const QPoint& Pos)
     } else {
         bool inkijk = false;
         QString spec;
-        QAction* a = menu.addAction(QStringLiteral("Open Windowsmap"), this, [this] { OpenDocument(FLocalDir); });
+        QAction* a =
+            menu.addAction(QStringLiteral("Open Windowsmap"), this, [this] { OpenDocument(FLocalDir); });
         a->setToolTip(QStringLiteral("Openen van de windows verkenner op de plek waar de documenten staan"));
         a->setEnabled(FData.IsAdmin(FData.Gebruikernummer(), inkijk, spec));
     }
@@ -553,12 +572,12 @@ void TsfmDocumentenLijst::cmdRemoveDocumentClick()
     try {
         for (TYolDocument* doc : SelectedLastFirst()) {
             CheckID(*doc, "cmdRemoveDocumentClick");
-            if (UserInteraction().MessageDlg(QStringLiteral("Weet u zeker dat u het document '") + doc->Naam() +
-                                                 QStringLiteral("' wilt verwijderen?"),
+            if (UserInteraction().MessageDlg(QStringLiteral("Weet u zeker dat u het document '") +
+                                                 doc->Naam() + QStringLiteral("' wilt verwijderen?"),
                                              mtInformation, {mbYes, mbNo}) != mrYes)
                 continue;
-            FData.Db().ExecuteSQLStatement(Format(QStringLiteral("DELETE FROM DOCUMENT WHERE DOCUMENTID = %d"),
-                                                  doc->DocumentID()));
+            FData.Db().ExecuteSQLStatement(
+                Format(QStringLiteral("DELETE FROM DOCUMENT WHERE DOCUMENTID = %d"), doc->DocumentID()));
             FData.Db().CommitRetaining();
         }
     } catch (const std::exception& e) {
@@ -586,14 +605,15 @@ void TsfmDocumentenLijst::VergrendelDocument(TYolDocument& Document)
             QFile::remove(file);
     } else {
         // Read-only stands for locked.
-        QFile::setPermissions(file, QFile::permissions(file) &
-                                        ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther));
+        QFile::setPermissions(file, QFile::permissions(file) & ~(QFile::WriteOwner | QFile::WriteUser |
+                                                                 QFile::WriteGroup | QFile::WriteOther));
     }
-    FData.Db().ExecuteSQLStatement(QStringLiteral("UPDATE DOCUMENT SET EXTERNID = :e, MD5CHECKSUM = :m WHERE "
-                                                  "DOCUMENTID = :id"),
-                                   {{QStringLiteral("e"), externID.isEmpty() ? QVariant() : QVariant(externID)},
-                                    {QStringLiteral("m"), md5},
-                                    {QStringLiteral("id"), Document.DocumentID()}});
+    FData.Db().ExecuteSQLStatement(
+        QStringLiteral("UPDATE DOCUMENT SET EXTERNID = :e, MD5CHECKSUM = :m WHERE "
+                       "DOCUMENTID = :id"),
+        {{QStringLiteral("e"), externID.isEmpty() ? QVariant() : QVariant(externID)},
+         {QStringLiteral("m"), md5},
+         {QStringLiteral("id"), Document.DocumentID()}});
     FData.Db().CommitRetaining();
 }
 
@@ -659,13 +679,15 @@ void TsfmDocumentenLijst::pmnuDitDocTerugzettenClick()
 {
     const std::vector<TYolDocument*> docs = SelectedLastFirst();
     if (docs.empty()) {
-        UserInteraction().ShowMessage(QStringLiteral("Selecteer eerst een document, voordat u het kunt terugzetten"));
+        UserInteraction().ShowMessage(
+            QStringLiteral("Selecteer eerst een document, voordat u het kunt terugzetten"));
         return;
     }
-    const QString what = docs.size() == 1 ? QStringLiteral("het document '") + docs.front()->Naam() +
-                                                QStringLiteral("'")
-                                          : QStringLiteral("de geselecteerde documenten");
-    if (!UserInteraction().AskYesNo(QStringLiteral("Weet u zeker dat u ") + what + QStringLiteral(" wilt terugzetten?")))
+    const QString what = docs.size() == 1
+                             ? QStringLiteral("het document '") + docs.front()->Naam() + QStringLiteral("'")
+                             : QStringLiteral("de geselecteerde documenten");
+    if (!UserInteraction().AskYesNo(QStringLiteral("Weet u zeker dat u ") + what +
+                                    QStringLiteral(" wilt terugzetten?")))
         return;
     try {
         for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
@@ -674,16 +696,17 @@ void TsfmDocumentenLijst::pmnuDitDocTerugzettenClick()
             const int proces = FData.GetProcesID(FSubjectID, doc->ProdukttypeNr(), 0, false);
             const int id = FData.Db().GetAnyID(QStringLiteral("GEN_DOCUMENTID"));
             FData.Db().ExecuteSQLStatement(
-                QStringLiteral("INSERT INTO DOCUMENT (DOCUMENTID, STAPNR, PROCESNR, SUBJECTNR, DOCUMENTNUMMER, "
-                               "BESCHRIJVING, ZAAKNR, PAD, NAAM, DATUM, PRODUKTTYPENR, MD5CHECKSUM, EXTERNID) "
-                               "SELECT :id, 1, :p, :s, DOCUMENTNUMMER, BESCHRIJVING, ZAAKNR, PAD, NAAM, DATUM, "
-                               "PRODUKTTYPENR, MD5CHECKSUM, EXTERNID FROM GES_DOCUMENT WHERE GES_DOCUMENTID = :g"),
+                QStringLiteral(
+                    "INSERT INTO DOCUMENT (DOCUMENTID, STAPNR, PROCESNR, SUBJECTNR, DOCUMENTNUMMER, "
+                    "BESCHRIJVING, ZAAKNR, PAD, NAAM, DATUM, PRODUKTTYPENR, MD5CHECKSUM, EXTERNID) "
+                    "SELECT :id, 1, :p, :s, DOCUMENTNUMMER, BESCHRIJVING, ZAAKNR, PAD, NAAM, DATUM, "
+                    "PRODUKTTYPENR, MD5CHECKSUM, EXTERNID FROM GES_DOCUMENT WHERE GES_DOCUMENTID = :g"),
                 {{QStringLiteral("id"), id},
                  {QStringLiteral("p"), proces > 0 ? QVariant(proces) : QVariant()},
                  {QStringLiteral("s"), FSubjectID},
                  {QStringLiteral("g"), doc->DocumentID()}});
-            FData.Db().ExecuteSQLStatement(
-                Format(QStringLiteral("DELETE FROM GES_DOCUMENT WHERE GES_DOCUMENTID = %d"), doc->DocumentID()));
+            FData.Db().ExecuteSQLStatement(Format(
+                QStringLiteral("DELETE FROM GES_DOCUMENT WHERE GES_DOCUMENTID = %d"), doc->DocumentID()));
         }
         FData.Db().CommitRetaining();
     } catch (const std::exception& e) {

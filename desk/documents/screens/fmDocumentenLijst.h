@@ -39,8 +39,8 @@ public:
     ~TsfmDocumentenLijst() override;
 
     void Initialize();
-    void UpdateValues(int SubjectID, int DocListType, int Onderdeelcode, int Ges_BedrijfID, bool ToonAanvraagInfo,
-                      bool StatischArchief);
+    void UpdateValues(int SubjectID, int DocListType, int Onderdeelcode, int Ges_BedrijfID,
+                      bool ToonAanvraagInfo, bool StatischArchief);
     void UpdateUI();
     void RefreshList();
     void Finalize();
