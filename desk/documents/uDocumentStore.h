@@ -24,6 +24,8 @@ public:
     // Uploads FileName; true with the store's id in ExternID. False leaves everything as it was.
     virtual bool Upload(const TYolDocument& Document, const QString& FileName, QString& ExternID,
                         QString& Error) = 0;
+    // True when the store shows its cases in a web screen ("Open zaak").
+    virtual bool OpensCases() const { return false; }
     // Fetches the document into Target; false with the store's text in Error.
     virtual bool Fetch(const TYolDocument& Document, const QString& Target, QString& Error) = 0;
 };

@@ -2,12 +2,14 @@
 
 #include "common/Exception.h"
 #include "common/UserInteraction.h"
+#include "common/controls/uKiesItem.h"
 #include "common/dmYOLIniFile.h"
 #include "common/qordblib.h"
 #include "common/qorlibFiles.h"
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/documents/screens/uPrintDocument.h"
+#include "desk/documents/screens/uTekstProduktie.h"
 #include "desk/documents/uDocumentStore.h"
 #include "desk/documents/uYolDocument.h"
 #include "domain/dmData.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -669,11 +672,125 @@ void TsfmDocumentenLijst::cmdDocVrijgevenClick()
     UpdateUI();
 }
 
-void TsfmDocumentenLijst::cmdMaakBriefClick() {}
+int TsfmDocumentenLijst::PickRunningCase()
+{
+    TStringList cases;
+    FData.GetLopendeZaken(FSubjectID, cases);
+    TfrmKiesItem pick(this);
+    pick.SetItems(cases);
+    pick.SetItemType(QStringLiteral("lopende zaak"));
+    pick.SetAllowCancel(true);
+    if (pick.exec() != QDialog::Accepted || !pick.ItemObject())
+        return -1;
+    return ObjectToInteger(pick.ItemObject());
+}
 
-void TsfmDocumentenLijst::UpdateOpenZaak() {}
+void TsfmDocumentenLijst::cmdMaakBriefClick()
+{
+    try {
+        const int zaak = PickRunningCase();
+        if (zaak < 0)
+            return;
+        if (FBriefFolder.isEmpty())
+            FBriefFolder =
+                FData.Ini().InstellingByName(FData.Db(), QStringLiteral("bronbestanden"), FHuidigGebied);
+        QFileDialog dialog(this, QStringLiteral("Open een brondocument"), FBriefFolder,
+                           QStringLiteral("RTF documenten (*.rtf);;Text documenten (*.txt)"));
+        dialog.setObjectName(QStringLiteral("OpenDialogMaakBrief"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        const QString file = dialog.selectedFiles().first();
+        if (!QFileInfo(file).isFile())
+            return;
+        const int proces = FData.Db().GetInteger(
+            Format(QStringLiteral("SELECT PROCESNR FROM ZAAK WHERE ZAAKID = %d"), zaak), -1);
+        std::unique_ptr<TfrmTekstProduktie> own;
+        TfrmTekstProduktie* form = FTekstProduktie;
+        if (!form) {
+            own = std::make_unique<TfrmTekstProduktie>(FData);
+            form = own.get();
+        }
+        TPrintDocument doc(FData, *form);
+        doc.SetSubjectID(FSubjectID);
+        doc.SetProcesID(proces > 0 ? proces : -1);
+        doc.SetDocument(file);
+        doc.SetDoSave(true);
+        doc.SetPrintInfos(AllPrintInfos());
+        doc.Generate();
+    } catch (const std::exception& e) {
+        UserInteraction().ShowError(QString::fromUtf8(e.what()));
+    }
+}
 
-void TsfmDocumentenLijst::cmdOpenZaakClick() {}
+void TsfmDocumentenLijst::UpdateOpenZaak()
+{
+    // Shown only for a store with a case screen, and never on the history list.
+    const bool shown = FStore && FStore->OpensCases() && FDocListType != 3;
+    ui->cmdOpenZaak->setVisible(shown);
+    ui->lblHintForCmdOpenZaak->setVisible(shown);
+    if (!shown)
+        return;
+    FExternZaakNr.clear();
+    QString hint;
+    int zaak = -1;
+    const bool procesChosen = ui->cbxDocumentProces->currentIndex() >= 0;
+    if (!procesChosen && ui->cbxDocumentProces->count() < 2) {
+        TQueryHandle q = FData.Db().OpenQuery(
+            Format(QStringLiteral("SELECT ZAAKID FROM ZAAK WHERE SUBJECTNR = %d AND PRODUKTTYPENR = %d AND "
+                                  "BESLUITDD IS NULL"),
+                   FSubjectID, GetCurrentProduktType()));
+        if (q->RecordCount() == 0)
+            hint = QStringLiteral("Geen lopende zaak gevonden");
+        else if (q->RecordCount() == 1)
+            zaak = q->Value(0).toInt();
+        else
+            hint = QStringLiteral("Meerdere lopende zaken gevonden");
+    } else if (procesChosen) {
+        zaak = FData.Db().GetInteger(Format(QStringLiteral("SELECT ZAAKID FROM ZAAK WHERE PROCESNR = %d"),
+                                            ui->cbxDocumentProces->currentData().toInt()),
+                                     -1);
+    }
+    if (zaak > 0) {
+        FExternZaakNr = FData.Db().GetText(
+            Format(QStringLiteral("SELECT EXTERNEZAAKSLEUTEL FROM ZAAK WHERE ZAAKID = %d"), zaak));
+        hint = FExternZaakNr.isEmpty() ? QStringLiteral("Geen externe zaak gevonden")
+                                       : Format(QStringLiteral("Open zaak %s in DMS"), FExternZaakNr);
+    }
+    ui->cmdOpenZaak->setEnabled(!FExternZaakNr.isEmpty() && FToonAanvraagInfo);
+    ui->lblHintForCmdOpenZaak->setToolTip(hint);
+    ui->cmdOpenZaak->setToolTip(hint);
+}
+
+void TsfmDocumentenLijst::cmdOpenZaakClick()
+{
+    if (FExternZaakNr.isEmpty())
+        return;
+    const QString setting =
+        FData.Ini().InstellingByName(FData.Db(), QStringLiteral("zsdms_externe_url_zaak"), FHuidigGebied);
+    if (setting.isEmpty()) {
+        UserInteraction().ShowError(
+            QStringLiteral("Instelling zsdms_externe_url_zaak niet gevonden of is leeg."));
+        return;
+    }
+    if (!setting.contains(QLatin1String("{eZaakID}"))) {
+        UserInteraction().ShowError(
+            QStringLiteral("Instelling zsdms_externe_url_zaak moet \"{eZaakID}\" bevaten."));
+        return;
+    }
+    // The key is percent-encoded so that it stays one value; only web addresses open.
+    QString text = setting;
+    text.replace(QLatin1String("{eZaakID}"), QString::fromLatin1(QUrl::toPercentEncoding(FExternZaakNr)));
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        UserInteraction().ShowError(
+            QStringLiteral("Instelling zsdms_externe_url_zaak is geen geldig http- of https-adres."));
+        return;
+    }
+    OpenUrl(url);
+}
 
 void TsfmDocumentenLijst::pmnuDitDocTerugzettenClick()
 {

@@ -15,6 +15,7 @@
 class QTreeWidgetItem;
 class QTimer;
 class TDocumentStore;
+class TfrmTekstProduktie;
 class TmodData;
 class TYolDocument;
 
@@ -50,6 +51,11 @@ public:
     QString ProcessMsg(const QString& FileName, int ProcesNr, const QString& MD5);
     QString GetFileName(const TYolDocument& Document, bool ZoekExtern);
     int GetCurrentProduktType();
+    // The subject's running case the user picks; -1 on cancel.
+    int PickRunningCase();
+    // The text production form letters are made with; null: the frame makes its own.
+    void SetTekstProduktie(TfrmTekstProduktie* Form) { FTekstProduktie = Form; }
+    const QString& ExternZaakNr() const { return FExternZaakNr; }
 
     // The pause before each listing (2000 ms; tests set 0). The window stays live meanwhile.
     void SetListDelay(int Msec) { FListDelay = Msec; }
@@ -107,4 +113,6 @@ private:
     QString FZaaksysteem;
     int FListDelay = 2000;
     bool FFilling = false;
+    TfrmTekstProduktie* FTekstProduktie = nullptr;
+    QString FBriefFolder;
 };

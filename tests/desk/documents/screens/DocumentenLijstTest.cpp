@@ -3,22 +3,28 @@
 // sorting, the status-mail counts, history rows, the button rules and the actions by clicks.
 #include "common/UserInteraction.h"
 #include "desk/documents/screens/fmDocumentenLijst.h"
+#include "desk/documents/screens/uTekstProduktie.h"
 #include "desk/documents/uDocumentStore.h"
 #include "desk/documents/uYolDocument.h"
 #include "domain/dmData.h"
+#include "platform/uDesktopOpener.h"
 #include "tests/domain/DomainTestBase.h"
+#include "tests/support/ScreenSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrlQuery>
 
 using namespace testsupport;
 
@@ -27,8 +33,11 @@ namespace {
 // A store on a folder: uploads copy the file there (or fail on request), fetches copy it back.
 class TFolderDocumentStore : public TDocumentStore {
 public:
-    TFolderDocumentStore(QString Folder, bool Fail) : FFolder(std::move(Folder)), FFail(Fail) {}
+    TFolderDocumentStore(QString Folder, bool Fail, bool Cases = false)
+        : FFolder(std::move(Folder)), FFail(Fail), FCases(Cases)
+    {}
     bool Active() const override { return true; }
+    bool OpensCases() const override { return FCases; }
     QString Name() const override { return QStringLiteral("Map"); }
     QString UploadCaption() const override { return QStringLiteral("Upload Map"); }
     void Synchronise(int) override { ++Synchronised; }
@@ -56,6 +65,15 @@ public:
 private:
     QString FFolder;
     bool FFail;
+    bool FCases;
+};
+
+// The text production form with its production replaced: it records the template.
+class TRecordingTekstProduktie : public TfrmTekstProduktie {
+public:
+    using TfrmTekstProduktie::TfrmTekstProduktie;
+    void GenerateDocument(const QString& Document) override { Documents << Document; }
+    QStringList Documents;
 };
 
 class DocumentenLijstFrameTest : public DomainTest {
@@ -81,6 +99,7 @@ public:
     void TearDown() override
     {
         TmodDataParent::SetDocumentOpener(nullptr);
+        SetDocumentOpener(nullptr);
         SetDocumentStoreFactory(nullptr);
         FFrame.reset();
         if (FData)
@@ -496,6 +515,94 @@ TEST_P(DocumentenLijstFrameTest, HistoryRowsTealAndRestored)
                                    "DOCUMENTNUMMER = 'G-1' AND DATUM IS NULL")),
               1);
     EXPECT_EQ(Row(QStringLiteral("oud.rtf")), nullptr);
+}
+
+TEST_P(DocumentenLijstFrameTest, OpenZaakBuildsTheAddressWithTheKeyEncoded)
+{
+    SetDocumentStoreFactory([this](TmodDataParent&, int) {
+        return std::make_unique<TFolderDocumentStore>(FDir.path() + QStringLiteral("/store"), false, true);
+    });
+    QList<QUrl> opened;
+    SetDocumentOpener([&](const QUrl& Url) {
+        opened << Url;
+        return true;
+    });
+    Exec(
+        QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK 1&2/3', BESLUITDD = NULL, PRODUKTTYPENR = 1 "
+                       "WHERE ZAAKID = 1"));
+    Exec(QStringLiteral("UPDATE ZAAK SET PRODUKTTYPENR = 3 WHERE ZAAKID <> 1"));
+    Db().CommitRetaining();
+    Open();
+    QPushButton* zaak = Button("cmdOpenZaak");
+    ASSERT_TRUE(zaak->isVisible());
+    EXPECT_EQ(zaak->toolTip(), QStringLiteral("Open zaak ZK 1&2/3 in DMS"));
+    EXPECT_EQ(FFrame->ExternZaakNr(), QStringLiteral("ZK 1&2/3"));
+    struct TCase {
+        const char* Setting;
+        const char* Message; // empty: opened
+    } cases[] = {
+        {"", "Instelling zsdms_externe_url_zaak niet gevonden of is leeg."},
+        {"https://dms.example/zaak", "Instelling zsdms_externe_url_zaak moet \"{eZaakID}\" bevaten."},
+        {"file:///etc/{eZaakID}", "Instelling zsdms_externe_url_zaak is geen geldig http- of https-adres."},
+        {"https://dms.example/zaak?id={eZaakID}&x=1", ""},
+    };
+    for (const TCase& c : cases) {
+        SetSetting(QStringLiteral("zsdms_externe_url_zaak"), QLatin1String(c.Setting));
+        Db().CommitRetaining();
+        Ui().ClearMessages();
+        opened.clear();
+        Click("cmdOpenZaak");
+        if (*c.Message) {
+            EXPECT_TRUE(opened.isEmpty()) << c.Setting;
+            EXPECT_EQ(Ui().Messages().join(u'|'), QLatin1String(c.Message)) << c.Setting;
+        } else {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded),
+                      QStringLiteral("https://dms.example/zaak?id=ZK%201%262%2F3&x=1"));
+            EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded),
+                      QStringLiteral("ZK 1&2/3"));
+        }
+    }
+    // Without a key the button stays off.
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = NULL"));
+    Db().CommitRetaining();
+    FFrame->RefreshList();
+    EXPECT_FALSE(zaak->isEnabled());
+    EXPECT_EQ(zaak->toolTip(), QStringLiteral("Geen externe zaak gevonden"));
+}
+
+TEST_P(DocumentenLijstFrameTest, MaakBriefThroughTheTextProduction)
+{
+    QDir().mkpath(FDir.path() + QStringLiteral("/bron"));
+    const QString sjabloon = FDir.path() + QStringLiteral("/bron/aanschrijving.rtf");
+    QFile f(sjabloon);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1 [naam]}");
+    f.close();
+    SetSetting(QStringLiteral("bronbestanden"), FDir.path() + QStringLiteral("/bron"));
+    Db().CommitRetaining();
+    Open();
+    TRecordingTekstProduktie form(*FData);
+    FFrame->SetTekstProduktie(&form);
+    OnNextModal([&](QWidget& Pick) {
+        auto* list = Pick.findChild<QListWidget*>(QStringLiteral("lbxOverzicht"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->count(), 1);
+        list->setCurrentRow(0);
+        OnNextModal([&](QWidget& Dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&Dialog);
+            ASSERT_NE(files, nullptr);
+            EXPECT_EQ(QFileInfo(files->directory().path()).canonicalFilePath(),
+                      QFileInfo(FDir.path() + QStringLiteral("/bron")).canonicalFilePath());
+            files->selectFile(sjabloon);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        QTest::mouseClick(Pick.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    Click("cmdMaakBrief");
+    EXPECT_EQ(form.Documents, QStringList{sjabloon});
+    EXPECT_EQ(form.ProcesID(), fixture::ProcesLopend);
+    EXPECT_EQ(form.SubjectID(), fixture::SubjectBedrijf);
 }
 
 DOMAIN_SUITE(DocumentenLijstFrameTest);
