@@ -6,8 +6,10 @@
 #include "common/dmYOLIniFile.h"
 #include "common/qordblib.h"
 #include "common/qorlibFiles.h"
+#include "common/uKeyValue.h"
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
+#include "desk/documents/screens/uOpenPreviewDialog.h"
 #include "desk/documents/screens/uPrintDocument.h"
 #include "desk/documents/screens/uTekstProduktie.h"
 #include "desk/documents/uDocumentStore.h"
@@ -568,7 +570,47 @@ void TsfmDocumentenLijst::CheckID(const TYolDocument& Document, const char* Acti
                                QStringLiteral("ID van document lijkt -1, dat kan niet...")));
 }
 
-void TsfmDocumentenLijst::cmdAddDocumentClick() {}
+void TsfmDocumentenLijst::cmdAddDocumentClick()
+{
+    TStringList processen(true);
+    try {
+        FData.GetProcesListForSubject(processen, FSubjectID);
+        TfrmOpenPreviewDialog dialog(window());
+        dialog.SetProceslijst(processen);
+        if (FData.LastSelectedDirectory().isEmpty())
+            FData.SetLastSelectedDirectory(FData.Ini().InstellingByName(
+                FData.Db(), QStringLiteral("toevoegen_documenten"), FHuidigGebied));
+        dialog.SetStartDirectory(FData.LastSelectedDirectory());
+        dialog.SetForceerProdukttype(FData.Ini().InstellingIsJa(
+            FData.Db(), QStringLiteral("altijd_product_doc_toevoegen"), FHuidigGebied));
+        if (dialog.exec() == QDialog::Accepted) {
+            int proces = -1;
+            int produkttype = -1;
+            const int chosen = dialog.ProceslijstItemIndex();
+            if (chosen >= 0) {
+                const auto* kv = static_cast<const TKeyValue*>(processen.Objects(chosen));
+                proces = kv->Key();
+                produkttype = kv->Value();
+            }
+            for (int i = 0; i < dialog.FileNameCount(); ++i) {
+                QString beschrijving =
+                    (dialog.DocType() + QStringLiteral(" ") + dialog.Beschrijving(i)).trimmed();
+                if (beschrijving.isEmpty())
+                    beschrijving = QStringLiteral("Extern document");
+                if (proces < 0)
+                    FData.AddDocumentQuery(FSubjectID, -1, dialog.FileName(i), beschrijving);
+                else
+                    FData.AddDocumentQuery(FSubjectID, produkttype, proces, dialog.FileName(i), beschrijving);
+                FData.Db().CommitRetaining();
+            }
+            FData.SetLastSelectedDirectory(dialog.StartDirectory());
+        }
+    } catch (const std::exception& e) {
+        FData.Db().RollbackRetaining();
+        UserInteraction().ShowError(QString::fromUtf8(e.what()));
+    }
+    UpdateUI();
+}
 
 void TsfmDocumentenLijst::cmdRemoveDocumentClick()
 {

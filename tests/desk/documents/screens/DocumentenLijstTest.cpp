@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -603,6 +604,63 @@ TEST_P(DocumentenLijstFrameTest, MaakBriefThroughTheTextProduction)
     EXPECT_EQ(form.Documents, QStringList{sjabloon});
     EXPECT_EQ(form.ProcesID(), fixture::ProcesLopend);
     EXPECT_EQ(form.SubjectID(), fixture::SubjectBedrijf);
+}
+
+TEST_P(DocumentenLijstFrameTest, AddThreeFilesAndOne)
+{
+    const QString bron = FDir.path() + QStringLiteral("/binnen");
+    QDir().mkpath(bron);
+    for (const char* name : {"a.rtf", "b.pdf", "c.txt", "d.rtf"}) {
+        QFile f(bron + u'/' + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name);
+    }
+    SetSetting(QStringLiteral("toevoegen_documenten"), bron);
+    Db().CommitRetaining();
+    Open();
+    const int before = Count(QStringLiteral("DOCUMENT"), QStringLiteral("SUBJECTNR = 1"));
+    auto pick = [](QWidget& Dialog, const QStringList& Names, const QString& Type, const QString& Alt) {
+        auto* files = Dialog.findChild<QListWidget*>(QStringLiteral("JvFileListBox1"));
+        ASSERT_NE(files, nullptr);
+        for (int i = 0; i < Names.size(); ++i) {
+            const auto items = files->findItems(Names[i], Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            QTest::mouseClick(files->viewport(), Qt::LeftButton, i ? Qt::ControlModifier : Qt::NoModifier,
+                              files->visualItemRect(items[0]).center());
+        }
+        auto* types = Dialog.findChild<QComboBox*>(QStringLiteral("cbxDocTypes"));
+        types->setCurrentIndex(types->findText(Type));
+        if (!Alt.isEmpty()) {
+            auto* alt = Dialog.findChild<QLineEdit*>(QStringLiteral("txtAltName"));
+            alt->clear();
+            QTest::keyClicks(alt, Alt);
+        }
+        auto* processen = Dialog.findChild<QComboBox*>(QStringLiteral("cbxProceslijst"));
+        processen->setCurrentIndex(processen->findText(QStringLiteral("Vergunning Alcoholwet")));
+        QTest::mouseClick(Dialog.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    };
+    OnNextModal([&](QWidget& D) {
+        pick(D, {"a.rtf", "b.pdf", "c.txt"}, QStringLiteral("Bijlage"), QString());
+    });
+    Click("cmdAddDocument");
+    EXPECT_EQ(Count(QStringLiteral("DOCUMENT"), QStringLiteral("SUBJECTNR = 1")), before + 3);
+    for (const char* d : {"Bijlage a.rtf", "Bijlage b.pdf", "Bijlage c.txt"})
+        EXPECT_EQ(Count(QStringLiteral("DOCUMENT"),
+                        QStringLiteral("SUBJECTNR = 1 AND PROCESNR = 1 AND BESCHRIJVING = '%1'")
+                            .arg(QLatin1String(d))),
+                  1)
+            << d;
+    EXPECT_EQ(FData->LastSelectedDirectory(), bron);
+    OnNextModal(
+        [&](QWidget& D) { pick(D, {"d.rtf"}, QStringLiteral("Advies"), QStringLiteral("Advies politie")); });
+    Click("cmdAddDocument");
+    EXPECT_EQ(Count(QStringLiteral("DOCUMENT"), QStringLiteral("BESCHRIJVING = 'Advies Advies politie'")), 1);
+    // The copies sit in the subject folder and the list shows them.
+    EXPECT_EQ(List()->topLevelItemCount(), 4);
+    for (int i = 0; i < List()->topLevelItemCount(); ++i)
+        EXPECT_EQ(List()->topLevelItem(i)->text(4), QStringLiteral("OK"))
+            << List()->topLevelItem(i)->text(5).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(bron + QStringLiteral("/a.rtf"))); // not cut without the setting
 }
 
 DOMAIN_SUITE(DocumentenLijstFrameTest);
