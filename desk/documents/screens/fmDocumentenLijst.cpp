@@ -878,5 +878,21 @@ void TsfmDocumentenLijst::pmnuDitDocTerugzettenClick()
 void TsfmDocumentenLijst::Finalize()
 {
     ClearList();
+    // The store keeps the documents: unchanged fetched copies go. A row without EXTERNID was
+    // locked here only, so its file is the one copy and stays.
+    if (FStore && FStore->Active() && FSubjectID > 0) {
+        TQueryHandle q = FData.Db().OpenQuery(Format(
+            QStringLiteral("SELECT PAD, MD5CHECKSUM FROM DOCUMENT WHERE SUBJECTNR = %d AND EXTERNID IS NOT "
+                           "NULL AND EXTERNID <> '' AND MD5CHECKSUM IS NOT NULL"),
+            FSubjectID));
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString pad = FieldValueToString(q->Value(0));
+            if (pad.isEmpty())
+                continue;
+            const QString file = FLocalDir + BareFileName(pad);
+            if (QFileInfo(file).isFile() && FData.GetMD5(file) == FieldValueToString(q->Value(1)))
+                QFile::remove(file);
+        }
+    }
     FStore.reset();
 }

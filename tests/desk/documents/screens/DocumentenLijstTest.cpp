@@ -472,6 +472,12 @@ TEST_P(DocumentenLijstFrameTest, StandInUploadDeletesTheCheckedCopy)
     QFile back(FOpened[0]);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), QByteArray("inhoud"));
+    back.close();
+    // Closing removes the unchanged fetched copy, never a file locked without the store.
+    AddDoc(176, QStringLiteral("alleenhier.rtf"), "eigen", QStringLiteral("file"));
+    FFrame->Finalize();
+    EXPECT_FALSE(QFileInfo::exists(FFolder + QStringLiteral("upload.rtf")));
+    EXPECT_TRUE(QFileInfo::exists(FFolder + QStringLiteral("alleenhier.rtf")));
 }
 
 TEST_P(DocumentenLijstFrameTest, HistoryRowsTealAndRestored)
