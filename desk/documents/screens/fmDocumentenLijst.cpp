@@ -10,6 +10,7 @@
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/documents/screens/uOpenPreviewDialog.h"
+#include "desk/documents/screens/uPDFCreator.h"
 #include "desk/documents/screens/uPrintDocument.h"
 #include "desk/documents/screens/uTekstProduktie.h"
 #include "desk/documents/uDocumentStore.h"
@@ -89,6 +90,11 @@ TsfmDocumentenLijst::TsfmDocumentenLijst(TmodData& Data, QWidget* Parent)
     connect(ui->cmdDocVrijgeven, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdDocVrijgevenClick);
     connect(ui->cmdMaakBrief, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdMaakBriefClick);
     connect(ui->cmdOpenZaak, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdOpenZaakClick);
+    connect(ui->cmd2Pdf, &QPushButton::clicked, this, [this] {
+        TfrmPDFCreator creator(FData, this);
+        creator.ConvertRtfToPdf(FSubjectID, GetCurrentProduktType());
+        RefreshList();
+    });
 }
 
 TsfmDocumentenLijst::~TsfmDocumentenLijst() = default;
