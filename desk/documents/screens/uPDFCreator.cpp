@@ -11,11 +11,14 @@
 #include "platform/uLibreOffice.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPdfDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,6 +100,8 @@ void TfrmPDFCreator::ConvertRtfToPdf(int SubjectID, int ProdukttypeNr)
     }
     show();
     try {
+        if (FAutoConversion)
+            ProcessList();
         while (FContinue && !FQueue.empty()) {
             const auto pair = FQueue.front();
             FQueue.erase(FQueue.begin());
@@ -132,14 +137,123 @@ void TfrmPDFCreator::Prepare(int SubjectID, int ProdukttypeNr)
             QStringLiteral("Let op! Als er PDF-bestanden in staan die nog niet naar het juiste dossier "
                            "verplaatst zijn, doe dit dan alsnog handmatig."));
     const QString tool = FData.Ini().InstellingByName(FData.Db(), QStringLiteral("conversietool"), FGebied);
-    if (tool.compare(QLatin1String("pdf-xchange"), Qt::CaseInsensitive) == 0)
-        throw Exception(
-            QStringLiteral("De conversie via een bewaakte map (pdf-xchange) is hier niet beschikbaar."));
+    FAutoConversion = tool.compare(QLatin1String("pdf-xchange"), Qt::CaseInsensitive) == 0;
+    FLastSuccess = QDateTime::currentSecsSinceEpoch();
+    FMaxWachttijd = FStartWachttijd;
+    FSeenSizes.clear();
+    FDeleteList.clear();
     FPDFCreator = FData.Ini().InstellingByName(FData.Db(), QStringLiteral("locatie_pdfcreator"), FGebied);
     FKeepOriginal =
         FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("pdfcreatie_bewaar_origineel"), FGebied);
     FContinue = true;
     FillListOrQueue();
+    if (FAutoConversion) {
+        FList = FQueue;
+        FQueue.clear();
+        Caption(Format(QStringLiteral("Nog te converteren: %d"), int(FList.size())));
+        Caption(QStringLiteral("Bestanden kopi\u00ebren."));
+        for (const auto& pair : FList) {
+            const QString bare = BareFileName(pair.second);
+            if (!QFile::copy(FBasePath + bare, FTempPath + bare))
+                ShowError(Format(QStringLiteral("Kan %s niet kopi\u00ebren naar %s."), FBasePath + bare,
+                                 FTempPath + bare));
+        }
+    }
+}
+
+QString TfrmPDFCreator::JoinNames(const QStringList& Names)
+{
+    QString result;
+    for (int i = 0; i < Names.size(); ++i) {
+        if (i == 0)
+            result = Names[i];
+        else if (i == Names.size() - 1)
+            result = Format(QStringLiteral("%s en %s"), result, Names[i]);
+        else
+            result = Format(QStringLiteral("%s, %s"), result, Names[i]);
+    }
+    return result;
+}
+
+void TfrmPDFCreator::ProcessList()
+{
+    // Checks every interval while the window stays live, until all are in or the user stops.
+    while (FContinue && !FList.empty()) {
+        QEventLoop loop;
+        QTimer::singleShot(FPollInterval, &loop, &QEventLoop::quit);
+        loop.exec();
+        bool any = false;
+        for (int i = int(FList.size()) - 1; i >= 0 && FContinue; --i)
+            if (CheckConversion(FList[size_t(i)])) {
+                FDeleteList << BareFileName(FList[size_t(i)].second);
+                FList.erase(FList.begin() + i);
+                Caption(Format(QStringLiteral("Nog te converteren: %d"), int(FList.size())));
+                any = true;
+            }
+        if (any)
+            FLastSuccess = QDateTime::currentSecsSinceEpoch();
+        if (!FList.empty())
+            FContinue = AskWaitLonger();
+    }
+    DeleteDocs();
+    FList.clear();
+}
+
+bool TfrmPDFCreator::CheckConversion(const std::pair<int, QString>& Pair)
+{
+    const QString pad = BareFileName(Pair.second);
+    QString pdf = FTempPath + ChangeExt(pad, QStringLiteral(".pdf"));
+    if (!QFileInfo(pdf).isFile())
+        pdf = FTempPath + NoParentheses(ChangeExt(pad, QStringLiteral(".pdf")));
+    if (!QFileInfo(pdf).isFile())
+        return false;
+    // The tool may still be writing: the size must have stood still since the last check.
+    const qint64 size = QFileInfo(pdf).size();
+    const auto seen = FSeenSizes.find(pdf);
+    const bool steady = seen != FSeenSizes.end() && seen->second == size;
+    FSeenSizes[pdf] = size;
+    if (!steady || !IsCompletePdf(pdf))
+        return false;
+    const QString target = GetOutFile(pad);
+    return MoveToBase(pdf, target) && FinalConversionCheck(pad, target) &&
+           UpdateDatabase(Pair.first, Pair.second, target) && DeleteOriginalIfSoDesired(pad, target);
+}
+
+bool TfrmPDFCreator::AskWaitLonger()
+{
+    const qint64 passed = QDateTime::currentSecsSinceEpoch() - FLastSuccess;
+    if (passed < FMaxWachttijd)
+        return true;
+    if (UserInteraction().AskYesNo(Format(QStringLiteral("Er is al meer dan %d seconden geen bestand meer "
+                                                         "geconverteerd. Wilt u nog langer wachten?"),
+                                          int(FMaxWachttijd)))) {
+        FMaxWachttijd = passed + 30;
+        return true;
+    }
+    QStringList names;
+    for (const auto& pair : FList)
+        names << pair.second;
+    UserInteraction().ShowMessage(
+        Format(QStringLiteral("%d bestanden zijn na %d seconden nog niet geconverteerd. Het "
+                              "gaat om %s."),
+               int(FList.size()), int(passed), JoinNames(names)));
+    return false;
+}
+
+void TfrmPDFCreator::DeleteDocs()
+{
+    Caption(QStringLiteral("Tijdelijke bestanden wissen."));
+    for (int i = int(FDeleteList.size()) - 1; i >= 0; --i) {
+        const QString file = FTempPath + FDeleteList[i];
+        if (!QFileInfo::exists(file) || QFile::remove(file))
+            FDeleteList.removeAt(i);
+    }
+    if (!FDeleteList.isEmpty())
+        UserInteraction().ShowWarning(
+            Format(QStringLiteral("%d tijdelijke bestanden zijn na %d seconden nog niet "
+                                  "gewist. Het gaat om %s in map %s. Probeer deze handmatig "
+                                  "te wissen."),
+                   int(FDeleteList.size()), 0, JoinNames(FDeleteList), FTempPath));
 }
 
 void TfrmPDFCreator::FillListOrQueue()

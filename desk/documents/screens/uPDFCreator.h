@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,10 @@ public:
     bool ErrorOccurred() const { return FErrorOccurred; }
     // The free bare name of the PDF of PAD in the subject folder.
     QString GetOutFile(const QString& Pad) const;
+    // Hot-folder mode: the time between checks (1000 ms) and the seconds without a
+    // conversion before the user is asked (30).
+    void SetPollInterval(int Msec) { FPollInterval = Msec; }
+    void SetMaxWachttijd(qint64 Seconds) { FStartWachttijd = Seconds; }
 
 private:
     void Prepare(int SubjectID, int ProdukttypeNr);
@@ -34,6 +40,11 @@ private:
     bool UpdateDatabase(int DocumentID, const QString& Pad, const QString& Target);
     bool DeleteOriginalIfSoDesired(const QString& Pad, const QString& Target);
     void ShowError(const QString& Text);
+    void ProcessList();
+    bool CheckConversion(const std::pair<int, QString>& Pair);
+    bool AskWaitLonger();
+    void DeleteDocs();
+    static QString JoinNames(const QStringList& Names);
     void Caption(const QString& Text);
 
     TmodData& FData;
@@ -48,4 +59,13 @@ private:
     bool FContinue = true;
     bool FErrorOccurred = false;
     bool FKeepOriginal = false;
+    bool FAutoConversion = false;
+    std::vector<std::pair<int, QString>> FList;
+    QStringList FDeleteList;
+    // Size of each PDF at the previous check: a file still growing is not taken.
+    std::map<QString, qint64> FSeenSizes;
+    qint64 FLastSuccess = 0;
+    qint64 FMaxWachttijd = 30;
+    qint64 FStartWachttijd = 30;
+    int FPollInterval = 1000;
 };

@@ -7,10 +7,14 @@
 #include "tests/desk/documents/DocxFixture.h"
 #include "tests/domain/DomainTestBase.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPdfDocument>
+#include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace testsupport;
 using namespace docxfixture;
@@ -149,6 +153,68 @@ TEST_P(PDFCreatorConversionTest, ATemporaryFolderThatIsNotEmptyIsRefused)
     EXPECT_EQ(Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE DOCUMENTID = 221")),
               QStringLiteral("brief.rtf"));
     EXPECT_TRUE(QFileInfo::exists(FBase + QStringLiteral("brief.rtf")));
+}
+
+// The hot folder's tool: writes the PDF of a.rtf in two halves some ticks apart; b.rtf never.
+TEST_P(PDFCreatorConversionTest, HotFolderTakesOnlyCompletePdfsAndStopsOnNo)
+{
+    SetSetting(QStringLiteral("conversietool"), QStringLiteral("PDF-XChange"));
+    Db().CommitRetaining();
+    WriteRtf(QStringLiteral("a.rtf"));
+    WriteRtf(QStringLiteral("b.rtf"));
+    AddDoc(231, QStringLiteral("a.rtf"));
+    AddDoc(232, QStringLiteral("b.rtf"));
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter p(&writer);
+        p.drawText(100, 100, QStringLiteral("a"));
+    }
+    int tick = 0;
+    bool halfSeen = false;
+    QTimer tool;
+    tool.setInterval(100);
+    QObject::connect(&tool, &QTimer::timeout, [&] {
+        if (!QFileInfo::exists(FTemp + QStringLiteral("a.rtf")) && tick == 0)
+            return;
+        ++tick;
+        QFile out(FTemp + QStringLiteral("a.pdf"));
+        if (tick == 1) {
+            out.open(QIODevice::WriteOnly);
+            out.write(pdf.left(pdf.size() / 2));
+        } else if (tick == 5) {
+            halfSeen =
+                QFileInfo::exists(FTemp + QStringLiteral("a.pdf")) &&
+                Count(QStringLiteral("DOCUMENT"), QStringLiteral("DOCUMENTID = 231 AND PAD = 'a.rtf'")) == 1;
+            out.open(QIODevice::Append);
+            out.write(pdf.mid(pdf.size() / 2));
+        }
+    });
+    tool.start();
+    Ui().ClearMessages();
+    Ui().QueueAnswer(mrNo);
+    TfrmPDFCreator creator(*FData);
+    creator.SetPollInterval(100);
+    creator.SetMaxWachttijd(2);
+    creator.ConvertRtfToPdf(fixture::SubjectBedrijf, 1);
+    tool.stop();
+    EXPECT_TRUE(halfSeen); // the half-written PDF stood for several checks and was not taken
+    EXPECT_EQ(Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE DOCUMENTID = 231")),
+              QStringLiteral("a (1).pdf"));
+    EXPECT_TRUE(IsPdf(FBase + QStringLiteral("a (1).pdf")));
+    EXPECT_FALSE(QFileInfo::exists(FBase + QStringLiteral("a.rtf")));
+    EXPECT_EQ(Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE DOCUMENTID = 232")),
+              QStringLiteral("b.rtf"));
+    EXPECT_TRUE(QFileInfo::exists(FBase + QStringLiteral("b.rtf")));
+    const QString messages = Ui().Messages().join(u'|');
+    EXPECT_TRUE(messages.contains(
+        QStringLiteral("Er is al meer dan 2 seconden geen bestand meer geconverteerd. Wilt u "
+                       "nog langer wachten?")))
+        << messages.toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Het gaat om b.rtf."))) << messages.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FTemp + QStringLiteral("a.rtf"))); // the converted copy is wiped
 }
 
 DOMAIN_SUITE(PDFCreatorConversionTest);
