@@ -247,6 +247,17 @@ TEST_P(DocumentenLijstFrameTest, StatusesWithoutStoreDatesAndIcons)
     EXPECT_EQ(FOpened.size(), 1);
     ASSERT_FALSE(Ui().Messages().isEmpty());
     EXPECT_TRUE(Ui().Messages().last().contains(QStringLiteral("Het bestand 'weg.rtf' is niet gevonden!")));
+    // A row without PAD names no file at all.
+    Exec(QStringLiteral("UPDATE DOCUMENT SET PAD = NULL WHERE DOCUMENTID = 104"));
+    Db().CommitRetaining();
+    FFrame->RefreshList();
+    Ui().ClearMessages();
+    const QRect e = List()->visualItemRect(Row(QStringLiteral("weg.rtf")));
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, e.center());
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, e.center());
+    EXPECT_EQ(FOpened.size(), 1);
+    EXPECT_EQ(Ui().Messages().join(u'|'),
+              QStringLiteral("Het bestand is niet gevonden! \rEr is geen verwijzing"));
 }
 
 TEST_P(DocumentenLijstFrameTest, StandInStoreStatuses)
