@@ -18,6 +18,11 @@ bool OpenDocument(const QString& Path)
     return Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
 }
 
+bool OpenUrl(const QUrl& Url)
+{
+    return Opener() ? Opener()(Url) : QDesktopServices::openUrl(Url);
+}
+
 void SetDocumentOpener(TDocumentOpener Opener)
 {
     ::Opener() = std::move(Opener);

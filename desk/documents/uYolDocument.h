@@ -38,6 +38,7 @@ public:
     int StapNr() const { return FStapNr; }
     const QString& Status() const { return FStatus; }
     void SetStatus(const QString& Value) { FStatus = Value; }
+    void SetProcesNr(int Value) { FProcesNr = Value; }
     int SubjectNr() const { return FSubjectNr; }
     int ZaakNr() const { return FZaakNr; }
 
