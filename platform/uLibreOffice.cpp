@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLockFile>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrinter>
@@ -80,6 +81,16 @@ QString TLibreOffice::Convert(const QString& Source, const QString& Format, cons
                               QFileInfo(Source).absoluteFilePath()};
     const QString result = OutDir + u'/' + QFileInfo(Source).completeBaseName() + u'.' + Format.toLower();
     QFile::remove(result);
+    // One LibreOffice per profile at a time: a second instance on the same profile hands its
+    // work to the first or ends with code 1. Conversions of other processes of this user wait
+    // their turn.
+    QLockFile profileLock(FProfileFolder + QStringLiteral(".lock"));
+    profileLock.setStaleLockTime(0);
+    if (!profileLock.tryLock(FTimeoutMs))
+        throw ELibreOfficeError(
+            ::Format("LibreOffice is langer dan %d seconden bezet door een andere omzetting; "
+                     "%s is niet omgezet",
+                     FTimeoutMs / 1000, Source));
     Log().AddLog(ltDebug, ::Format("LibreOffice: %s %s", program, args.join(u' ')));
     QProcess process;
     process.setProgram(program);
