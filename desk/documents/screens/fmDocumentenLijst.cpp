@@ -469,8 +469,8 @@ QString TsfmDocumentenLijst::GetFileName(const TYolDocument& Document, bool Zoek
 bool TsfmDocumentenLijst::MayRemove()
 {
     bool inkijk = false;
-    QString spec;
-    const bool admin = FData.IsAdmin(FData.Gebruikernummer(), inkijk, spec);
+    QString specInkijk;
+    const bool admin = FData.IsAdmin(FData.Gebruikernummer(), inkijk, specInkijk);
     if (FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("alleen_doc_vegen_adm"), FHuidigGebied))
         return admin;
     return !inkijk;
@@ -547,11 +547,11 @@ void TsfmDocumentenLijst::ShowContextMenu(const QPoint& Pos)
         });
     } else {
         bool inkijk = false;
-        QString spec;
+        QString specInkijk;
         QAction* a =
             menu.addAction(QStringLiteral("Open Windowsmap"), this, [this] { OpenDocument(FLocalDir); });
         a->setToolTip(QStringLiteral("Openen van de windows verkenner op de plek waar de documenten staan"));
-        a->setEnabled(FData.IsAdmin(FData.Gebruikernummer(), inkijk, spec));
+        a->setEnabled(FData.IsAdmin(FData.Gebruikernummer(), inkijk, specInkijk));
     }
     menu.exec(ui->lstvDocumenten->viewport()->mapToGlobal(Pos));
 }
