@@ -102,7 +102,8 @@ TfrmMain::TfrmMain(TStartOptions Options, QWidget* Parent)
     FfrmInlog = new TfrmInlog(YolDatabase(), *FIni, this);
     FfrmInlog->SetArguments(FOptions.Arguments);
     FfrmInlog->SetProcesEigenaar(FOptions.ProcesEigenaar);
-    FfrmInlog->SetDataModules({FmodInstance, FmodDataParent, FmodData});
+    const auto modules = DataModules();
+    FfrmInlog->SetDataModules({modules.begin(), modules.end()});
     FfrmSplashScreen = new TfrmSplashScreen(this);
 
     for (int i = 0; i < ui->lstvBak->columnCount(); ++i)
@@ -210,6 +211,11 @@ TfrmSplashScreen* TfrmMain::frmSplashScreen() const
     return FfrmSplashScreen.data();
 }
 
+std::array<TmodInstance*, 3> TfrmMain::DataModules() const
+{
+    return {FmodInstance, FmodDataParent, FmodData};
+}
+
 QAction* TfrmMain::Action(const char* Name) const
 {
     auto* a = findChild<QAction*>(QString::fromLatin1(Name));
@@ -248,8 +254,7 @@ void TfrmMain::FormShow()
         FDoClose = true;
         FtmrDoClose->start();
     };
-    for (TmodInstance* m :
-         {FmodInstance, static_cast<TmodInstance*>(FmodDataParent), static_cast<TmodInstance*>(FmodData)})
+    for (TmodInstance* m : DataModules())
         m->SetDebugConfig(false);
     FUserSettingsOK = false;
     try {
@@ -384,8 +389,7 @@ void TfrmMain::Initialize()
     const bool toonAlle = Instelling(QStringLiteral("toon_alle_bedrijven")) == QLatin1String("ja");
     ui->acShowAlleBedrijven->setVisible(toonAlle);
     ui->acShowAlleBedrijven->setEnabled(toonAlle);
-    for (TmodInstance* m :
-         {FmodInstance, static_cast<TmodInstance*>(FmodDataParent), static_cast<TmodInstance*>(FmodData)})
+    for (TmodInstance* m : DataModules())
         m->SetShowAllBedrijven(false);
     ui->acExterneBinnenkomst->setVisible(FIni->OntvangtExterneAanvragen());
 
@@ -406,8 +410,7 @@ void TfrmMain::Initialize()
     Debug(QStringLiteral("Updating menu"));
     FOptions.Services.Koppelingen->SetSquitDraaitInWebserver(false);
     const bool filterInBak = Instelling(QStringLiteral("filter_in_statusbak")) != QLatin1String("nee");
-    for (TmodInstance* m :
-         {FmodInstance, static_cast<TmodInstance*>(FmodDataParent), static_cast<TmodInstance*>(FmodData)})
+    for (TmodInstance* m : DataModules())
         m->SetFilterInStatusBak(filterInBak);
 
     Debug(QStringLiteral("Updating bakken"));
@@ -586,8 +589,7 @@ void TfrmMain::ApplyUserSettings(const QString& Settings)
     const bool alle =
         s.ToonAlleSubjecten && Instelling(QStringLiteral("toon_alle_bedrijven")) == QLatin1String("ja");
     ui->acShowAlleBedrijven->setChecked(alle);
-    for (TmodInstance* m :
-         {FmodInstance, static_cast<TmodInstance*>(FmodDataParent), static_cast<TmodInstance*>(FmodData)})
+    for (TmodInstance* m : DataModules())
         m->SetShowAllBedrijven(alle);
     FOptions.Services.Instellingen->SetWerknemerSortering(s.WerknemerSortering);
     if (s.Maximized)

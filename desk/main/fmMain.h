@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -107,6 +108,8 @@ private:
     void tmrDoCloseTimer();
     void ApplyColumnWidth(int Column, int Width);
     QAction* Action(const char* Name) const;
+    // The three data modules that each hold the session's user, filters and show-all switch.
+    std::array<TmodInstance*, 3> DataModules() const;
     QString Instelling(const QString& Naam) const;
 
     std::unique_ptr<Ui::TfrmMain> ui;

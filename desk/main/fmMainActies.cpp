@@ -434,8 +434,7 @@ void TfrmMain::acInstellingenExecute()
     if (const QString nieuw = Instelling(QStringLiteral("signaleer_hercontrole")); nieuw != hercontrole)
         FOptions.Services.Instellingen->VoerSignaleringHercontroleDoor(nieuw);
     const bool filterInBak = Instelling(QStringLiteral("filter_in_statusbak")) != QLatin1String("nee");
-    for (TmodInstance* m :
-         {FmodInstance, static_cast<TmodInstance*>(FmodDataParent), static_cast<TmodInstance*>(FmodData)})
+    for (TmodInstance* m : DataModules())
         m->SetFilterInStatusBak(filterInBak);
 }
 

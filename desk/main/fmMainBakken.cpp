@@ -172,8 +172,7 @@ void TfrmMain::SetupBakken()
             action->setChecked(true);
         });
     connect(ui->acShowAlleBedrijven, &QAction::triggered, this, [this](bool Checked) {
-        for (TmodInstance* m :
-             {FmodInstance, static_cast<TmodInstance*>(FmodDataParent), static_cast<TmodInstance*>(FmodData)})
+        for (TmodInstance* m : DataModules())
             m->SetShowAllBedrijven(Checked);
         FillList(FLastStatus);
     });
