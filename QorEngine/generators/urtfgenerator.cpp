@@ -43,6 +43,25 @@ bool IsControlStopChar(QChar C)
     return C == u'\r' || C == u' ' || C == u'\'' || C == u'{' || C == u'}' || C == u'~';
 }
 
+// The closing quote of a tag's value, or -1 when there is none before ALength or the value
+// would hold an unescaped brace of the document's groups (the value would swallow a group's end).
+qsizetype ClosingQuote(const QString& AText, qsizetype From, qsizetype ALength)
+{
+    int depth = 0;
+    for (qsizetype i = From; i < ALength; ++i) {
+        const QChar c = AText[i];
+        if (c == u'\\')
+            ++i;
+        else if (c == u'{')
+            ++depth;
+        else if (c == u'}' && --depth < 0)
+            return -1;
+        else if (c == u'\'')
+            return depth == 0 ? i : -1;
+    }
+    return -1;
+}
+
 bool StartsWithText(const QString& Text, const char* Prefix)
 {
     return Text.startsWith(QLatin1String(Prefix), Qt::CaseInsensitive);
@@ -271,8 +290,8 @@ void TRTFGenerator::ParseGroup(const QString& AText, qsizetype& Index, TSourceTr
         if (i < ALength && AText[i] == u'\'') {
             // Inside a split tag a quoted attribute value may hold any character.
             if (FInTag) {
-                const qsizetype quote = AText.indexOf(u'\'', i + 1);
-                i = quote < 0 || quote >= ALength ? ALength : quote + 1;
+                const qsizetype quote = ClosingQuote(AText, i + 1, ALength);
+                i = quote < 0 ? i + 1 : quote + 1;
             } else {
                 ++i;
             }
@@ -322,12 +341,15 @@ void TRTFGenerator::ParseGroup(const QString& AText, qsizetype& Index, TSourceTr
                     break;
                 }
                 if (AText[end] == u'\'') {
-                    const qsizetype quote = AText.indexOf(u'\'', end + 1);
-                    if (quote < 0 || quote + 1 >= ALength) {
+                    const qsizetype first = AText.indexOf(u'\'', end + 1);
+                    if (first < 0 || first + 1 >= ALength) {
                         outOfText = true;
                         break;
                     }
-                    end = quote + 1;
+                    // A value that would take a group's end with it leaves the apostrophe as text.
+                    const qsizetype quote = ClosingQuote(AText, end + 1, ALength);
+                    if (quote >= 0)
+                        end = quote + 1;
                     break;
                 }
                 if (IsTagStopChar(AText[end]))

@@ -251,7 +251,10 @@ int TLexer::ReadQuote(int start)
         FStringValue.append(c);
     }
     // A string of exactly the longest length still ends at its closing quote; only the text
-    // of a longer one is scanned on as ordinary text.
+    // of a longer one is scanned on as ordinary text. When its last character was a line end,
+    // the closing quote starts the next line.
+    if (FStringValue.size() == StringLimit && !FAtEnd && FPos > FBufferLength)
+        NextLine();
     if (FStringValue.size() == StringLimit && FPos < FBufferLength && FBuffer[FPos] == u'\'' &&
         !(FPos + 1 < FBufferLength && FBuffer[FPos + 1] == u'\'')) {
         ++FPos;

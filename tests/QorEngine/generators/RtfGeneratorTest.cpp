@@ -122,6 +122,9 @@ TEST(RtfGenerator, SplitTagsAreJoinedAndReplacedOnce)
         {"<var\r\n name=main.start.b>x<{\\i /var}>.", "two{\\i }."},
         // a quoted attribute value may hold braces and blanks
         {"<block switch=main.start.b value='t{w o}'>hidden</block>shown", "shown"},
+        // a value whose quote never closes in its group cannot take the group's end with it: the
+        // tag runs to the first ">" and hides what follows, the group stays closed
+        {"{\\b <var name=main.start.b value='t{w o} </var>.} a", "{\\b }"},
         // a piece with a comma is no part of a tag: the tag's first piece goes, the rest stays
         {"a <x {\\i b,c}> d", "a {\\i b,c}> d"},
         // a new paragraph ends a tag too

@@ -152,3 +152,11 @@ TEST(Scanner, StringOfExactly255EndsAtItsQuote)
     EXPECT_EQ(Codes(u'\'' + content + QStringLiteral("''' x")),
               QStringLiteral("260:\"%1'\" 280:x").arg(content));
 }
+
+TEST(Scanner, StringOfExactly255EndingInALineBreakEndsAtTheQuoteOnTheNextLine)
+{
+    // The printer writes such a string back as it was read: its closing quote opens the next line.
+    const QString content = QString(254, u'a') + u'\n';
+    const TScanned scanned = Scan(u'\'' + content + QStringLiteral("' x"));
+    EXPECT_EQ(scanned.Tokens.join(u' '), QStringLiteral("260:\"%1\" 280:x").arg(content));
+}
