@@ -420,23 +420,22 @@ void TmodData::CreateZsDmsTables()
     const TDbBackend backend = FDatabase.Backend();
     const QString text40 = MapOracleType(QStringLiteral("VARCHAR2(40 CHAR)"), backend);
     const QString text32 = MapOracleType(QStringLiteral("VARCHAR2(32 CHAR)"), backend);
+    // The keys inside the statements: SQLite adds no constraint to an existing table.
     if (!FDatabase.TableExists(QStringLiteral("externid"))) {
         FDatabase.ExecuteSQLStatement(
-            QStringLiteral("create table externid (externid integer not null, externesleutel %1 not null)")
+            QStringLiteral("create table externid (externid integer not null, externesleutel "
+                           "%1 not null, constraint pk_externid primary key (externid))")
                 .arg(text40));
-        FDatabase.ExecuteSQLStatement(
-            QStringLiteral("alter table externid add constraint pk_externid primary key (externid)"));
         FDatabase.CreateGeneratorIfDoesNotExist(QStringLiteral("gen_externid"));
     }
     if (!FDatabase.TableExists(QStringLiteral("zsdmszaakhasdoc"))) {
         FDatabase.ExecuteSQLStatement(
-            QStringLiteral("create table zsdmszaakhasdoc (externezaaksleutel %1 not null, "
-                           "externedocsleutel %1 not null, bericht %2, toegevoegddd %3, "
-                           "serviceid %4)")
+            QStringLiteral(
+                "create table zsdmszaakhasdoc (externezaaksleutel %1 not null, externedocsleutel %1 not "
+                "null, bericht %2, toegevoegddd %3, serviceid %4, constraint pk_zsdmszaakhasdoc primary "
+                "key (externedocsleutel))")
                 .arg(text40, MapOracleType(QStringLiteral("BLOB"), backend),
                      MapOracleType(QStringLiteral("TIMESTAMP"), backend), text32));
-        FDatabase.ExecuteSQLStatement(QStringLiteral(
-            "alter table zsdmszaakhasdoc add constraint pk_zsdmszaakhasdoc primary key (externedocsleutel)"));
     }
 }
 

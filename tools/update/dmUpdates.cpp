@@ -389,6 +389,7 @@ void TmodUpdates::RunScriptFile(const QString& AFilename)
             const QString& line = lines[k];
             if (line.trimmed().isEmpty() || line.contains(QLatin1String("/*")))
                 continue;
+            Log(QStringLiteral("Script : ") + line, -1);
             const QString statement = RemoveStatementEnd(line);
             // The update is one transaction: a "COMMIT;" line would make half of it permanent.
             if (statement.trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0)

@@ -20,7 +20,7 @@ TfrmMain::TfrmMain(TUpdateModules& AModules, QWidget* AParent)
     // Three lines of text.
     const QFontMetrics metrics(ui->memLogMelding->font());
     ui->memLogMelding->setFixedHeight(metrics.lineSpacing() * 3 + 2 * ui->memLogMelding->frameWidth() +
-                                      int(ui->memLogMelding->document()->documentMargin() * 2));
+                                      int(ui->memLogMelding->document()->documentMargin() * 2) + 4);
     FModules.Data.SetGebiedKiezer(FSelectGebied.get());
     ui->pnlBottom->installEventFilter(this);
     connect(ui->lbxUpdates, &QListWidget::itemClicked, this, [this] { UpdateButtons(); });
