@@ -91,6 +91,24 @@ void Measure(TDbBackend backend)
         Log().SetLogToFile(false);
     }
 
+    // The same package again without a window: the worker's own share.
+    {
+        db.ExecuteSQLStatement(QStringLiteral("DELETE FROM STEP WHERE STEPID >= 1000"));
+        db.ExecuteSQLStatement(QStringLiteral("UPDATE JOVERSIE SET VERSIENUMMER = '4.8'"));
+        db.CommitRetaining();
+        QStringList list;
+        modules.Updates.MaakLijst(list, true);
+        TThreadUpdate thread(modules, utUpdate);
+        thread.SetVersions(QStringLiteral("4.9"), QStringLiteral("4.9.0.0"));
+        thread.SetUpdateIndex(0);
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = thread.Execute();
+        std::printf("%-10s  the same package without the window            %.0f ms  (%s)\n", name,
+                    timer.nsecsElapsed() / 1e6, ok ? "ok" : "failed");
+        Log().Flush();
+    }
+
     // 50,000 event cases, each of its own subject, with an event date.
     const QString fill =
         backend == dbSQLite

@@ -21,6 +21,9 @@ TfrmMain::TfrmMain(TUpdateModules& AModules, QWidget* AParent)
     const QFontMetrics metrics(ui->memLogMelding->font());
     ui->memLogMelding->setFixedHeight(metrics.lineSpacing() * 3 + 2 * ui->memLogMelding->frameWidth() +
                                       int(ui->memLogMelding->document()->documentMargin() * 2) + 4);
+    FPaintTimer.setSingleShot(true);
+    FPaintTimer.setInterval(100);
+    connect(&FPaintTimer, &QTimer::timeout, this, [this] { ui->memLogMelding->setUpdatesEnabled(true); });
     FModules.Data.SetGebiedKiezer(FSelectGebied.get());
     ui->pnlBottom->installEventFilter(this);
     connect(ui->lbxUpdates, &QListWidget::itemClicked, this, [this] { UpdateButtons(); });
@@ -122,6 +125,11 @@ void TfrmMain::ShowProgressLine(const QString& AText, int ANumber)
     cursor.movePosition(QTextCursor::Start);
     memo->setTextCursor(cursor);
     memo->ensureCursorVisible();
+    // A script run hands over a line per statement: painting each would cost more than the run.
+    if (FPaintTimer.isActive())
+        memo->setUpdatesEnabled(false);
+    else
+        FPaintTimer.start();
 }
 
 void TfrmMain::StartRun(TUpdateType AUpdateType)
@@ -145,6 +153,8 @@ void TfrmMain::StartRun(TUpdateType AUpdateType)
     connect(FThread, &QThread::finished, this, [this] {
         FThread->deleteLater();
         FThread = nullptr;
+        FPaintTimer.stop();
+        ui->memLogMelding->setUpdatesEnabled(true);
         QApplication::restoreOverrideCursor();
         // The buttons stay off until the list is clicked again.
         emit RunFinished();

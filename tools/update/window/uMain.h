@@ -4,6 +4,7 @@
 
 #include "tools/update/uThreadUpdate.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -42,5 +43,7 @@ private:
     TUpdateModules& FModules;
     std::unique_ptr<TfrmSelectGebied> FSelectGebied;
     TThreadUpdate* FThread = nullptr;
+    // The memo is painted at most ten times a second while lines come in.
+    QTimer FPaintTimer;
     bool FShown = false;
 };
