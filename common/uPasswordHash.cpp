@@ -83,7 +83,7 @@ TPasswordCheck CheckUserPassword(const QString& Typed, const QString& Stored)
     return Typed.compare(Stored, Qt::CaseInsensitive) == 0 ? pcOkPlain : pcWrong;
 }
 
-int HashPlainUserPasswords(TOraBaseDatabase& Db)
+int HashPlainUserPasswordsInTransaction(TOraBaseDatabase& Db)
 {
     std::vector<std::pair<int, QString>> plain;
     {
@@ -95,15 +95,22 @@ int HashPlainUserPasswords(TOraBaseDatabase& Db)
                 plain.emplace_back(q->Value(0).toInt(), stored);
         }
     }
+    for (const auto& [id, stored] : plain)
+        Db.ExecuteSQLStatement(
+            QStringLiteral("UPDATE GEBRUIKER SET PASWOORD = :paswoord WHERE GEBRUIKERID = :id"),
+            {{QStringLiteral("paswoord"), HashUserPassword(stored)}, {QStringLiteral("id"), id}});
+    return int(plain.size());
+}
+
+int HashPlainUserPasswords(TOraBaseDatabase& Db)
+{
+    int count = 0;
     try {
-        for (const auto& [id, stored] : plain)
-            Db.ExecuteSQLStatement(
-                QStringLiteral("UPDATE GEBRUIKER SET PASWOORD = :paswoord WHERE GEBRUIKERID = :id"),
-                {{QStringLiteral("paswoord"), HashUserPassword(stored)}, {QStringLiteral("id"), id}});
+        count = HashPlainUserPasswordsInTransaction(Db);
         Db.CommitRetaining();
     } catch (...) {
         Db.RollbackRetaining();
         throw;
     }
-    return int(plain.size());
+    return count;
 }

@@ -26,3 +26,5 @@ TPasswordCheck CheckUserPassword(const QString& Typed, const QString& Stored);
 // Replaces every plain non-empty password (locked ones left alone) of GEBRUIKER by its hash form in one
 // transaction (committed; rolled back and raised on failure). Answers how many.
 int HashPlainUserPasswords(TOraBaseDatabase& Db);
+// The same inside the caller's open transaction: nothing committed or rolled back here.
+int HashPlainUserPasswordsInTransaction(TOraBaseDatabase& Db);

@@ -204,6 +204,19 @@ void TmodDatabase::ExecuteSQLStatement(const QString& SQL)
     AutoCommit();
 }
 
+void TmodDatabase::ExecuteSQLStatement(const QString& SQL, const TSqlParams& AParams)
+{
+    Log(QStringLiteral("ExecuteSQLStatement: ") + SQL);
+    try {
+        FConnection->ExecuteSQLStatement(SQL, AParams);
+    } catch (const Exception&) {
+        if (!FInTransaction && FConnection->Connected())
+            FConnection->RollbackRetaining();
+        throw;
+    }
+    AutoCommit();
+}
+
 void TmodDatabase::ExecuteSQLStatementFmt(const QString& SQL, const std::vector<TVarRec>& Args)
 {
     ExecuteSQLStatement(FormatV(SQL, Args, FormatSettings()));
@@ -250,6 +263,31 @@ TQueryHandle TmodDatabase::OpenQuery(const QString& SQL)
     TQueryHandle q = FConnection->OpenQuery(SQL);
     AutoCommit();
     return q;
+}
+
+TQueryHandle TmodDatabase::OpenQuery(const QString& SQL, const TSqlParams& AParams)
+{
+    Log(QStringLiteral("OpenQuery: ") + SQL);
+    RequirePoolSlot();
+    TQueryHandle q = FConnection->OpenQuery(SQL, AParams);
+    AutoCommit();
+    return q;
+}
+
+int TmodDatabase::GetInteger(const QString& AQuery, const TSqlParams& AParams)
+{
+    TQueryHandle q = OpenQuery(AQuery, AParams);
+    if (q->FieldCount() == 0 || q->IsEmpty() || q->Value(0).isNull())
+        return -1;
+    return q->Value(0).toInt();
+}
+
+QString TmodDatabase::GetText(const QString& AQuery, const TSqlParams& AParams)
+{
+    TQueryHandle q = OpenQuery(AQuery, AParams);
+    if (q->FieldCount() == 0 || q->IsEmpty() || q->Value(0).isNull())
+        return QString();
+    return q->Value(0).toString();
 }
 
 TQueryHandle TmodDatabase::OpenQueryFmt(const QString& SQL, const std::vector<TVarRec>& Args)

@@ -53,6 +53,8 @@ public:
     bool ExecuteSQLLine(const QString& SQLLine);
     void ExecuteSQLStatement(const QString& SQL);
     void ExecuteSQLStatementFmt(const QString& SQL, const std::vector<TVarRec>& Args);
+    // With bound values (:name): what comes from the database or a package travels as a value.
+    void ExecuteSQLStatement(const QString& SQL, const TSqlParams& AParams);
 
     // One of the four read datasets; closing the handle frees it.
     TQueryHandle OpenQuery(const QString& SQL);
@@ -62,6 +64,9 @@ public:
     int GetIntegerFmt(const QString& AQuery, const std::vector<TVarRec>& Args);
     QString GetText(const QString& AQuery);
     QString GetTextFmt(const QString& AQuery, const std::vector<TVarRec>& Args);
+    TQueryHandle OpenQuery(const QString& SQL, const TSqlParams& AParams);
+    int GetInteger(const QString& AQuery, const TSqlParams& AParams);
+    QString GetText(const QString& AQuery, const TSqlParams& AParams);
     void GetIntegerList(const QString& AQuery, TIntegerList& AIntList, bool DoAdd, bool OmitNull,
                         int Default);
     void GetIntegerListFmt(const QString& AQuery, const std::vector<TVarRec>& Args, TIntegerList& AIntList,
@@ -89,6 +94,10 @@ public:
     void SetOnLog(TNotifyTextEventExt Value) { FOnLog = std::move(Value); }
     int OnLogDefaultNr() const { return FOnLogDefaultNr; }
     void SetOnLogDefaultNr(int Value) { FOnLogDefaultNr = Value; }
+
+    // The connection itself, for the shared routines that take a database object; they run
+    // in the module's transaction.
+    TOraBaseDatabase& Connection() { return *FConnection; }
 
     // What the connection file gave (after Open).
     TDbBackend Backend() const { return FConnection->Backend(); }

@@ -1,0 +1,8 @@
+#include "tools/update/dmRepair.h"
+
+#include "tools/update/dmData.h"
+
+void TmodRepair::Repair()
+{
+    jovupdate::ZetOverlastgevendePersonen(FDatabase, {});
+}
