@@ -206,7 +206,8 @@ QString TGbaClient::PlaatsingBericht(const QString& SleutelYol)
             {{QStringLiteral("sleutel"), SleutelYol}});
         if (!q->IsEmpty()) {
             const auto text = [&](const char* Veld) {
-                return q->FieldByName(QString::fromLatin1(Veld)).toString();
+                const QVariant v = q->FieldByName(QString::fromLatin1(Veld));
+                return v.isNull() ? QString() : v.toString(); // a NULL number is no value, not "0"
             };
             anummer = text("ANUMMER");
             voornaam = text("VOORNAAM");
