@@ -105,7 +105,7 @@ QString TQorSoapClient::Send(const QString& Request, bool ReturnStream,
     debug(Format(QStringLiteral("ReturnStream: %s."), BoolToTrueFalse(ReturnStream)));
 
     QorAssert(!FServerAddress.isEmpty(), QStringLiteral("ServerAddress not set."));
-    QorAssert(!FSoapAction.isEmpty(), QStringLiteral("SoapAction not set."));
+    QorAssert(!FSoapAction.isEmpty() || FOptions.EmptySoapAction, QStringLiteral("SoapAction not set."));
     debug(Format(QStringLiteral("Sending to ServerAddress: %s"), FServerAddress));
     debug(Format(QStringLiteral("SoapAction: %s"), FSoapAction));
     const bool mtom = !FMIMEBoundary.isEmpty();

@@ -18,6 +18,8 @@ struct TSoapSendOptions {
     bool CreatesSomething = false;
     // Credentials the message carries; the log shows them masked.
     QStringList Secrets;
+    // The peer expects an empty SOAP action (sent as ""); otherwise an empty one is a fault.
+    bool EmptySoapAction = false;
 };
 
 class TQorSoapClient {

@@ -1,6 +1,7 @@
 #include "desk/couplings/screens/uEdocsScreen.h"
 
 #include "common/uLog.h"
+#include "desk/couplings/clients/uStUFbgKoppeling.h"
 #include "desk/couplings/clients/uZakenmagazijnClient.h"
 #include "desk/couplings/clients/uZsDmsClient.h"
 #include "ui_uEdocsScreen.h"
@@ -101,5 +102,6 @@ void InstallOutsideCouplings(TmodDataParent& Data, QWidget* MainWindow)
 {
     InstallZakenmagazijnClient(Data);
     InstallZsDmsClient(Data);
+    InstallStUFbgKoppeling(Data);
     InstallEDocsScreen(Data, MainWindow);
 }

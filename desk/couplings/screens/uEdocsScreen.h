@@ -67,6 +67,6 @@ private:
 // service goes into CouplingServices(). Remove before the data module goes.
 void InstallEDocsScreen(TmodDataParent& Data, QWidget* MainWindow);
 void RemoveEDocsScreen();
-// A program's start-up, beside its user interaction: the case store, the ZS-DMS client and
-// the upload window go into CouplingServices().
+// A program's start-up, beside its user interaction: the case store, the ZS-DMS client, the person
+// registry and the upload window go into CouplingServices().
 void InstallOutsideCouplings(TmodDataParent& Data, QWidget* MainWindow);
