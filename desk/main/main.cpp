@@ -1,5 +1,6 @@
 // Jovik_ora: the main desktop program.
 #include "desk/main/fmMain.h"
+#include "desk/subjects/uAanvraag.h"
 #include "desk/subjects/uBedrijf.h"
 
 #include <QApplication>
@@ -11,5 +12,7 @@ int main(int argc, char* argv[])
     options.InstallCouplings = true;
     options.Services.SubjectVensters = std::make_shared<TBedrijfVensters>();
     std::unique_ptr<TfrmMain> window = StartJovikOra(std::move(options));
+    if (window)
+        InstallAanvraagFormulier(*window);
     return app.exec();
 }
