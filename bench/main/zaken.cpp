@@ -27,6 +27,8 @@ void Measure(TDbBackend backend)
     }
     TYolDatabase& db = fix.Db();
     GenerateBenchDomain(db);
+    // The generated states carry ids the state sequence has not reached; these figures need none.
+    db.ExecuteSQLStatement(QStringLiteral("DELETE FROM STATE WHERE STATEID >= 1000"));
     // 200 cases of subject 1001, and 50 enforcement cases for each of 50 subjects.
     db.ExecuteSQLStatement(QStringLiteral("INSERT INTO ZAAK (ZAAKID, SUBJECTNR, PRODUKTTYPENR, BESLUITDD) ") +
                            BenchNumbers(200) +
