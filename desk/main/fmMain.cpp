@@ -15,6 +15,8 @@
 #include "desk/admin/uRechten.h"
 #include "desk/couplings/screens/uEdocsScreen.h"
 #include "desk/main/fmSplashScreen.h"
+#include "desk/main/fmZaak.h"
+#include "desk/main/workflow/uStartZaak.h"
 #include "domain/dmData.h"
 #include "domain/dmDataParent.h"
 #include "ui_fmMain.h"
@@ -105,6 +107,11 @@ TfrmMain::TfrmMain(TStartOptions Options, QWidget* Parent)
     const auto modules = DataModules();
     FfrmInlog->SetDataModules({modules.begin(), modules.end()});
     FfrmSplashScreen = new TfrmSplashScreen(this);
+    auto startZaak = std::make_unique<TfrmStartZaak>(*FmodData);
+    FStartZaak = startZaak.get();
+    InstallStartZaak(std::move(startZaak));
+    FfrmZaak = new TfrmZaak(*FmodDataParent, this);
+    SetFrmZaak(FfrmZaak);
 
     for (int i = 0; i < ui->lstvBak->columnCount(); ++i)
         ui->lstvBak->setColumnWidth(i, ColumnWidths[i]);
@@ -204,7 +211,11 @@ TfrmMain::TfrmMain(TStartOptions Options, QWidget* Parent)
     SetupActions();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    if (StartZaakInstance() == FStartZaak)
+        InstallStartZaak(nullptr);
+}
 
 TfrmSplashScreen* TfrmMain::frmSplashScreen() const
 {
@@ -398,6 +409,7 @@ void TfrmMain::Initialize()
             Debug(Format(QStringLiteral("OpenSubject(%d, %d, %s)"), SubjectID, ProcesID, Melding));
             OpenSubject(SubjectID, ProcesID, Melding);
         });
+    FfrmZaak->FOnOpenBedrijf = [this](int SubjectID) { OpenSubject(SubjectID, -1, QString()); };
 
     FUpdating = false;
     FillFastFilter();

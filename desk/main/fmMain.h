@@ -26,6 +26,8 @@ class QTimer;
 class TActionUpdater;
 class TfrmInlog;
 class TfrmSplashScreen;
+class TfrmStartZaak;
+class TfrmZaak;
 class TmodData;
 class TmodDataParent;
 class TmodInstance;
@@ -77,6 +79,8 @@ public:
     QTimer& tmrDoClose() const { return *FtmrDoClose; }
     TActionUpdater& ActionManager() const { return *FActionManager; }
     TfrmInlog& frmInlog() const { return *FfrmInlog; }
+    // The one case window, made at start-up.
+    TfrmZaak& ZaakVenster() const { return *FfrmZaak; }
     // Until start-up frees it; it stays when the start fails.
     TfrmSplashScreen* frmSplashScreen() const;
     TmodYolIniFile& modYolIniFile() const { return *FIni; }
@@ -119,6 +123,8 @@ private:
     TmodDataParent* FmodDataParent;
     TmodData* FmodData; // the main program's data module
     TfrmInlog* FfrmInlog;
+    TfrmZaak* FfrmZaak;
+    TfrmStartZaak* FStartZaak; // installed behind frmStartZaak()
     QPointer<TfrmSplashScreen> FfrmSplashScreen;
     TActionUpdater* FActionManager;
     QTimer* FtmrDoClose;

@@ -7,6 +7,7 @@
 #include "common/dmYOLIniFile.h"
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
+#include "desk/main/fmZaakOverzicht.h"
 #include "desk/subjects/uSubjectRegels.h"
 #include "domain/dmData.h"
 #include "domain/dmHistory.h"
@@ -32,6 +33,9 @@ struct TPaginaDef {
     const char* Naam;
     const char* Caption;
 };
+
+// The page of the case overview ("tabZaak").
+constexpr int PaginaZaak = 19;
 
 const TPaginaDef Paginas[] = {
     {"tabOverzichtVergunning", "Overzicht - vergunning"},
@@ -254,6 +258,9 @@ void TsfmBedrijfOverzicht::BouwPaginas()
                QStringLiteral("Bedrag"), QStringLiteral("Betaald"), QString(), QStringLiteral("Zaak")},
               QRect(8, 26, 640, 160));
     lstvLeges->header()->resizeSection(5, 0);
+    sfmZaakOverzicht1 = new TsfmZaakOverzicht(FData, Page(PaginaZaak));
+    sfmZaakOverzicht1->setObjectName(QStringLiteral("sfmZaakOverzicht1"));
+    sfmZaakOverzicht1->setGeometry(8, 26, 800, 220);
     PlainLabel(Page(PaginaGeenToegang), QStringLiteral("lblGeenToegang"),
                QStringLiteral("U heeft geen toegang tot deze informatie"), 8, 28, 400);
 }
@@ -427,6 +434,12 @@ void TsfmBedrijfOverzicht::UpdateUI(int SubjectID, int BedrijfID)
                              FGes_BedrijfID, chkToonAanvraagInfo->isChecked());
         break;
     case 15: UpdateUILegesList(*lstvLeges); break;
+    case PaginaZaak:
+        sfmZaakOverzicht1->SetSubjectID(SubjectID);
+        sfmZaakOverzicht1->SetHuidigGebied(FHuidigGebied);
+        sfmZaakOverzicht1->ResetColumns(FHuidigGebied);
+        sfmZaakOverzicht1->UpdateUI(zotSubject);
+        break;
     default: break; // the pages other screens fill stand empty
     }
 }

@@ -17,6 +17,7 @@ class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TsfmZaakOverzicht;
 
 // The frames other screens embed in the dossier (documents, permit lists, exemptions,
 // enforcement, extra information, the case overview, the Squit XO dialog); empty until
@@ -131,4 +132,5 @@ private:
     QPushButton* cmdAanpassen = nullptr;
     QPushButton* cmdSxoBericht = nullptr;
     QWidget* pnlAanvraag = nullptr;
+    TsfmZaakOverzicht* sfmZaakOverzicht1 = nullptr;
 };

@@ -1,0 +1,193 @@
+#include "desk/main/uZaakOverzicht.h"
+
+#include "common/dmYOLIniFile.h"
+#include "common/qordblib.h"
+#include "domain/dmDataParent.h"
+
+namespace {
+
+// Enforcement cases.
+constexpr int ProduktTypeHandhaving = 19;
+
+QString Datum(TDateTime D)
+{
+    return FormatDateTime(QStringLiteral("dd mm yyyy"), D);
+}
+
+// The text, "n.v.t." when empty, and " (dd mm yyyy)" when the date is set.
+QString MetDatum(const QString& Tekst, TDateTime D)
+{
+    QString result = Tekst.isEmpty() ? QStringLiteral("n.v.t.") : Tekst;
+    if (D > 0)
+        result += QStringLiteral(" (") + Datum(D) + u')';
+    return result;
+}
+
+void Selecteer(TOraBaseDatabase& Db, const TZaakSelectie& S)
+{
+    const QString persoon = QStringLiteral("persoon");
+    switch (S.Type) {
+    case zotSubject:
+        Db.ExecuteSQLStatement(
+            QStringLiteral("insert into gtt_nr1 (nr) select zaakid from zaak where subjectnr = :subject"),
+            {{QStringLiteral("subject"), S.SubjectID}});
+        break;
+    case zotBibobIndicatie:
+        Db.ExecuteSQLStatement(
+            QStringLiteral("insert into gtt_nr1 (nr) select zaaknr from bibobpers where persoonnr = "
+                           ":persoon and bibobindicatie > 0"),
+            {{persoon, S.PersoonID}});
+        break;
+    case zotHandhaving:
+        for (const TSubjectHistorie* h : S.SubjectList) {
+            QString sql = QStringLiteral(
+                              "insert into gtt_nr1 (nr) select zaakid from zaak where produkttypenr = %1 and "
+                              "subjectnr = :subject")
+                              .arg(ProduktTypeHandhaving);
+            TSqlParams params{{QStringLiteral("subject"), h->FSubjectID}};
+            // Dates as the layer's date literals, which compare alike on both backends.
+            if (h->FStartDD > 0)
+                sql += QStringLiteral(" and besluitdd >= ") + DateTimeToSQL(h->FStartDD, Db.DatabaseType());
+            if (h->FEindDD > 0)
+                sql += QStringLiteral(" and besluitdd <= ") + DateTimeToSQL(h->FEindDD, Db.DatabaseType());
+            Db.ExecuteSQLStatement(sql, params);
+        }
+        Db.ExecuteSQLStatement(
+            QStringLiteral("insert into gtt_nr1 (nr) select zaaknr from bibobpers where persoonnr = "
+                           ":persoon and bibobindicatie = 0"),
+            {{persoon, S.PersoonID}});
+        break;
+    }
+}
+
+} // namespace
+
+const QStringList& ZaakKolomTitels()
+{
+    static const QStringList titels{QStringLiteral("Besluit"),         QStringLiteral("Besluit datum"),
+                                    QStringLiteral("Vergunning"),      QStringLiteral("Registratienummer"),
+                                    QStringLiteral("Reden aanvraag"),  QStringLiteral("Beoordeling"),
+                                    QStringLiteral("Front Office nr"), QStringLiteral("ZaakID")};
+    return titels;
+}
+
+std::array<int, 6> ZaakKolomBreedtes(bool OntvangtFO)
+{
+    return {100, 80, 180, 140, 150, OntvangtFO ? 140 : 1};
+}
+
+int ZaakLijstBreedte(bool OntvangtFO)
+{
+    return OntvangtFO ? 791 : 652;
+}
+
+QList<TZaakRij> LeesZaakRijen(TmodDataParent& Data, const TZaakSelectie& Selectie)
+{
+    TOraBaseDatabase& db = Data.Db();
+    const auto leeg = [&db] { db.ExecuteSQLStatement(QStringLiteral("delete from gtt_nr1")); };
+    QList<TZaakRij> rijen;
+    try {
+        Selecteer(db, Selectie);
+        const bool altijdBesluit =
+            Data.Ini().InstellingIsJa(db, QStringLiteral("toon_altijd_besluit"), Selectie.HuidigGebied);
+        TQueryHandle q =
+            db.OpenQuery(QStringLiteral("select * from zaak where zaakid in (select nr from gtt_nr1) "
+                                        "order by besluitdd nulls last, zaakid"));
+        QList<QSqlRecord> records;
+        for (q->First(); !q->Eof(); q->Next())
+            records.append(*q->CurrentRecord());
+        // Walked from the last row: an undecided case goes to the top, a decided one to the end.
+        for (auto it = records.crbegin(); it != records.crend(); ++it) {
+            const QSqlRecord* r = &*it;
+            TZaakRij rij;
+            const QString besluit = FindFieldString(r, QStringLiteral("BESLUIT"));
+            const QString fase = FindFieldString(r, QStringLiteral("FASEBESCHRIJVING"));
+            rij[zkBesluit] = !besluit.isEmpty() && (altijdBesluit || fase.isEmpty()) ? besluit : fase;
+            const TDateTime besluitDD = GetFieldDateTime(r, QStringLiteral("BESLUITDD"));
+            rij[zkBesluitDatum] =
+                besluitDD > 0 ? FormatDateTime(QStringLiteral("dd-mm-yyyy"), besluitDD) : QString();
+            rij[zkVergunning] = Data.GetProduktType(FindFieldInteger(r, QStringLiteral("PRODUKTTYPENR")));
+            const QString zaaktype = FindFieldString(r, QStringLiteral("ZAAKTYPE"));
+            if (!zaaktype.isEmpty())
+                rij[zkVergunning] += QStringLiteral(" (") + zaaktype + u')';
+            rij[zkRegistratienummer] = FindFieldString(r, QStringLiteral("REGISTRATIENUMMER"));
+            rij[zkReden] = FindFieldString(r, QStringLiteral("REDENAANVRAAG"));
+            rij[zkBeoordeling] = FindFieldString(r, QStringLiteral("BEOORDELING"));
+            rij[zkFrontOffice] = FindFieldString(r, QStringLiteral("EXTERNEZAAKSLEUTEL"));
+            rij[zkZaakID] = FindFieldString(r, QStringLiteral("ZAAKID"));
+            if (besluitDD > 0)
+                rijen.append(rij);
+            else
+                rijen.prepend(rij);
+        }
+    } catch (...) {
+        leeg();
+        throw;
+    }
+    leeg();
+    return rijen;
+}
+
+QString TermijnTekst(TDateTime Start, TDateTime Eind)
+{
+    if (Start != 0 && Eind != 0)
+        return QStringLiteral("Start %1 en eind %2").arg(Datum(Start), Datum(Eind));
+    if (Start != 0)
+        return QStringLiteral("Start ") + Datum(Start);
+    if (Eind != 0)
+        return QStringLiteral("Eind ") + Datum(Eind);
+    return QStringLiteral("n.v.t.");
+}
+
+QString PublicatieTekst(int Gepubliceerd, const QString& Beoordeling)
+{
+    switch (Gepubliceerd) {
+    case 0: return QStringLiteral("Besluit (nog) niet gepubliceerd via DROP.");
+    case 1: return QStringLiteral("Besluit gepubliceerd via DROP.");
+    case 2: return QStringLiteral("Niet gepubliceerd: betreft wijziging beheer.");
+    case 3: return QStringLiteral("Niet gepubliceerd: heeft (nog) geen beoordeling.");
+    case 4: return QStringLiteral("Niet gepubliceerd: vanwege beoordeling \"%1\".").arg(Beoordeling);
+    case 5: return QStringLiteral("Niet gepubliceerd: heeft geen vergunning.");
+    default: return QString();
+    }
+}
+
+TZaakVenster LeesZaakVenster(TmodDataParent& Data, int ZaakID, int VanSubjectID, bool OpenAdresAanbieden)
+{
+    TZaakVenster v;
+    v.Publicatie = Data.DitIsVelmark();
+    v.Hoogte = v.Publicatie ? 473 : 355;
+    TQueryHandle q = Data.Db().OpenQuery(QStringLiteral("select * from zaak where zaakid = :zaak"),
+                                         {{QStringLiteral("zaak"), ZaakID}});
+    if (q->RecordCount() != 1)
+        return v;
+    const QSqlRecord* r = q->CurrentRecord();
+    v.Gevonden = true;
+    v.SubjectID = FindFieldInteger(r, QStringLiteral("SUBJECTNR"));
+    v.OpenAdres = OpenAdresAanbieden && v.SubjectID != VanSubjectID;
+    v.ZelfdeSubject = OpenAdresAanbieden && v.SubjectID == VanSubjectID;
+    v.Produkttype = Data.GetProduktType(FindFieldInteger(r, QStringLiteral("PRODUKTTYPENR")));
+    v.Registratienummer = FindFieldString(r, QStringLiteral("REGISTRATIENUMMER"));
+    v.Reden = MetDatum(FindFieldString(r, QStringLiteral("REDENAANVRAAG")),
+                       GetFieldDateTime(r, QStringLiteral("AANVRAAGDD")));
+    v.Besluit = MetDatum(FindFieldString(r, QStringLiteral("BESLUIT")),
+                         GetFieldDateTime(r, QStringLiteral("BESLUITDD")));
+    v.Termijnen = TermijnTekst(GetFieldDateTime(r, QStringLiteral("STARTTERMIJN")),
+                               GetFieldDateTime(r, QStringLiteral("EINDTERMIJN")));
+    v.WijzeKenbaar = MetDatum(FindFieldString(r, QStringLiteral("WIJZEKENBAAR")),
+                              GetFieldDateTime(r, QStringLiteral("KENBAARDD")));
+    v.Bijzonderheid = FindFieldString(r, QStringLiteral("BIJZONDERHEID"));
+    v.Toelichting = FindFieldString(r, QStringLiteral("TOELICHTING"));
+    if (v.Publicatie) {
+        const int gepubliceerd = FindFieldInteger(r, QStringLiteral("GEPUBLICEERD"));
+        v.PublicatieStatus = PublicatieTekst(gepubliceerd, FindFieldString(r, QStringLiteral("BEOORDELING")));
+        v.PublicatiePanel = gepubliceerd == 1;
+        if (v.PublicatiePanel) {
+            v.Documentnummer = FindFieldString(r, QStringLiteral("GVOPDOCNR"));
+            v.Dossiernummer = FindFieldString(r, QStringLiteral("GVOPDOSNR"));
+            const TDateTime pub = GetFieldDateTime(r, QStringLiteral("GVOPPUBDD"));
+            v.Publicatiedatum = pub > 0 ? Datum(pub) : QString();
+        }
+    }
+    return v;
+}
