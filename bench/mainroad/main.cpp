@@ -1,10 +1,15 @@
 // Prints the user's waits on the demo (SQLite, offscreen), median and worst of 10 runs: OK in
 // the login to the shown main window (goal 1.5 s), a click on the tray Aanvraag to its list
-// (250 ms) and a click on a step to its first question (500 ms).
+// (250 ms), a click on a step to its first question (500 ms) and the model's "documenten" to
+// the letter in the documents list, the real print engine included (3 s).
 #include "common/UserInteraction.h"
 #include "common/dmInstance.h"
 #include "common/uOraBaseDatabase.h"
+#include "desk/documents/screens/fmDocumentenLijst.h"
+#include "desk/documents/screens/uStapTekstProduktie.h"
+#include "desk/documents/uYolDocument.h"
 #include "desk/main/fmMain.h"
+#include "desk/main/uStapDocumenten.h"
 #include "domain/dmData.h"
 #include "tests/desk/main/BedrijfStappenHost.h"
 #include "tests/support/ScreenSupport.h"
@@ -12,13 +17,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -30,6 +38,40 @@ void Print(const char* what, std::vector<qint64> ms, int goal)
     std::sort(ms.begin(), ms.end());
     std::printf("%-34s median %5lld ms, worst %5lld ms (goal %d ms)\n", what,
                 static_cast<long long>(ms[ms.size() / 2]), static_cast<long long>(ms.back()), goal);
+}
+
+// The text production form with a clock that starts when the model hands it a document.
+class TTimedTekstProductie : public TStapTekstProduktieForm {
+public:
+    TTimedTekstProductie(TmodData& Data, const QString& Folder, QElapsedTimer& Timer)
+        : TStapTekstProduktieForm(Data, Folder), FTimer(Timer)
+    {}
+    void SetContext(const TStapDocumentContext& Context) override
+    {
+        FTimer.start();
+        TStapTekstProduktieForm::SetContext(Context);
+    }
+
+private:
+    QElapsedTimer& FTimer;
+};
+
+// True when the subject's documents list shows a letter of that template.
+bool LetterListed(TmodData& Data, int Subject)
+{
+    TsfmDocumentenLijst lijst(Data);
+    lijst.SetListDelay(0);
+    lijst.Initialize();
+    lijst.UpdateValues(Subject, 1, 2, -1, true, false);
+    lijst.UpdateUI();
+    lijst.RefreshList();
+    bool found = false;
+    auto* rows = lijst.findChild<QTreeWidget*>(QStringLiteral("lstvDocumenten"));
+    for (int i = 0; rows && i < rows->topLevelItemCount() && !found; ++i)
+        if (const TYolDocument* d = lijst.DocumentOf(rows->topLevelItem(i)))
+            found = d->Naam() == u"ontvangstbevestiging";
+    lijst.Finalize();
+    return found;
 }
 
 } // namespace
@@ -123,8 +165,69 @@ int main(int argc, char** argv)
         data.reset();
         db.DisConnect();
     }
+    // The print engine beside a program folder of its own, on the database of the letter runs.
+    const QString pe = dir.filePath(QStringLiteral("pe"));
+    QDir().mkpath(pe);
+    if (!QFile::copy(QStringLiteral(YOLPE_ORA_PATH), pe + QStringLiteral("/YolPE_ora")))
+        return 1;
+    QFile peIni(pe + QStringLiteral("/jovik_ora.ini"));
+    if (!peIni.open(QIODevice::WriteOnly))
+        return 1;
+    peIni.write(QStringLiteral("filename=%1\n").arg(dir.filePath(QStringLiteral("brief.db"))).toUtf8());
+    peIni.close();
+    qputenv("JOVIK_UNATTENDED", "1");
+    std::vector<qint64> letter;
+    QElapsedTimer documenten;
+    SetStapTekstProductieMaker([&](TmodData& Data) -> std::unique_ptr<TStapTekstProductie> {
+        return std::make_unique<TTimedTekstProductie>(Data, pe, documenten);
+    });
+    for (int run = 0; run < 10; ++run) {
+        TDemoOptions r = o;
+        r.DatabaseFile = dir.filePath(QStringLiteral("brief.db"));
+        r.Vervang = true;
+        const TDemoResult fresh = MakeDemoDatabase(r);
+        TYolDatabase db;
+        db.SetDatabaseName(QStringLiteral("benchbrief"));
+        db.SetBackend(dbSQLite);
+        db.SetDatabaseString(fresh.DatabaseFile);
+        db.Connect();
+        std::unique_ptr<TmodData> data(CreateDataModule<TmodData>(nullptr, &db));
+        data->SetGebruikernummer(3);
+        data->SetAfdelingNR(2);
+        const int subject = db.GetInteger(
+            QStringLiteral("SELECT SUBJECTID FROM SUBJECT WHERE NAAM = 'Restaurant De Linde'"), -1);
+        const int bedrijf = db.GetInteger(
+            QStringLiteral("SELECT BEDRIJFID FROM BEDRIJF WHERE SUBJECTNR = %1").arg(subject), -1);
+        const int proces = db.GetInteger(
+            QStringLiteral("SELECT PROCESID FROM PROCES WHERE SUBJECTNR = %1").arg(subject), -1);
+        {
+            TStappenHost host(*data, db, subject, bedrijf, proces);
+            TLabelExtra* ontvangst = nullptr;
+            for (TLabelExtra* l : host.Frame->StepLabels(1))
+                if (l->EdgeID() == 2)
+                    ontvangst = l;
+            if (!ontvangst)
+                return 1;
+            QTest::mouseClick(ontvangst, Qt::LeftButton);
+            QWidget* screen = host.Frame->findChild<QScrollArea*>(QStringLiteral("boxMotorScreen"))->widget();
+            for (QLineEdit* e : screen->findChildren<QLineEdit*>())
+                QTest::keyClicks(e, QStringLiteral("aanvraagformulier"));
+            QTest::mouseClick(host.Frame->findChild<QPushButton*>(QStringLiteral("cmdVolgende")),
+                              Qt::LeftButton);
+            if (host.Frame->EngineRunning() || !documenten.isValid() || !LetterListed(*data, subject)) {
+                std::printf("the letter was not made\n");
+                return 1;
+            }
+            letter.push_back(documenten.elapsed());
+            documenten.invalidate();
+        }
+        data.reset();
+        db.DisConnect();
+    }
+    SetStapTekstProductieMaker({});
     Print("OK in the login to the main window", login, 1500);
     Print("tray Aanvraag to its list", tray, 250);
     Print("step click to its first question", step, 500);
+    Print("documenten to letter in the list", letter, 3000);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "common/qorlib.h"
 #include "common/uLog.h"
 #include "desk/main/uBedrijfStappenLogic.h"
+#include "desk/main/uStapDocumenten.h"
 #include "domain/dmData.h"
 #include "domain/dmHistory.h"
 #include "domain/dmProcesControl.h"
@@ -1136,6 +1137,10 @@ bool TsfmBedrijfStappen::StartEngine(const QString& AModel, int StepID, const QS
         Log().AddLog(ltDebug, Format(QStringLiteral("Engine Started, %s version %s"),
                                      FEngine->DataCase()->Name(), FEngine->DataCase()->Version()));
         info.DetachSourceTree();
+        if (FTekstProductie) {
+            FTekstProductie->ClearMultipleDoc();
+            FTekstProductie->ClearXMLInfo();
+        }
         FXmlMotorImportExport->ClearExportXml();
         EnableNavigation(true);
         return true;
@@ -1506,7 +1511,16 @@ void TsfmBedrijfStappen::ReadYolComm(const QString& ImportKind, const QString& E
     FXmlMotorImportExport->SetProcesID(FProcesID);
     FXmlMotorImportExport->SetSubjectID(FSubjectID);
     FXmlMotorImportExport->SetGebruikerID(FData.Gebruikernummer());
+    if (FTekstProductie)
+        FTekstProductie->ClearMultipleDoc();
     Result = FXmlMotorImportExport->DataToEngine(ImportKind, Elements);
+}
+
+TStapTekstProductie& TsfmBedrijfStappen::TekstProductie()
+{
+    if (!FTekstProductie)
+        FTekstProductie = MaakStapTekstProductie(FData);
+    return *FTekstProductie;
 }
 
 void TsfmBedrijfStappen::WriteYolComm(const QString& ImportKind, const QString& Elements)
@@ -1514,20 +1528,19 @@ void TsfmBedrijfStappen::WriteYolComm(const QString& ImportKind, const QString& 
     FXmlMotorImportExport->SetProcesID(FProcesID);
     FXmlMotorImportExport->SetSubjectID(FSubjectID);
     FXmlMotorImportExport->SetGebruikerID(FData.Gebruikernummer());
-    if (ImportKind == QLatin1String("printen") || ImportKind == QLatin1String("documenten")) {
-        // A failed document lets the run go on, as the text production does.
-        try {
-            StappenKoppelingen().Documentproductie(ImportKind, Elements, FProcesID, FSubjectID);
-        } catch (const std::exception& e) {
-            const QString text =
-                QStringLiteral("Foutmelding bij documentproductie: ") + ExceptionChainText(e, false);
-            Log().AddLog(ltError, text);
-            if (!FData.DebugMode())
-                UserInteraction().ShowError(text);
-            UserInteraction().ShowError(
-                QStringLiteral("Helaas kon het document niet gemaakt worden, het programma gaat "
-                               "desondanks door"));
-        }
+    if (ImportKind == QLatin1String("printen")) {
+        AddPrintData(TekstProductie(), Elements);
+    } else if (ImportKind == QLatin1String("documenten")) {
+        TStapDocumentContext context;
+        context.ProcesID = FProcesID;
+        context.BedrijfID = FBedrijfID;
+        context.HuidigGebied = FHuidigGebied;
+        context.GebruikerID = FData.Gebruikernummer();
+        context.SubjectID = FSubjectID;
+        context.SubPersoonID = FSubPersoonID;
+        context.StartedMRUFilename = FXmlMotorImportExport->Modelnaam();
+        ProduceDocuments(TekstProductie(), Elements, context, FData.DebugMode(),
+                         [this] { FData.Db().CommitRetaining(); });
     } else {
         FXmlMotorImportExport->DataFromEngine(ImportKind, Elements);
     }

@@ -29,6 +29,7 @@ class TInterfaceYOLComm;
 class TfrmDataInspector;
 class TModelInfo;
 class TObject;
+class TStapTekstProductie;
 
 namespace Ui {
 class TsfmBedrijfStappen;
@@ -210,6 +211,8 @@ private:
     void TimerStartMRUTimer();
     void ReadYolComm(const QString& ImportKind, const QString& Elements, QString& Result);
     void WriteYolComm(const QString& ImportKind, const QString& Elements);
+    // The text production form of this frame, made when first needed.
+    TStapTekstProductie& TekstProductie();
     void MakeSquitXOZaak();
     void MakeTempHistoryForStep();
     void MethodCallingHome(TObject* Sender);
@@ -274,4 +277,5 @@ private:
     QTimer* tmrCreateList = nullptr;
     QTimer* tmrFoutmelding = nullptr;
     QPointer<TfrmDataInspector> FInspector;
+    std::unique_ptr<TStapTekstProductie> FTekstProductie;
 };

@@ -1,5 +1,7 @@
 // Jovik_ora: the main desktop program.
+#include "desk/documents/screens/uStapTekstProduktie.h"
 #include "desk/main/fmMain.h"
+#include "desk/main/uStapDocumenten.h"
 #include "desk/subjects/uAanvraag.h"
 #include "desk/subjects/uBedrijf.h"
 
@@ -8,6 +10,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // The steps' documents go through the text production form and the print engine beside the program.
+    SetStapTekstProductieMaker(StapTekstProduktieMaker());
     TStartOptions options;
     options.InstallCouplings = true;
     options.Services.SubjectVensters = std::make_shared<TBedrijfVensters>();

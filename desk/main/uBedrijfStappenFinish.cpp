@@ -48,10 +48,6 @@ void TStappenKoppelingen::VerseonCloseZaak(int GebiedID, int ProcesID, int ZaakI
 {
     StandIn(Format(QStringLiteral("CloseZaak(%d, %d, %d)"), GebiedID, ProcesID, ZaakID));
 }
-void TStappenKoppelingen::Documentproductie(const QString& Soort, const QString&, int ProcesID, int SubjectID)
-{
-    StandIn(Format(QStringLiteral("Documentproductie(%s, %d, %d)"), Soort, ProcesID, SubjectID));
-}
 
 void TStappenKoppelingen::EDocsRegistreerZaak(int GebiedID, const QString& Gebruiker,
                                               const QString& Zaaksleutel)

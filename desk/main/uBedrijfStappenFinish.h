@@ -26,10 +26,6 @@ public:
     virtual bool SquitPutZaak(int ProcesID, QString& Sleutel);
     // Verseon: close the process's case.
     virtual void VerseonCloseZaak(int GebiedID, int ProcesID, int ZaakID);
-    // Text production: the model's print data ("printen") and documents ("documenten") for the
-    // step's process; documents are produced while the model runs.
-    virtual void Documentproductie(const QString& Soort, const QString& Elements, int ProcesID,
-                                   int SubjectID);
     // eDocs: register the case under its outside key for the user.
     virtual void EDocsRegistreerZaak(int GebiedID, const QString& Gebruiker, const QString& Zaaksleutel);
 };

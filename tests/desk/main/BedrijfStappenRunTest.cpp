@@ -9,6 +9,7 @@
 #include "QorEngine/runtime/dmGroups.h"
 #include "QorEngine/runtime/uCompiledCase.h"
 #include "QorEngine/runtime/uDataCase.h"
+#include "desk/main/uStapDocumenten.h"
 #include "tests/desk/main/BedrijfStappenHost.h"
 #include "tests/desk/main/BedrijfStappenTestBase.h"
 
@@ -358,18 +359,39 @@ TEST_P(BedrijfStappenRunTest, CompanyReadChangedAndWrittenBackThroughYolcommAndA
     CompileStep(FModels.path(), ModelSource(QStringLiteral("dh_bedrijf")), handlers);
     Exec(QStringLiteral("UPDATE STEP SET MODEL = 'dh_bedrijf' WHERE STEPID = %1").arg(fixture::StepAanvraag));
     Db().CommitRetaining();
-    struct TDocs : TStappenKoppelingen {
+    // The text production form as the frame hands it the model's letter.
+    struct TDocs : TStapTekstProductie {
         QStringList Calls;
-        void Documentproductie(const QString& Soort, const QString& Elements, int ProcesID, int) override
+        TStapDocumentContext Context;
+        QString Link;
+        void ClearMultipleDoc() override {}
+        void ClearXMLInfo() override {}
+        void AddDocMultiple(const QString& Combined) override
         {
-            Calls << QStringLiteral("%1 %2 %3")
-                         .arg(Soort)
-                         .arg(ProcesID)
-                         .arg(Elements.contains(u"ontvangstbevestiging"));
+            Calls << QStringLiteral("multi ") + Combined;
+        }
+        void AddXMLInfo(xmlNodePtr, const QString& Graph) override
+        {
+            Calls << QStringLiteral("print ") + Graph;
+        }
+        void SetLinkDoc(xmlNodePtr Record) override
+        {
+            if (Record)
+                Link = QString::fromUtf8(reinterpret_cast<const char*>(Record->name));
+        }
+        void SetContext(const TStapDocumentContext& C) override { Context = C; }
+        void GenerateDocument(const QString& Document) override
+        {
+            Calls << QStringLiteral("%1 %2 %3").arg(Document).arg(Context.ProcesID).arg(Context.SubjectID);
         }
     };
-    auto docs = std::make_shared<TDocs>();
-    SetStappenKoppelingen(docs);
+    TDocs* docs = nullptr;
+    SetStapTekstProductieMaker([&docs](TmodData&) {
+        auto made = std::make_unique<TDocs>();
+        docs = made.get();
+        return made;
+    });
+    const std::shared_ptr<void> unset(nullptr, [](void*) { SetStapTekstProductieMaker({}); });
     auto host = Host();
     QTest::mouseClick(host->Frame->StepLabels(1).value(0), Qt::LeftButton);
     ASSERT_TRUE(host->Frame->EngineRunning());
@@ -385,7 +407,12 @@ TEST_P(BedrijfStappenRunTest, CompanyReadChangedAndWrittenBackThroughYolcommAndA
     EXPECT_FALSE(host->Frame->EngineRunning());
     EXPECT_EQ(Text(QStringLiteral("SELECT NAAM FROM BEDRIJF WHERE BEDRIJFID = 1")),
               QStringLiteral("De Nieuwe 'Hoek'"));
-    EXPECT_EQ(docs->Calls, QStringList({QStringLiteral("documenten 1 1")}));
+    ASSERT_TRUE(docs);
+    EXPECT_EQ(docs->Calls, QStringList({QStringLiteral("ontvangstbevestiging %1 %2")
+                                            .arg(fixture::ProcesLopend)
+                                            .arg(fixture::SubjectBedrijf)}));
+    EXPECT_EQ(docs->Link, QStringLiteral("brief"));
+    EXPECT_EQ(docs->Context.StartedMRUFilename, QStringLiteral("dh_bedrijf"));
     EXPECT_EQ(States(fixture::ProcesLopend), QStringList({QStringLiteral("2:2024-06-18:OK:ok")}));
 }
 

@@ -1,21 +1,34 @@
 // The main road on the demo, headless: the main program's start-up on a demo database the tool
 // made in a temporary folder, the officer's login typed into the dialog, the tray Aanvraag, the
-// company found in the list and opened with its processes locked.
+// company found in the list and opened with its processes locked, and a step answered in the
+// company window whose letter the real print engine makes.
 #include "common/UserInteraction.h"
+#include "common/Win1252.h"
 #include "common/controls/uFormUtil.h"
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
+#include "desk/documents/screens/fmDocumentenLijst.h"
+#include "desk/documents/screens/uStapTekstProduktie.h"
+#include "desk/documents/uYolDocument.h"
+#include "desk/main/fmBedrijfStappen.h"
 #include "desk/main/fmMain.h"
+#include "desk/main/uStapDocumenten.h"
 #include "desk/subjects/list/fmSubject.h"
+#include "desk/subjects/uBedrijf.h"
+#include "domain/dmData.h"
+#include "printengine/uTekstproductie.h"
 #include "tests/support/ScreenSupport.h"
 #include "tools/demodata/uDemoData.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -46,10 +59,16 @@ protected:
         QFile ini(FDir.filePath(QStringLiteral("bin/jovik_ora.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("filename=%1\n").arg(FDemo.DatabaseFile).toUtf8());
+        // The steps' letters go through the text production form to the print engine beside the
+        // program, which answers its boxes itself.
+        qputenv("JOVIK_UNATTENDED", "1");
+        SetStapTekstProductieMaker(StapTekstProduktieMaker(FDir.filePath(QStringLiteral("bin"))));
     }
     void TearDown() override
     {
         FMain.reset();
+        SetStapTekstProductieMaker({});
+        qunsetenv("JOVIK_UNATTENDED");
         if (YolDatabase().Connected())
             YolDatabase().DisConnect();
         Log().SetLogTypes({});
@@ -64,6 +83,7 @@ protected:
         o.UseProgramArguments = false;
         o.InstallUserInteraction = false;
         o.ProcesEigenaar = QStringLiteral("iemand-anders");
+        o.Services.SubjectVensters = std::make_shared<TBedrijfVensters>();
         return o;
     }
     // Types the login into the dialog as a user does.
@@ -88,6 +108,24 @@ protected:
                 "SELECT MIN(p.LOCKED_BY) FROM PROCES p JOIN SUBJECT s ON s.SUBJECTID = p.SUBJECTNR "
                 "WHERE s.NAAM = :n"),
             {{QStringLiteral("n"), Naam}}, -999);
+    }
+    int Int(const QString& Sql)
+    {
+        YolDatabase().Refresh();
+        return YolDatabase().GetInteger(Sql, -999);
+    }
+    // Finds the company in the tray's list and opens it with a double click, as a user does.
+    void OpenFromList(const QString& Naam)
+    {
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < Lijst().topLevelItemCount() && !row; ++i)
+            if (Lijst().topLevelItem(i)->text(0) == Naam)
+                row = Lijst().topLevelItem(i);
+        ASSERT_TRUE(row) << Naam.toStdString();
+        Lijst().scrollToItem(row);
+        const QPoint at = Lijst().visualItemRect(row).center();
+        QTest::mouseClick(Lijst().viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Lijst().viewport(), Qt::LeftButton, {}, at);
     }
     static QString PngFolder()
     {
@@ -123,19 +161,10 @@ TEST_F(DemoMainRoadTest, TheOfficerLogsInOpensTheTrayAndTheCompany)
     EXPECT_TRUE(SaveFormAsPng(*FMain, PngFolder() + QStringLiteral("/main-window.png")));
 
     const QString cafe = QStringLiteral("Café De Hoek");
-    QTreeWidgetItem* row = nullptr;
-    for (int i = 0; i < Lijst().topLevelItemCount() && !row; ++i)
-        if (Lijst().topLevelItem(i)->text(0) == cafe)
-            row = Lijst().topLevelItem(i);
-    ASSERT_TRUE(row);
-    Lijst().scrollToItem(row);
-    const QPoint at = Lijst().visualItemRect(row).center();
-    QTest::mouseClick(Lijst().viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(Lijst().viewport(), Qt::LeftButton, {}, at);
-    // The subject window: today the stand-in window of the subject list opens; the company
-    // window with its step overview comes with the subject window.
+    ASSERT_NO_FATAL_FAILURE(OpenFromList(cafe));
+    // The company window with its dossier and step overview.
     ASSERT_EQ(FMain->BedrijfFormList().size(), 1u) << FHeadless->Messages().join(u'\n').toStdString();
-    auto* window = qobject_cast<TfrmSubject*>(FMain->BedrijfFormList().front());
+    auto* window = qobject_cast<TfrmBedrijf*>(FMain->BedrijfFormList().front());
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowTitle().contains(cafe)) << window->windowTitle().toStdString();
@@ -143,6 +172,112 @@ TEST_F(DemoMainRoadTest, TheOfficerLogsInOpensTheTrayAndTheCompany)
     window->close();
     QApplication::processEvents();
     EXPECT_EQ(LockedBy(cafe), -1);
+}
+
+TEST_F(DemoMainRoadTest, TheReceiptStepAnsweredInTheCompanyWindowMakesItsLetterThroughThePrintEngine)
+{
+    StartAs(QStringLiteral("vera"), QStringLiteral("vergunning-demo"));
+    ASSERT_TRUE(FMain);
+    ASSERT_FALSE(FMain->Closing()) << FHeadless->Messages().join(u'\n').toStdString();
+    QTest::mouseClick(Child<QToolButton>(*FMain, QStringLiteral("cmdAanvraag")), Qt::LeftButton);
+    const QString linde = QStringLiteral("Restaurant De Linde");
+    ASSERT_NO_FATAL_FAILURE(OpenFromList(linde));
+    ASSERT_EQ(FMain->BedrijfFormList().size(), 1u) << FHeadless->Messages().join(u'\n').toStdString();
+    auto* window = qobject_cast<TfrmBedrijf*>(FMain->BedrijfFormList().front());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(LockedBy(linde), 3);
+    const int subject =
+        Int(QStringLiteral("SELECT SUBJECTID FROM SUBJECT WHERE NAAM = 'Restaurant De Linde'"));
+    const int proces = Int(QStringLiteral("SELECT PROCESID FROM PROCES WHERE SUBJECTNR = %1").arg(subject));
+    const QString documenten =
+        QStringLiteral("SELECT COUNT(*) FROM DOCUMENT WHERE SUBJECTNR = %1").arg(subject);
+    const int voor = Int(documenten);
+
+    // The receipt step of the running process, beside the start of a new application.
+    auto* frame = window->findChild<TsfmBedrijfStappen*>();
+    ASSERT_TRUE(frame);
+    TLabelExtra* ontvangst = nullptr;
+    for (TLabelExtra* l : frame->StepLabels(1))
+        if (l->EdgeID() == 2)
+            ontvangst = l;
+    ASSERT_TRUE(ontvangst);
+    QTest::mouseClick(ontvangst, Qt::LeftButton);
+    ASSERT_TRUE(frame->EngineRunning()) << FHeadless->Messages().join(u'\n').toStdString();
+    // The question screen names the company the model read through yolcomm.
+    QWidget* screen = frame->findChild<QScrollArea*>(QStringLiteral("boxMotorScreen"))->widget();
+    QStringList labels;
+    for (QLabel* l : screen->findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Ontvangstbevestiging voor Restaurant De Linde")))
+        << labels.join(u'|').toStdString();
+    const QList<QLineEdit*> edits = screen->findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 2);
+    const QString stukken = QStringLiteral("aanvraagformulier en plattegrond");
+    const QString opmerking = QStringLiteral("Wij nemen binnen twee weken contact met u op.");
+    QTest::keyClicks(edits[0], stukken);
+    QTest::keyClicks(edits[1], opmerking);
+    EXPECT_TRUE(SaveFormAsPng(*window, PngFolder() + QStringLiteral("/subject-question.png")));
+    FHeadless->ClearMessages();
+    QTest::mouseClick(Child<QPushButton>(*frame, QStringLiteral("cmdVolgende")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->EngineRunning(); }));
+    EXPECT_TRUE(FHeadless->Messages().isEmpty()) << FHeadless->Messages().join(u'\n').toStdString();
+
+    // The print engine registered the letter and left no job file.
+    ASSERT_EQ(Int(documenten), voor + 1);
+    YolDatabase().Refresh();
+    const QString pad = YolDatabase().GetText(
+        QStringLiteral("SELECT PAD FROM DOCUMENT WHERE SUBJECTNR = %1 AND NAAM = 'ontvangstbevestiging'")
+            .arg(subject));
+    ASSERT_FALSE(pad.isEmpty());
+    const QString brief = FMain->modData().GetSubjectPath(subject) + pad;
+    QFile letter(brief);
+    ASSERT_TRUE(letter.open(QIODevice::ReadOnly)) << brief.toStdString();
+    const QString text = Win1252Decode(letter.readAll());
+    for (const QString& part : {linde, stukken, opmerking})
+        EXPECT_TRUE(text.contains(RtfValue(part))) << part.toStdString() << " in " << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("onjuiste waarde gevonden in tag!")));
+    QFile::remove(PngFolder() + QStringLiteral("/letter-ontvangst.rtf"));
+    QFile::copy(brief, PngFolder() + QStringLiteral("/letter-ontvangst.rtf"));
+    QStringList jobs;
+    for (QDirIterator it(FDemo.DemoFolder, {QStringLiteral("*.prn")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        jobs << it.next();
+    EXPECT_TRUE(jobs.isEmpty()) << jobs.join(u' ').toStdString();
+
+    // Its line in the documents list after a refresh.
+    TsfmDocumentenLijst lijst(FMain->modData());
+    lijst.SetListDelay(0);
+    lijst.Initialize();
+    lijst.UpdateValues(subject, 1, 2, -1, true, false);
+    lijst.UpdateUI();
+    lijst.RefreshList();
+    auto* rows = lijst.findChild<QTreeWidget*>(QStringLiteral("lstvDocumenten"));
+    QStringList regels;
+    for (int i = 0; i < rows->topLevelItemCount(); ++i)
+        if (const TYolDocument* d = lijst.DocumentOf(rows->topLevelItem(i)))
+            regels << d->Pad();
+    EXPECT_TRUE(regels.contains(pad)) << regels.join(u'|').toStdString();
+    lijst.Finalize();
+
+    // The process on the assessment's edge, which the overview offers next.
+    EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(*) FROM STATE WHERE PROCESNR = %1 AND EXECUTED IS NULL AND "
+                                 "EDGENR = 3")
+                      .arg(proces)),
+              1);
+    EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(*) FROM VLAGHISTORIE WHERE PROCESNR = %1 AND CODE = "
+                                 "'edge_dh_beoordelen'")
+                      .arg(proces)),
+              1);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (TLabelExtra* l : frame->StepLabels(1))
+            if (l->EdgeID() == 3)
+                return true;
+        return false;
+    }));
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(LockedBy(linde), -1);
 }
 
 TEST_F(DemoMainRoadTest, EveryPrintedLoginStartsTheMainWindow)

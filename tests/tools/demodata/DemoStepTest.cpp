@@ -1,34 +1,52 @@
 // A step of the demo's workflow run on its compiled model in the step frame, as the subject
-// window will hold it: the officer answers the application's questions on screen and the
-// model's result moves the company's process to the receipt letter's edge.
+// window holds it: the officer answers the application's questions on screen and the model's
+// result moves the company's process to the receipt letter's edge; the decision hands the
+// company it read and the answer to the text production.
 #include "common/UserInteraction.h"
 #include "common/dmInstance.h"
+#include "common/qorxmllib.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/main/uBedrijfStappenFinish.h"
+#include "desk/main/uStapDocumenten.h"
 #include "domain/dmData.h"
 #include "tests/desk/main/BedrijfStappenHost.h"
 #include "tools/demodata/uDemoData.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Records the documents the models hand to the text production.
-class TDemoDocumentRecorder : public TStappenKoppelingen {
+// Records what the models hand to the text production form.
+class TDemoDocumentRecorder : public TStapTekstProductie {
 public:
-    void Documentproductie(const QString& Soort, const QString& Elements, int ProcesID, int) override
+    void ClearMultipleDoc() override {}
+    void ClearXMLInfo() override { PrintData.clear(); }
+    void AddDocMultiple(const QString& Combined) override { Calls << QStringLiteral("multi ") + Combined; }
+    void AddXMLInfo(xmlNodePtr Node, const QString& Graph) override
     {
-        Calls << QStringLiteral("%1 %2").arg(Soort).arg(ProcesID);
-        LastElements = Elements;
+        for (xmlNodePtr row = Node->children; row; row = row->next)
+            for (xmlNodePtr item = row->children; item; item = item->next)
+                PrintData << QStringLiteral("%1/%2=%3")
+                                 .arg(Graph, QString::fromUtf8(reinterpret_cast<const char*>(item->name)),
+                                      GetXMLNodeText(item));
+    }
+    void SetLinkDoc(xmlNodePtr) override {}
+    void SetContext(const TStapDocumentContext& C) override { Context = C; }
+    void GenerateDocument(const QString& Document) override
+    {
+        Calls << QStringLiteral("%1 %2").arg(Document).arg(Context.ProcesID);
     }
     QStringList Calls;
-    QString LastElements;
+    QStringList PrintData;
+    TStapDocumentContext Context;
 };
 
 class DemoStepTest : public ::testing::Test {
@@ -132,35 +150,45 @@ TEST_F(DemoStepTest, TheViewOnlyUserSeesTheStepStruckOutAndAClickDoesNothing)
               1);
 }
 
-TEST_F(DemoStepTest, TheReceiptStepHandsItsLetterToTheTextProductionAndMovesOn)
+TEST_F(DemoStepTest, TheDecisionStepHandsTheCompanyAndTheAnswerToTheTextProduction)
 {
-    auto recorder = std::make_shared<TDemoDocumentRecorder>();
-    SetStappenKoppelingen(recorder);
-    const int subject = Int("SELECT SUBJECTID FROM SUBJECT WHERE NAAM = 'Restaurant De Linde'");
+    TDemoDocumentRecorder* recorder = nullptr;
+    SetStapTekstProductieMaker([&recorder](TmodData&) {
+        auto made = std::make_unique<TDemoDocumentRecorder>();
+        recorder = made.get();
+        return made;
+    });
+    const std::shared_ptr<void> unset(nullptr, [](void*) { SetStapTekstProductieMaker({}); });
+    const int subject = Int("SELECT SUBJECTID FROM SUBJECT WHERE NAAM = 'Hotel Zonneveld'");
     const int bedrijf =
         Int(QStringLiteral("SELECT BEDRIJFID FROM BEDRIJF WHERE SUBJECTNR = %1").arg(subject));
     const int proces = Int(QStringLiteral("SELECT PROCESID FROM PROCES WHERE SUBJECTNR = %1").arg(subject));
-    {
-        TStappenHost host(*FData, FDb, subject, bedrijf, proces);
-        // The receipt step of the running process, beside the start of a new application.
-        TLabelExtra* ontvangst = nullptr;
-        for (TLabelExtra* l : host.Frame->StepLabels(1))
-            if (l->EdgeID() == 2)
-                ontvangst = l;
-        ASSERT_TRUE(ontvangst);
-        QTest::mouseClick(ontvangst, Qt::LeftButton);
-        // The model asks nothing on screen: its letter and result go to the handlers at once.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !host.Frame->EngineRunning(); }));
-    }
-    SetStappenKoppelingen(nullptr);
-    EXPECT_EQ(recorder->Calls, QStringList{QStringLiteral("documenten %1").arg(proces)})
+    TStappenHost host(*FData, FDb, subject, bedrijf, proces);
+    TLabelExtra* besluit = nullptr;
+    for (TLabelExtra* l : host.Frame->StepLabels(1))
+        if (l->EdgeID() == 4)
+            besluit = l;
+    ASSERT_TRUE(besluit);
+    QTest::mouseClick(besluit, Qt::LeftButton);
+    ASSERT_TRUE(host.Frame->EngineRunning()) << FHeadless->Messages().join(u'\n').toStdString();
+    QWidget* screen = host.Frame->findChild<QScrollArea*>(QStringLiteral("boxMotorScreen"))->widget();
+    QPlainTextEdit* motivering = screen->findChild<QPlainTextEdit*>();
+    QTextEdit* rich = motivering ? nullptr : screen->findChild<QTextEdit*>();
+    ASSERT_TRUE(motivering || rich);
+    QWidget* memo = motivering ? static_cast<QWidget*>(motivering) : rich;
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("Alle stukken zijn in orde"));
+    QTest::mouseClick(host.Frame->findChild<QPushButton*>(QStringLiteral("cmdVolgende")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.Frame->EngineRunning(); }));
+    ASSERT_TRUE(recorder);
+    EXPECT_EQ(recorder->Calls, QStringList{QStringLiteral("verlening %1").arg(proces)})
         << FHeadless->Messages().join(u'\n').toStdString();
-    EXPECT_TRUE(recorder->LastElements.contains(QStringLiteral("ontvangstbevestiging")))
-        << recorder->LastElements.toStdString();
-    EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(*) FROM STATE WHERE PROCESNR = %1 AND EXECUTED IS NULL AND "
-                                 "EDGENR = 3")
-                      .arg(proces)),
-              1);
+    // A memo's answer ends with its line break.
+    EXPECT_EQ(recorder->PrintData.join(u'|').toStdString(),
+              "besluitbrief/bedrijf=Hotel Zonneveld|besluitbrief/motivering=Alle stukken zijn in orde\r\n");
+    EXPECT_EQ(recorder->Context.SubjectID, subject);
+    EXPECT_EQ(recorder->Context.BedrijfID, bedrijf);
+    EXPECT_EQ(recorder->Context.StartedMRUFilename, QStringLiteral("demo_besluit"));
 }
 
 } // namespace
