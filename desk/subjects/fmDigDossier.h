@@ -10,13 +10,14 @@
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QPlainTextEdit;
-class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace Ui {
+class TsfmBedrijfOverzicht;
+}
 
 // The frames other screens embed in the dossier (documents, permit lists, exemptions,
 // enforcement, extra information, the case overview, the Squit XO dialog); empty until
@@ -60,6 +61,7 @@ public:
 
     TsfmBedrijfOverzicht(TmodData& Data, TDossierGebruiker Gebruiker,
                          std::shared_ptr<TDossierOnderdelen> Onderdelen = nullptr, QWidget* Parent = nullptr);
+    ~TsfmBedrijfOverzicht() override;
 
     int BedrijfID() const { return FBedrijfID; }
     void SetBedrijfID(int Value) { FBedrijfID = Value; }
@@ -80,8 +82,8 @@ public:
     void ShowPage(int Pagina);
     int ActivePage() const;
 
-    QTreeWidget& Tree() const { return *tvDossier; }
-    QStackedWidget& Pages() const { return *pgcDossier; }
+    QTreeWidget& Tree() const;
+    QStackedWidget& Pages() const;
     QWidget* Page(int Index) const;
 
     TNotify OnChangeRequest;
@@ -92,8 +94,6 @@ protected:
     void SorteerPersonen(QTreeWidget& List) override;
 
 private:
-    void BouwPaginas();
-    void BouwBoom();
     void Prune();
     bool PruneNode(QTreeWidgetItem* Node);
     int Recht(int Pagina);
@@ -106,6 +106,7 @@ private:
     QColor Kleur() const;
     QLabel* Waarde(const QString& Naam) const;
 
+    std::unique_ptr<Ui::TsfmBedrijfOverzicht> ui;
     TDossierGebruiker FGebruiker;
     std::shared_ptr<TDossierOnderdelen> FOnderdelen;
     int FBedrijfID = -1;
@@ -117,18 +118,4 @@ private:
     bool FEventsOff = false;
     int FVorigeGebruiker = -1;
     QStringList FGeschiedenisIDLijst;
-
-    QTreeWidget* tvDossier = nullptr;
-    QStackedWidget* pgcDossier = nullptr;
-    QCheckBox* chkToonAanvraagInfo = nullptr;
-    QCheckBox* chkToonAanvraagInfoVergunning = nullptr;
-    QComboBox* cbxGebruiker = nullptr;
-    QComboBox* cbxProduktlijst = nullptr;
-    QTreeWidget* lstvWerknemers = nullptr;
-    QTreeWidget* lstvLeges = nullptr;
-    QTreeWidget* lstvVergunningen = nullptr;
-    QPlainTextEdit* memBijzonderheden = nullptr;
-    QPushButton* cmdAanpassen = nullptr;
-    QPushButton* cmdSxoBericht = nullptr;
-    QWidget* pnlAanvraag = nullptr;
 };
