@@ -272,7 +272,8 @@ TEST_P(PDFCreatorConversionTest, HotFolderNameWithoutParenthesesAndACopyThatStay
     EXPECT_FALSE(QFileInfo::exists(FBase + QStringLiteral("brief (2).rtf")));
     EXPECT_FALSE(QFileInfo::exists(FTemp + QStringLiteral("brief _2_.pdf")));
     const QString messages = Ui().Messages().join(u'|');
-    EXPECT_TRUE(messages.startsWith(QStringLiteral("1 tijdelijke bestanden zijn na ")))
+    // Under load the wait-longer question may come first (answered Yes): the warning then waits longer.
+    EXPECT_TRUE(messages.contains(QStringLiteral("1 tijdelijke bestanden zijn na ")))
         << messages.toStdString();
     EXPECT_TRUE(
         messages.contains(QStringLiteral(" seconden nog niet gewist. Het gaat om brief (2).rtf in map ") +
