@@ -12,29 +12,6 @@
 
 #include <QApplication>
 
-namespace {
-
-// The output step's mail window is the program's one mail window.
-class TYolMailVenster : public TMailVenster {
-public:
-    TYolMailVenster(TmodDataParent& Data, int Gebied, bool Unattended) : FMail(YolMail(Data))
-    {
-        FMail.SetHuidigGebied(Gebied);
-        FMail.SetUnattended(Unattended);
-    }
-    void SetDontOpen(bool Value) override { FMail.SetDontOpen(Value); }
-    void PrepMail(int SubjectID, int ZaakID, int NietVerzonden, const QString& Text) override
-    {
-        FMail.PrepMail(SubjectID, ZaakID, NietVerzonden != 0, Text);
-    }
-    void SendMessage(const QString& TargetPath) override { FMail.SendMessage(TargetPath); }
-
-private:
-    TfrmYolMail& FMail;
-};
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -51,9 +28,7 @@ int main(int argc, char* argv[])
         });
     } else
         InstallQtUserInteraction();
-    SetMailVensterFactory([unattended](TmodDataParent& Data, int Gebied) {
-        return std::make_unique<TYolMailVenster>(Data, Gebied, unattended);
-    });
+    InstallYolMailVenster(unattended);
     Log().SetLogName(QStringLiteral("jovprinter.txt"));
     Log().SetLogTypes({});
     TfrmMain window(arguments);

@@ -39,12 +39,6 @@ std::shared_ptr<TUitvoerKeuzes>& KeuzesSlot()
     return keuzes;
 }
 
-TMailVensterFactory& MailFactorySlot()
-{
-    static TMailVensterFactory factory;
-    return factory;
-}
-
 TPrinterFactory& PrinterSlot()
 {
     static TPrinterFactory factory;
@@ -181,19 +175,6 @@ TUitvoerKeuzes& UitvoerKeuzes()
 void SetUitvoerKeuzes(std::shared_ptr<TUitvoerKeuzes> Value)
 {
     KeuzesSlot() = Value ? std::move(Value) : std::make_shared<TUitvoerKeuzes>();
-}
-
-void SetMailVensterFactory(TMailVensterFactory Factory)
-{
-    MailFactorySlot() = std::move(Factory);
-}
-
-std::unique_ptr<TMailVenster> MaakMailVenster(TmodDataParent& Data, int Gebied)
-{
-    if (!MailFactorySlot())
-        throw ETekstproductie(
-            QStringLiteral("Er is geen mailvenster gekoppeld; de e-mail is niet verstuurd"));
-    return MailFactorySlot()(Data, Gebied);
 }
 
 void SetPrinterFactory(TPrinterFactory Factory)

@@ -8,6 +8,7 @@
 #include "common/Exception.h"
 #include "common/StringList.h"
 #include "common/qorxmllib.h"
+#include "desk/documents/uMailVenster.h"
 #include "desk/documents/uTekstTranslator.h"
 
 #include <QString>
@@ -55,21 +56,6 @@ public:
 TUitvoerKeuzes& UitvoerKeuzes();
 // Null puts the default back.
 void SetUitvoerKeuzes(std::shared_ptr<TUitvoerKeuzes> Value);
-
-// The mail window as the output step uses it; the mail coupling installs its factory.
-class TMailVenster {
-public:
-    virtual ~TMailVenster() = default;
-    virtual void SetDontOpen(bool Value) = 0;
-    virtual void PrepMail(int SubjectID, int ZaakID, int Reserved, const QString& Text) = 0;
-    // Sends the mail or shows it; the sent text is saved as TargetPath.
-    virtual void SendMessage(const QString& TargetPath) = 0;
-};
-// The window is made for the run's data module and its area.
-using TMailVensterFactory = std::function<std::unique_ptr<TMailVenster>(TmodDataParent& Data, int Gebied)>;
-// Null puts the stand-in back, which refuses: no mail window is coupled.
-void SetMailVensterFactory(TMailVensterFactory Factory);
-std::unique_ptr<TMailVenster> MaakMailVenster(TmodDataParent& Data, int Gebied);
 
 // The printer a print goes to; by default the system's default printer (none raises).
 using TPrinterFactory = std::function<std::unique_ptr<QPrinter>()>;

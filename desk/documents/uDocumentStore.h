@@ -28,6 +28,16 @@ public:
     virtual bool OpensCases() const { return false; }
     // Fetches the document into Target; false with the store's text in Error.
     virtual bool Fetch(const TYolDocument& Document, const QString& Target, QString& Error) = 0;
+    // True when documents are opened by their link in the store's web screen, not as a file.
+    virtual bool LinksOnly() const { return false; }
+    // The document's web address; false with the store's text in Error.
+    virtual bool FetchLink(const TYolDocument& Document, QString& Link, QString& Error)
+    {
+        (void)Document;
+        (void)Link;
+        Error = QStringLiteral("De documentopslag geeft geen koppelingen.");
+        return false;
+    }
 };
 
 using TDocumentStoreFactory =

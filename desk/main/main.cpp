@@ -1,4 +1,5 @@
 // Jovik_ora: the main desktop program.
+#include "desk/couplings/mail/uYolMail.h"
 #include "desk/documents/screens/uStapTekstProduktie.h"
 #include "desk/main/fmMain.h"
 #include "desk/main/uStapDocumenten.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     SetStapTekstProductieMaker(StapTekstProduktieMaker());
     TStartOptions options;
     options.InstallCouplings = true;
+    InstallYolMailVenster(false);
     options.Services.SubjectVensters = std::make_shared<TBedrijfVensters>();
     std::unique_ptr<TfrmMain> window = StartJovikOra(std::move(options));
     if (window)

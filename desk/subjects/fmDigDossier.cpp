@@ -11,6 +11,7 @@
 #include "desk/subjects/uSubjectRegels.h"
 #include "domain/dmData.h"
 #include "domain/dmHistory.h"
+#include "ui_fmDigDossier.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,67 +30,9 @@ using namespace subjectregels;
 
 namespace {
 
-struct TPaginaDef {
-    const char* Naam;
-    const char* Caption;
-};
-
-// The page of the case overview ("tabZaak").
-constexpr int PaginaZaak = 19;
-
-const TPaginaDef Paginas[] = {
-    {"tabOverzichtVergunning", "Overzicht - vergunning"},
-    {"tabOverzicht", "Overzicht"},
-    {"tabDocumenten", "Documenten"},
-    {"tabBedrijf", "Bedrijf"},
-    {"tabWerknemers", "Leidinggevenden"},
-    {"tabLokaliteiten", "Lokaliteiten"},
-    {"tabTerrassen", "Terrassen"},
-    {"tabAutomaten", "Automaten"},
-    {"tabBeschrijving", "Beschrijving"},
-    {"tabOpeningstijden", "Openingstijden"},
-    {"tabSchenkTijden", "Schenktijden"},
-    {"tabPolitieteam", "Politieteam"},
-    {"tabVergunningen", "Vergunningen"},
-    {"tabOntheffingen", "Ontheffingen"},
-    {"tabLOD", "LOD"},
-    {"tabLeges", "Leges"},
-    {"tabMeldingen", "Meldingen"},
-    {"tabBijzonderheden", "Bijzonderheden"},
-    {"tabExtraInfo", "Extra Info"},
-    {"tabZaak", "Zaak"},
-    {"tabGeschiedenis", "Geschiedenis"},
-    {"tabBibob", "Bibob"},
-    {"tabHandhaving", "Handhaving"},
-    {"tabPandeigenaar", "Pandeigenaar"},
-    {"tabToezicht", "Toezicht"},
-    {"tabBezwaarBeroep", "Bezwaar en beroep"},
-    {"tabBestuurlijkeMaatregelen", "Bestuurlijke Maatregelen"},
-    {"tabGeenToegang", "Geen Toegang"},
-};
-
-QLabel* PlainLabel(QWidget* Parent, const QString& Naam, const QString& Tekst, int X, int Y, int W = 260)
-{
-    auto* l = new QLabel(Tekst, Parent);
-    l->setObjectName(Naam);
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(X, Y, W, 18);
-    return l;
-}
-
 QString Tekst(const QVariant& V)
 {
     return V.isNull() ? QString() : V.toString();
-}
-
-QTreeWidget* Lijst(QWidget* Parent, const QString& Naam, const QStringList& Koppen, const QRect& Plaats)
-{
-    auto* l = new QTreeWidget(Parent);
-    l->setObjectName(Naam);
-    l->setRootIsDecorated(false);
-    l->setHeaderLabels(Koppen);
-    l->setGeometry(Plaats);
-    return l;
 }
 
 } // namespace
@@ -107,191 +50,61 @@ TDossierGebruiker LeesGebruikerSoort(TOraBaseDatabase& Db, int GebruikerID)
 
 TsfmBedrijfOverzicht::TsfmBedrijfOverzicht(TmodData& Data, TDossierGebruiker Gebruiker,
                                            std::shared_ptr<TDossierOnderdelen> Onderdelen, QWidget* Parent)
-    : TsfmDigDossierParent(Data, Parent), FGebruiker(Gebruiker),
+    : TsfmDigDossierParent(Data, Parent), ui(std::make_unique<Ui::TsfmBedrijfOverzicht>()),
+      FGebruiker(Gebruiker),
       FOnderdelen(Onderdelen ? std::move(Onderdelen) : std::make_shared<TDossierOnderdelen>())
 {
-    setObjectName(QStringLiteral("sfmBedrijfOverzicht1"));
-    setToolTip(QStringLiteral("Het digitale dossier"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tvDossier = new QTreeWidget(this);
-    tvDossier->setObjectName(QStringLiteral("tvDossier"));
-    tvDossier->setHeaderHidden(true);
-    tvDossier->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvDossier->setFixedWidth(190);
-    pgcDossier = new QStackedWidget(this);
-    pgcDossier->setObjectName(QStringLiteral("pgcDossier"));
-    layout->addWidget(tvDossier);
-    layout->addWidget(pgcDossier, 1);
-    BouwPaginas();
-    BouwBoom();
-    connect(tvDossier, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* Item) {
+    ui->setupUi(this);
+    // The hidden columns carry the rows' keys.
+    ui->lstvWerknemers->header()->resizeSection(5, 0);
+    ui->lstvWerknemers->header()->resizeSection(6, 0);
+    ui->lstvLeges->header()->resizeSection(5, 0);
+    // The case overview takes the data module, so it is made here, above the page's spacer.
+    sfmZaakOverzicht1 = new TsfmZaakOverzicht(FData, ui->tabZaak);
+    sfmZaakOverzicht1->setObjectName(QStringLiteral("sfmZaakOverzicht1"));
+    ui->laytabZaak->insertWidget(1, sfmZaakOverzicht1, 1);
+    ui->laytabZaak->removeItem(ui->sptabZaak);
+    delete ui->sptabZaak;
+    ui->sptabZaak = nullptr;
+    connect(ui->cbxProduktlijst, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FEventsOff && ActivePage() == 4)
+            UpdateUI(FSubjectID, FBedrijfID);
+    });
+    connect(ui->tvDossier, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* Item) {
         if (FEventsOff || !Item)
             return;
         const int pagina = PaginaVanKnoop(Item->text(0), true);
         if (pagina >= 0)
             ShowPage(pagina);
     });
-    connect(chkToonAanvraagInfo, &QCheckBox::clicked, this, [this] { ChkClick(chkToonAanvraagInfo); });
-    connect(chkToonAanvraagInfoVergunning, &QCheckBox::clicked, this,
-            [this] { ChkClick(chkToonAanvraagInfoVergunning); });
-    connect(cbxGebruiker, &QComboBox::activated, this, [this] { cbxGebruikerChange(); });
-    connect(cmdAanpassen, &QPushButton::clicked, this, [this] {
+    connect(ui->chkToonAanvraagInfo, &QCheckBox::clicked, this,
+            [this] { ChkClick(ui->chkToonAanvraagInfo); });
+    connect(ui->chkToonAanvraagInfoVergunning, &QCheckBox::clicked, this,
+            [this] { ChkClick(ui->chkToonAanvraagInfoVergunning); });
+    connect(ui->cbxGebruiker, &QComboBox::activated, this, [this] { cbxGebruikerChange(); });
+    connect(ui->cmdAanpassen, &QPushButton::clicked, this, [this] {
         if (OnChangeRequest)
             OnChangeRequest();
     });
-    connect(cmdSxoBericht, &QPushButton::clicked, this, [this] { FOnderdelen->ToonSxoBericht(FSubjectID); });
+    connect(ui->cmdSxoBericht, &QPushButton::clicked, this,
+            [this] { FOnderdelen->ToonSxoBericht(FSubjectID); });
 }
 
-void TsfmBedrijfOverzicht::BouwPaginas()
+TsfmBedrijfOverzicht::~TsfmBedrijfOverzicht() = default;
+
+QTreeWidget& TsfmBedrijfOverzicht::Tree() const
 {
-    for (const TPaginaDef& p : Paginas) {
-        auto* page = new QWidget(pgcDossier);
-        page->setObjectName(QString::fromLatin1(p.Naam));
-        page->setProperty("Caption", QString::fromLatin1(p.Caption));
-        auto* titel = PlainLabel(page, page->objectName() + QStringLiteral("Titel"),
-                                 QString::fromLatin1(p.Caption), 8, 4, 400);
-        QFont f = titel->font();
-        f.setBold(true);
-        titel->setFont(f);
-        pgcDossier->addWidget(page);
-    }
-    // Overview.
-    QWidget* ov = Page(1);
-    const QStringList rijen = {QStringLiteral("Handelsnaam"),
-                               QStringLiteral("Straat"),
-                               QStringLiteral("Plaats"),
-                               QStringLiteral("Rechtspersoon"),
-                               QStringLiteral("Contactpersoon"),
-                               QStringLiteral("(Mobiele) nummer"),
-                               QStringLiteral("Aantal betrokkenen"),
-                               QStringLiteral("Documenten"),
-                               QStringLiteral("Soort"),
-                               QStringLiteral("Status"),
-                               QStringLiteral("Terras"),
-                               QStringLiteral("Behandelaar")};
-    const QStringList namen = {QStringLiteral("Handelsnaam"),
-                               QStringLiteral("Straat"),
-                               QStringLiteral("Plaats"),
-                               QStringLiteral("Rechtspersoon"),
-                               QStringLiteral("Contactpersoon"),
-                               QStringLiteral("Nummer"),
-                               QStringLiteral("AantalBetrokkenen"),
-                               QStringLiteral("Documenten"),
-                               QStringLiteral("Soort"),
-                               QStringLiteral("Status"),
-                               QStringLiteral("Terras"),
-                               QStringLiteral("Gebruiker")};
-    int y = 28;
-    for (int i = 0; i < rijen.size(); ++i, y += 22) {
-        PlainLabel(ov, QStringLiteral("lblOverzicht") + namen[i], rijen[i], 8, y, 140);
-        if (namen[i] == QLatin1String("Gebruiker")) {
-            cbxGebruiker = new QComboBox(ov);
-            cbxGebruiker->setObjectName(QStringLiteral("cbxGebruiker"));
-            cbxGebruiker->setGeometry(150, y - 2, 220, 22);
-        } else
-            PlainLabel(ov, QStringLiteral("txtOverzicht") + namen[i], QString(), 150, y, 400);
-    }
-    PlainLabel(ov, QStringLiteral("lblOverzichtOpschorting"), QStringLiteral("Opschorting tot"), 8, y, 140);
-    PlainLabel(ov, QStringLiteral("txtOverzichtOpschorting"), QString(), 150, y, 200);
-    chkToonAanvraagInfo = new QCheckBox(QStringLiteral("Toon informatie zoals gebruikt in aanvraag"), ov);
-    chkToonAanvraagInfo->setObjectName(QStringLiteral("chkToonAanvraagInfo"));
-    chkToonAanvraagInfo->setGeometry(400, 28, 320, 20);
-
-    // Permit overview.
-    QWidget* pv = Page(0);
-    pnlAanvraag = new QWidget(pv);
-    pnlAanvraag->setObjectName(QStringLiteral("pnlAanvraag"));
-    pnlAanvraag->setGeometry(0, 24, 330, 200);
-    PlainLabel(pnlAanvraag, QStringLiteral("lblAanvraagNaam"), QStringLiteral("Naam"), 8, 4, 60);
-    PlainLabel(pnlAanvraag, QStringLiteral("txtAanvraagNaam"), QString(), 70, 4);
-    PlainLabel(pnlAanvraag, QStringLiteral("lblAanvraagStraat"), QStringLiteral("Straat"), 8, 26, 60);
-    PlainLabel(pnlAanvraag, QStringLiteral("txtAanvraagStraat"), QString(), 70, 26);
-    lstvVergunningen = Lijst(pnlAanvraag, QStringLiteral("lstvVergunningen"),
-                             {QStringLiteral("Vergunning aanvraag"), QStringLiteral("Registratienummer")},
-                             QRect(8, 50, 316, 140));
-    auto* rechts = new QWidget(pv);
-    rechts->setObjectName(QStringLiteral("pnlVergunning"));
-    rechts->setGeometry(340, 24, 330, 60);
-    PlainLabel(rechts, QStringLiteral("lblVergunningNaam"), QStringLiteral("Naam"), 8, 4, 60);
-    PlainLabel(rechts, QStringLiteral("txtVergunningNaam"), QString(), 70, 4);
-    PlainLabel(rechts, QStringLiteral("lblVergunningStraat"), QStringLiteral("Straat"), 8, 26, 60);
-    PlainLabel(rechts, QStringLiteral("txtVergunningStraat"), QString(), 70, 26);
-    chkToonAanvraagInfoVergunning =
-        new QCheckBox(QStringLiteral("Toon informatie zoals gebruikt in aanvraag"), pv);
-    chkToonAanvraagInfoVergunning->setObjectName(QStringLiteral("chkToonAanvraagInfoVergunning"));
-    chkToonAanvraagInfoVergunning->setGeometry(340, 90, 320, 20);
-    auto* lijst2 = new QWidget(pv);
-    lijst2->setObjectName(QStringLiteral("sfmVergunningenLijst2"));
-    lijst2->setGeometry(340, 115, 330, 100);
-
-    // Company page with the remarks it shares with the remarks page.
-    QWidget* bp = Page(3);
-    cmdAanpassen = new QPushButton(QStringLiteral("Aanpassen"), bp);
-    cmdAanpassen->setObjectName(QStringLiteral("cmdAanpassen"));
-    cmdAanpassen->setGeometry(8, 28, 100, 26);
-    cmdSxoBericht = new QPushButton(QStringLiteral("SXO bericht"), bp);
-    cmdSxoBericht->setObjectName(QStringLiteral("cmdSxoBericht"));
-    cmdSxoBericht->setGeometry(116, 28, 100, 26);
-    cmdSxoBericht->setVisible(false);
-    memBijzonderheden = new QPlainTextEdit(Page(17));
-    memBijzonderheden->setObjectName(QStringLiteral("memBijzonderheden"));
-    memBijzonderheden->setGeometry(8, 28, 500, 160);
-
-    QWidget* wp = Page(4);
-    cbxProduktlijst = new QComboBox(wp);
-    cbxProduktlijst->setObjectName(QStringLiteral("cbxProduktlijst"));
-    cbxProduktlijst->setGeometry(8, 26, 240, 22);
-    lstvWerknemers = Lijst(wp, QStringLiteral("lstvWerknemers"),
-                           {QStringLiteral("Naam"), QStringLiteral("Voornaam"), QStringLiteral("Telefoon"),
-                            QStringLiteral("Mobiel"), QStringLiteral("Rol"), QString(), QString()},
-                           QRect(8, 52, 640, 160));
-    lstvWerknemers->header()->resizeSection(5, 0);
-    lstvWerknemers->header()->resizeSection(6, 0);
-    connect(cbxProduktlijst, &QComboBox::currentIndexChanged, this, [this] {
-        if (!FEventsOff && ActivePage() == 4)
-            UpdateUI(FSubjectID, FBedrijfID);
-    });
-    lstvLeges =
-        Lijst(Page(15), QStringLiteral("lstvLeges"),
-              {QStringLiteral("Vergunning"), QStringLiteral("Soort"), QStringLiteral("Periode"),
-               QStringLiteral("Bedrag"), QStringLiteral("Betaald"), QString(), QStringLiteral("Zaak")},
-              QRect(8, 26, 640, 160));
-    lstvLeges->header()->resizeSection(5, 0);
-    sfmZaakOverzicht1 = new TsfmZaakOverzicht(FData, Page(PaginaZaak));
-    sfmZaakOverzicht1->setObjectName(QStringLiteral("sfmZaakOverzicht1"));
-    sfmZaakOverzicht1->setGeometry(8, 26, 800, 220);
-    PlainLabel(Page(PaginaGeenToegang), QStringLiteral("lblGeenToegang"),
-               QStringLiteral("U heeft geen toegang tot deze informatie"), 8, 28, 400);
+    return *ui->tvDossier;
 }
 
-void TsfmBedrijfOverzicht::BouwBoom()
+QStackedWidget& TsfmBedrijfOverzicht::Pages() const
 {
-    const auto root = [this](const char* T) {
-        auto* n = new QTreeWidgetItem(tvDossier, {QString::fromUtf8(T)});
-        return n;
-    };
-    const auto kind = [](QTreeWidgetItem* P, const char* T) {
-        new QTreeWidgetItem(P, {QString::fromUtf8(T)});
-    };
-    root("Overzicht - vergunning");
-    root("Overzicht");
-    root("Documenten");
-    QTreeWidgetItem* bedrijf = root("Bedrijf");
-    for (const char* t : {"Betrokkenen", "Lokaliteiten", "Terrassen", "Automaten", "Beschrijving",
-                          "Openingstijden", "Schenktijden", "Politieteam"})
-        kind(bedrijf, t);
-    QTreeWidgetItem* verg = root("Vergunningen");
-    for (const char* t : {"Vergunningen", "Ontheffingen", "LOD", "Leges", "Meldingen"})
-        kind(verg, t);
-    for (const char* t : {"Memo", "Extra info", "Besluit", "Geschiedenis", "Bibob", "Handhaving",
-                          "Pandeigenaar", "Toezicht", "Bezwaar en beroep", "Bestuurlijke maatregelen"})
-        root(t);
+    return *ui->pgcDossier;
 }
 
 QWidget* TsfmBedrijfOverzicht::Page(int Index) const
 {
-    return pgcDossier->widget(Index);
+    return ui->pgcDossier->widget(Index);
 }
 
 QLabel* TsfmBedrijfOverzicht::Waarde(const QString& Naam) const
@@ -301,7 +114,7 @@ QLabel* TsfmBedrijfOverzicht::Waarde(const QString& Naam) const
 
 int TsfmBedrijfOverzicht::ActivePage() const
 {
-    return pgcDossier->currentIndex();
+    return ui->pgcDossier->currentIndex();
 }
 
 int TsfmBedrijfOverzicht::Recht(int Pagina)
@@ -316,7 +129,7 @@ int TsfmBedrijfOverzicht::Recht(int Pagina)
 
 QColor TsfmBedrijfOverzicht::Kleur() const
 {
-    return chkToonAanvraagInfo->isChecked() ? QColor(Qt::black) : HistorieKleur;
+    return ui->chkToonAanvraagInfo->isChecked() ? QColor(Qt::black) : HistorieKleur;
 }
 
 void TsfmBedrijfOverzicht::SorteerPersonen(QTreeWidget& List)
@@ -334,7 +147,7 @@ void TsfmBedrijfOverzicht::Initialize()
     FWerknemerSort = FGebruiker.WerknemerSortering;
     FEventsOff = true;
     const auto aan = qScopeGuard([this] { FEventsOff = false; });
-    tvDossier->topLevelItem(3)->setExpanded(true);
+    ui->tvDossier->topLevelItem(3)->setExpanded(true);
     FOnderdelen->InitializeDocumenten(FSubjectID, FHuidigGebied);
     FOnderdelen->InitializeVergunningen(
         FStatischArchief, Recht(12) == 0,
@@ -346,33 +159,33 @@ void TsfmBedrijfOverzicht::Initialize()
     FGeschiedenisIDLijst.clear();
     FBijzonderhedenGeUpdate = false;
     Log().AddLog(ltDebug, QStringLiteral("Clear bijzonderheden"));
-    memBijzonderheden->clear();
-    memBijzonderheden->setReadOnly(Recht(17) == 0 || FStatischArchief);
-    tvDossier->topLevelItem(3)->setExpanded(FData.DefaultBedrijfUitgeklapt());
+    ui->memBijzonderheden->clear();
+    ui->memBijzonderheden->setReadOnly(Recht(17) == 0 || FStatischArchief);
+    ui->tvDossier->topLevelItem(3)->setExpanded(FData.DefaultBedrijfUitgeklapt());
     if (FData.Ini().InstellingByName(QStringLiteral("overzicht_met_vergunning"), FHuidigGebied) ==
         QLatin1String("ja")) {
-        pgcDossier->setCurrentIndex(0);
-        tvDossier->setCurrentItem(tvDossier->topLevelItem(0));
+        ui->pgcDossier->setCurrentIndex(0);
+        ui->tvDossier->setCurrentItem(ui->tvDossier->topLevelItem(0));
     } else {
-        pgcDossier->setCurrentIndex(1);
-        tvDossier->setCurrentItem(tvDossier->topLevelItem(1));
+        ui->pgcDossier->setCurrentIndex(1);
+        ui->tvDossier->setCurrentItem(ui->tvDossier->topLevelItem(1));
     }
-    cbxProduktlijst->clear();
+    ui->cbxProduktlijst->clear();
     TStringList produkten;
     FData.GetProduktTypeListForSubject(produkten, FSubjectID, false);
     for (int i = 0; i < produkten.Count(); ++i)
-        cbxProduktlijst->addItem(produkten[i]);
-    if (cbxProduktlijst->count() > 0)
-        cbxProduktlijst->setCurrentIndex(0);
+        ui->cbxProduktlijst->addItem(produkten[i]);
+    if (ui->cbxProduktlijst->count() > 0)
+        ui->cbxProduktlijst->setCurrentIndex(0);
     Prune();
     CheckToonVraagInfo();
-    cmdAanpassen->setEnabled(!FGebruiker.IsInkijk);
+    ui->cmdAanpassen->setEnabled(!FGebruiker.IsInkijk);
 }
 
 void TsfmBedrijfOverzicht::Prune()
 {
-    for (int i = tvDossier->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* n = tvDossier->topLevelItem(i);
+    for (int i = ui->tvDossier->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* n = ui->tvDossier->topLevelItem(i);
         if (!PruneNode(n))
             delete n;
     }
@@ -398,14 +211,14 @@ bool TsfmBedrijfOverzicht::PruneNode(QTreeWidgetItem* Node)
 
 void TsfmBedrijfOverzicht::ShowPage(int Pagina)
 {
-    pgcDossier->setCurrentIndex(Pagina);
-    if (QTreeWidgetItem* huidig = tvDossier->currentItem();
+    ui->pgcDossier->setCurrentIndex(Pagina);
+    if (QTreeWidgetItem* huidig = ui->tvDossier->currentItem();
         !huidig || PaginaVanKnoop(huidig->text(0), true) != Pagina) {
         FEventsOff = true;
         const auto aan = qScopeGuard([this] { FEventsOff = false; });
-        for (QTreeWidgetItemIterator it(tvDossier); *it; ++it)
+        for (QTreeWidgetItemIterator it(ui->tvDossier); *it; ++it)
             if (PaginaVanKnoop((*it)->text(0), true) == Pagina) {
-                tvDossier->setCurrentItem(*it);
+                ui->tvDossier->setCurrentItem(*it);
                 break;
             }
     }
@@ -421,7 +234,7 @@ void TsfmBedrijfOverzicht::UpdateUI(int SubjectID, int BedrijfID)
     if (pagina < 0 || pagina >= PaginaGeenToegang)
         return;
     if (Recht(pagina) == -1) {
-        pgcDossier->setCurrentIndex(PaginaGeenToegang);
+        ui->pgcDossier->setCurrentIndex(PaginaGeenToegang);
         return;
     }
     switch (pagina) {
@@ -430,10 +243,10 @@ void TsfmBedrijfOverzicht::UpdateUI(int SubjectID, int BedrijfID)
     case 3:
     case 17: RefreshBedrijf(); break;
     case 4:
-        UpdateUIPersonenList(cbxProduktlijst->currentText().section(u'=', -1).toInt(), *lstvWerknemers,
-                             FGes_BedrijfID, chkToonAanvraagInfo->isChecked());
+        UpdateUIPersonenList(ui->cbxProduktlijst->currentText().section(u'=', -1).toInt(),
+                             *ui->lstvWerknemers, FGes_BedrijfID, ui->chkToonAanvraagInfo->isChecked());
         break;
-    case 15: UpdateUILegesList(*lstvLeges); break;
+    case 15: UpdateUILegesList(*ui->lstvLeges); break;
     case PaginaZaak:
         sfmZaakOverzicht1->SetSubjectID(SubjectID);
         sfmZaakOverzicht1->SetHuidigGebied(FHuidigGebied);
@@ -452,7 +265,7 @@ void TsfmBedrijfOverzicht::UpdateUIFromSender()
 
 void TsfmBedrijfOverzicht::LaadBijzonderheden()
 {
-    memBijzonderheden->setPlainText(BijzonderhedenLezen(FData.GetBijzonderheden(FSubjectID)));
+    ui->memBijzonderheden->setPlainText(BijzonderhedenLezen(FData.GetBijzonderheden(FSubjectID)));
     FBijzonderhedenGeUpdate = true;
 }
 
@@ -466,14 +279,14 @@ void TsfmBedrijfOverzicht::CheckToonVraagInfo()
 {
     FGes_BedrijfID = FData.IsInAanvraag(FSubjectID, true);
     {
-        const QSignalBlocker b1(chkToonAanvraagInfo), b2(chkToonAanvraagInfoVergunning);
+        const QSignalBlocker b1(ui->chkToonAanvraagInfo), b2(ui->chkToonAanvraagInfoVergunning);
         const TVinkjes v = BepaalVinkjes(
             FGes_BedrijfID, FData.Ini().InstellingByName(QStringLiteral("overzicht_met_vergunning"),
                                                          FHuidigGebied) == QLatin1String("ja"));
-        chkToonAanvraagInfo->setVisible(v.Zichtbaar);
-        chkToonAanvraagInfo->setChecked(v.Aangevinkt);
-        chkToonAanvraagInfoVergunning->setVisible(v.Zichtbaar);
-        chkToonAanvraagInfoVergunning->setChecked(v.Aangevinkt);
+        ui->chkToonAanvraagInfo->setVisible(v.Zichtbaar);
+        ui->chkToonAanvraagInfo->setChecked(v.Aangevinkt);
+        ui->chkToonAanvraagInfoVergunning->setVisible(v.Zichtbaar);
+        ui->chkToonAanvraagInfoVergunning->setChecked(v.Aangevinkt);
     }
 }
 
@@ -481,9 +294,9 @@ void TsfmBedrijfOverzicht::ChkClick(QCheckBox* Box)
 {
     const bool aan = Box->isChecked();
     {
-        const QSignalBlocker b1(chkToonAanvraagInfo), b2(chkToonAanvraagInfoVergunning);
-        chkToonAanvraagInfo->setChecked(aan);
-        chkToonAanvraagInfoVergunning->setChecked(aan);
+        const QSignalBlocker b1(ui->chkToonAanvraagInfo), b2(ui->chkToonAanvraagInfoVergunning);
+        ui->chkToonAanvraagInfo->setChecked(aan);
+        ui->chkToonAanvraagInfoVergunning->setChecked(aan);
     }
     if (Recht(0) != -1)
         RefreshOverzichtVergunning();
@@ -512,22 +325,22 @@ void TsfmBedrijfOverzicht::RefreshOverzicht()
     TOraBaseDatabase& db = FData.Db();
     int produkt = 0;
     {
-        const QSignalBlocker b(cbxGebruiker);
-        cbxGebruiker->setEnabled(Recht(1) == 1 && !FStatischArchief);
-        cbxGebruiker->clear();
+        const QSignalBlocker b(ui->cbxGebruiker);
+        ui->cbxGebruiker->setEnabled(Recht(1) == 1 && !FStatischArchief);
+        ui->cbxGebruiker->clear();
         TQueryHandle g = db.OpenQuery(QStringLiteral(
             "SELECT GEBRUIKERID, NAAM FROM GEBRUIKER WHERE NAAM IS NOT NULL ORDER BY NAAM, GEBRUIKERID"));
         for (; !g->Eof(); g->Next())
-            cbxGebruiker->addItem(g->Value(1).toString(), g->Value(0).toInt());
+            ui->cbxGebruiker->addItem(g->Value(1).toString(), g->Value(0).toInt());
         TQueryHandle q = db.OpenQuery(Format(
             QStringLiteral("SELECT PRODUKTTYPENR, GEBRUIKERNR, OPSCHORTING FROM PROCES WHERE PROCESID = %d"),
             FProcesID));
-        cbxGebruiker->setCurrentIndex(-1);
+        ui->cbxGebruiker->setCurrentIndex(-1);
         FVorigeGebruiker = -1;
         if (!q->IsEmpty()) {
             produkt = q->Value(0).toInt();
-            cbxGebruiker->setCurrentIndex(cbxGebruiker->findData(q->Value(1).toInt()));
-            FVorigeGebruiker = cbxGebruiker->currentIndex();
+            ui->cbxGebruiker->setCurrentIndex(ui->cbxGebruiker->findData(q->Value(1).toInt()));
+            FVorigeGebruiker = ui->cbxGebruiker->currentIndex();
             if (!q->Value(2).isNull()) {
                 const TDateTime ops = QDateTimeToDateTime(q->Value(2).toDateTime());
                 if (ops >= Now()) {
@@ -539,7 +352,7 @@ void TsfmBedrijfOverzicht::RefreshOverzicht()
             }
         }
     }
-    const bool huidig = chkToonAanvraagInfo->isChecked();
+    const bool huidig = ui->chkToonAanvraagInfo->isChecked();
     const QColor kleur = Kleur();
     for (QLabel* l : ov->findChildren<QLabel*>())
         if (l->objectName().startsWith(QLatin1String("txtOverzicht"))) {
@@ -633,9 +446,9 @@ void TsfmBedrijfOverzicht::RefreshOverzichtVergunning()
         p.setColor(QPalette::WindowText, K);
         l->setPalette(p);
     };
-    pnlAanvraag->setVisible(aanvraag);
+    ui->pnlAanvraag->setVisible(aanvraag);
     FOnderdelen->VulVergunningen(FGes_BedrijfID, false);
-    lstvVergunningen->clear();
+    ui->lstvVergunningen->clear();
     if (s->IsEmpty())
         return;
     if (aanvraag) {
@@ -651,7 +464,7 @@ void TsfmBedrijfOverzicht::RefreshOverzichtVergunning()
                        "entity = %d and edgenr not in (select edgeid from edge where startstepnr is null))"),
                    FSubjectID));
         for (; !p->Eof(); p->Next()) {
-            auto* row = new QTreeWidgetItem(lstvVergunningen);
+            auto* row = new QTreeWidgetItem(ui->lstvVergunningen);
             row->setText(0, FData.GetProduktType(p->Value(0).toInt()));
             row->setText(1,
                          p->Value(1).isNull() ? QString() : FData.GetRegistratieNummer(p->Value(1).toInt()));
@@ -664,44 +477,45 @@ void TsfmBedrijfOverzicht::RefreshOverzichtVergunning()
 
 void TsfmBedrijfOverzicht::cbxGebruikerChange()
 {
-    const int index = cbxGebruiker->currentIndex();
+    const int index = ui->cbxGebruiker->currentIndex();
     if (index == FVorigeGebruiker || index < 0)
         return;
     if (UserInteraction().MessageDlg(
             QStringLiteral("Weet u zeker dat u alle processen wilt overdragen aan ") +
-                cbxGebruiker->currentText() + u'?',
+                ui->cbxGebruiker->currentText() + u'?',
             mtConfirmation, {mbYes, mbNo}) == mrYes) {
-        FData.UpdateGebruikerOnSubject(cbxGebruiker->currentData().toInt(), FSubjectID);
+        FData.UpdateGebruikerOnSubject(ui->cbxGebruiker->currentData().toInt(), FSubjectID);
         FVorigeGebruiker = index;
     } else {
-        const QSignalBlocker b(cbxGebruiker);
-        cbxGebruiker->setCurrentIndex(FVorigeGebruiker);
+        const QSignalBlocker b(ui->cbxGebruiker);
+        ui->cbxGebruiker->setCurrentIndex(FVorigeGebruiker);
     }
 }
 
 void TsfmBedrijfOverzicht::CheckDebugMode()
 {
     const bool debug = FData.DebugMode();
-    QTreeWidgetItem* last = tvDossier->topLevelItemCount() > 0
-                                ? tvDossier->topLevelItem(tvDossier->topLevelItemCount() - 1)
+    QTreeWidgetItem* last = ui->tvDossier->topLevelItemCount() > 0
+                                ? ui->tvDossier->topLevelItem(ui->tvDossier->topLevelItemCount() - 1)
                                 : nullptr;
     const bool heeft = last && last->text(0) == QLatin1String("Debug");
     if (debug && !heeft)
-        new QTreeWidgetItem(tvDossier, {QStringLiteral("Debug")});
+        new QTreeWidgetItem(ui->tvDossier, {QStringLiteral("Debug")});
     else if (!debug && heeft)
         delete last;
     const bool sxo = debug && FData.Ini().InstellingByName(QStringLiteral("squit_koppeling_aan"),
                                                            FHuidigGebied) == QLatin1String("ja");
-    cmdSxoBericht->setVisible(sxo);
-    cmdSxoBericht->setEnabled(sxo);
+    ui->cmdSxoBericht->setVisible(sxo);
+    ui->cmdSxoBericht->setEnabled(sxo);
 }
 
 void TsfmBedrijfOverzicht::Finalize()
 {
-    if (tvDossier->topLevelItemCount() > 3 && tvDossier->topLevelItem(3)->text(0) == QLatin1String("Bedrijf"))
-        FData.SetDefaultBedrijfUitgeklapt(tvDossier->topLevelItem(3)->isExpanded());
+    if (ui->tvDossier->topLevelItemCount() > 3 &&
+        ui->tvDossier->topLevelItem(3)->text(0) == QLatin1String("Bedrijf"))
+        FData.SetDefaultBedrijfUitgeklapt(ui->tvDossier->topLevelItem(3)->isExpanded());
     if (FBijzonderhedenGeUpdate)
-        FData.SaveBijzonderheden(FSubjectID, BijzonderhedenOpslaan(memBijzonderheden->toPlainText()));
+        FData.SaveBijzonderheden(FSubjectID, BijzonderhedenOpslaan(ui->memBijzonderheden->toPlainText()));
     else
         Log().AddLog(ltDebug, QStringLiteral("Geen bijzonderheden"));
     FOnderdelen->Finalize();

@@ -10,14 +10,15 @@
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QPlainTextEdit;
-class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TsfmZaakOverzicht;
+
+namespace Ui {
+class TsfmBedrijfOverzicht;
+}
 
 // The frames other screens embed in the dossier (documents, permit lists, exemptions,
 // enforcement, extra information, the case overview, the Squit XO dialog); empty until
@@ -56,11 +57,14 @@ class TsfmBedrijfOverzicht : public TsfmDigDossierParent {
 
 public:
     static constexpr int PaginaGeenToegang = 27;
+    // The page of the case overview ("tabZaak").
+    static constexpr int PaginaZaak = 19;
     using TNotify = std::function<void()>;
     using TKeyDown = std::function<void(int Key, bool& Handled)>;
 
     TsfmBedrijfOverzicht(TmodData& Data, TDossierGebruiker Gebruiker,
                          std::shared_ptr<TDossierOnderdelen> Onderdelen = nullptr, QWidget* Parent = nullptr);
+    ~TsfmBedrijfOverzicht() override;
 
     int BedrijfID() const { return FBedrijfID; }
     void SetBedrijfID(int Value) { FBedrijfID = Value; }
@@ -81,8 +85,8 @@ public:
     void ShowPage(int Pagina);
     int ActivePage() const;
 
-    QTreeWidget& Tree() const { return *tvDossier; }
-    QStackedWidget& Pages() const { return *pgcDossier; }
+    QTreeWidget& Tree() const;
+    QStackedWidget& Pages() const;
     QWidget* Page(int Index) const;
 
     TNotify OnChangeRequest;
@@ -93,8 +97,6 @@ protected:
     void SorteerPersonen(QTreeWidget& List) override;
 
 private:
-    void BouwPaginas();
-    void BouwBoom();
     void Prune();
     bool PruneNode(QTreeWidgetItem* Node);
     int Recht(int Pagina);
@@ -107,6 +109,7 @@ private:
     QColor Kleur() const;
     QLabel* Waarde(const QString& Naam) const;
 
+    std::unique_ptr<Ui::TsfmBedrijfOverzicht> ui;
     TDossierGebruiker FGebruiker;
     std::shared_ptr<TDossierOnderdelen> FOnderdelen;
     int FBedrijfID = -1;
@@ -118,19 +121,5 @@ private:
     bool FEventsOff = false;
     int FVorigeGebruiker = -1;
     QStringList FGeschiedenisIDLijst;
-
-    QTreeWidget* tvDossier = nullptr;
-    QStackedWidget* pgcDossier = nullptr;
-    QCheckBox* chkToonAanvraagInfo = nullptr;
-    QCheckBox* chkToonAanvraagInfoVergunning = nullptr;
-    QComboBox* cbxGebruiker = nullptr;
-    QComboBox* cbxProduktlijst = nullptr;
-    QTreeWidget* lstvWerknemers = nullptr;
-    QTreeWidget* lstvLeges = nullptr;
-    QTreeWidget* lstvVergunningen = nullptr;
-    QPlainTextEdit* memBijzonderheden = nullptr;
-    QPushButton* cmdAanpassen = nullptr;
-    QPushButton* cmdSxoBericht = nullptr;
-    QWidget* pnlAanvraag = nullptr;
     TsfmZaakOverzicht* sfmZaakOverzicht1 = nullptr;
 };

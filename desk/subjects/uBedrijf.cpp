@@ -11,6 +11,7 @@
 #include "domain/dmData.h"
 #include "enginebinding/dmXmlMotorHelper.h"
 #include "enginebinding/dmXmlMotorImportExport.h"
+#include "ui_uBedrijf.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -19,7 +20,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using namespace subjectregels;
 
@@ -35,13 +35,12 @@ bool MotorToets(int Key)
 TfrmBedrijf::TfrmBedrijf(QWidget* Owner, TmodData& Data, TmodXmlMotorImportExport* Binding,
                          const TGegevens& G, const TStappenFrameMaker& Stappen,
                          std::shared_ptr<TDossierOnderdelen> Onderdelen)
-    : TfrmSubject(Owner), FData(Data), FBinding(Binding)
+    : TfrmSubject(Owner), ui(std::make_unique<Ui::TfrmBedrijf>()), FData(Data), FBinding(Binding)
 {
     if (G.BedrijfID == -1)
         throw Exception(QStringLiteral("Geen bedrijf id?"));
     if (G.SubjectID == -1)
         throw Exception(QStringLiteral("Geen subject id?"));
-    setObjectName(QStringLiteral("frmBedrijf"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     FDoNotReset = G.DoNotReset;
     FBedrijfID = G.BedrijfID;
@@ -51,27 +50,23 @@ TfrmBedrijf::TfrmBedrijf(QWidget* Owner, TmodData& Data, TmodXmlMotorImportExpor
     FHuidigGebied = G.HuidigGebied;
     FGebruikerID = G.Gebruiker.ID;
     SetOnClose(G.OnClose);
-    setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
-    resize(882, 650);
     if (Owner) {
         const QRect o = Owner->geometry();
         move(o.center() - QPoint(441, 325));
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(3);
-    Splitter1->setChildrenCollapsible(false);
-    layout->addWidget(Splitter1);
+    ui->setupUi(this);
+    Splitter1 = ui->Splitter1;
+    // The two frames take the places the form holds for them.
     FDossier = new TsfmBedrijfOverzicht(Data, G.Gebruiker, std::move(Onderdelen), Splitter1);
     FDossier->SetHuidigGebied(G.HuidigGebied);
-    Splitter1->addWidget(FDossier);
+    Splitter1->insertWidget(0, FDossier);
+    delete ui->pnlDossier;
     FStappen = Stappen(Splitter1);
-    Splitter1->addWidget(FStappen->Widget());
+    Splitter1->insertWidget(1, FStappen->Widget());
+    delete ui->pnlStappen;
     Splitter1->setStretchFactor(1, 1);
     FtmrResize = new QTimer(this);
     FtmrResize->setObjectName(QStringLiteral("tmrResize"));

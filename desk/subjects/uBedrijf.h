@@ -16,6 +16,10 @@ class TmodData;
 class TmodXmlMotorHelper;
 class TmodXmlMotorImportExport;
 
+namespace Ui {
+class TfrmBedrijf;
+}
+
 class TfrmBedrijf : public TfrmSubject {
     Q_OBJECT
 
@@ -61,6 +65,7 @@ private:
     void tmrResizeTimer();
     void DossierResized();
 
+    std::unique_ptr<Ui::TfrmBedrijf> ui;
     TmodData& FData;
     TmodXmlMotorImportExport* FBinding;
     TsfmBedrijfOverzicht* FDossier = nullptr;

@@ -65,6 +65,7 @@ public:
             f.write(Win1252Encode(FMail.Text));
         FSent << FMail;
     }
+    QString SubjectLine() const override { return QString(); }
 
 private:
     QList<TSentMail>& FSent;

@@ -6,6 +6,7 @@
 #include "common/qorlibFiles.h"
 #include "common/uLog.h"
 #include "desk/couplings/clients/platform/uCurlSmtp.h"
+#include "desk/documents/uMailVenster.h"
 #include "domain/dmDataParent.h"
 #include "ui_uYolMail.h"
 
@@ -441,4 +442,34 @@ bool SendYolMail(TmodDataParent& Data, const TYolMailJob& Job)
     mail.PrepMail(Job.SubjectID, Job.ZaakID, Job.NietVerzonden, Job.Message);
     mail.SendMessage(Job.DoelDocument);
     return QFileInfo::exists(Job.DoelDocument);
+}
+
+namespace {
+
+class TYolMailVenster final : public TMailVenster {
+public:
+    TYolMailVenster(TmodDataParent& Data, int Gebied, bool Unattended) : FMail(YolMail(Data))
+    {
+        FMail.SetHuidigGebied(Gebied);
+        FMail.SetUnattended(Unattended);
+    }
+    void SetDontOpen(bool Value) override { FMail.SetDontOpen(Value); }
+    void PrepMail(int SubjectID, int ZaakID, int NietVerzonden, const QString& Text) override
+    {
+        FMail.PrepMail(SubjectID, ZaakID, NietVerzonden != 0, Text);
+    }
+    void SendMessage(const QString& TargetPath) override { FMail.SendMessage(TargetPath); }
+    QString SubjectLine() const override { return FMail.SubjectLine(); }
+
+private:
+    TfrmYolMail& FMail;
+};
+
+} // namespace
+
+void InstallYolMailVenster(bool Unattended)
+{
+    SetMailVensterFactory([Unattended](TmodDataParent& Data, int Gebied) {
+        return std::make_unique<TYolMailVenster>(Data, Gebied, Unattended);
+    });
 }

@@ -104,3 +104,6 @@ struct TYolMailJob {
 TfrmYolMail& YolMail(TmodDataParent& Data);
 // PrepMail and SendMessage on the program's window; true when DoelDocument exists after.
 bool SendYolMail(TmodDataParent& Data, const TYolMailJob& Job);
+// The program's one mail window becomes the document production's mail window (the print
+// engine's output step, the documents list).
+void InstallYolMailVenster(bool Unattended);

@@ -2,6 +2,7 @@
 
 #include "common/Exception.h"
 #include "common/UserInteraction.h"
+#include "common/Win1252.h"
 #include "common/controls/uKiesItem.h"
 #include "common/dmYOLIniFile.h"
 #include "common/qordblib.h"
@@ -14,6 +15,7 @@
 #include "desk/documents/screens/uPrintDocument.h"
 #include "desk/documents/screens/uTekstProduktie.h"
 #include "desk/documents/uDocumentStore.h"
+#include "desk/documents/uMailVenster.h"
 #include "desk/documents/uYolDocument.h"
 #include "domain/dmData.h"
 #include "platform/uDesktopOpener.h"
@@ -89,6 +91,7 @@ TsfmDocumentenLijst::TsfmDocumentenLijst(TmodData& Data, QWidget* Parent)
             &TsfmDocumentenLijst::cmdDocVergrendelenClick);
     connect(ui->cmdDocVrijgeven, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdDocVrijgevenClick);
     connect(ui->cmdMaakBrief, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdMaakBriefClick);
+    connect(ui->cmdSendMail, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdSendMailClick);
     connect(ui->cmdOpenZaak, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdOpenZaakClick);
     connect(ui->cmd2Pdf, &QPushButton::clicked, this, [this] {
         TfrmPDFCreator creator(FData, this);
@@ -454,6 +457,13 @@ QString TsfmDocumentenLijst::GetFileName(const TYolDocument& Document, bool Zoek
     if (ZoekExtern && FStore && FStore->Active() &&
         (Document.Status().startsWith(QLatin1String("In ")) || !QFileInfo(file).isFile())) {
         QString error;
+        if (FStore->LinksOnly()) {
+            // The store shows the document in its web screen: the link stands for the file.
+            QString link;
+            if (!FStore->FetchLink(Document, link, error))
+                throw Exception(error);
+            return link;
+        }
         const QString target = FLocalDir + bare;
         if (!FStore->Fetch(Document, target, error))
             throw Exception(error);
@@ -523,8 +533,79 @@ void TsfmDocumentenLijst::DoubleClicked(QTreeWidgetItem* Item)
 void TsfmDocumentenLijst::OpenFile(TYolDocument& Document)
 {
     const QString file = GetFileName(Document, true);
+    const QString ext = ExtractFileExt(file).toLower();
     Log().AddLog(ltDebug, Format(QStringLiteral("filename is %s"), file));
+    Log().AddLog(ltDebug, Format(QStringLiteral("extension is %s"), ext));
+    Log().AddLog(ltDebug, Format(QStringLiteral("procesNr: %d"), Document.ProcesNr()));
+    if (FStore && FStore->LinksOnly() && !QFileInfo(file).isFile()) {
+        // Only a web address of the store opens, never another kind of link.
+        const QUrl url(file, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            throw Exception(Format(
+                QStringLiteral("De koppeling %s van het document is geen geldig http- of https-adres."),
+                file));
+        OpenUrl(url);
+        return;
+    }
+    if (ext == QLatin1String(".qormail")) {
+        Log().AddLog(ltDebug, Format(QStringLiteral("Open email %s, with extension %s, procesnr %d"), file,
+                                     ext, Document.ProcesNr()));
+        SendUnsentMail(Document, file);
+        return;
+    }
     FData.OpenDocument(FHuidigGebied, window(), file);
+}
+
+void TsfmDocumentenLijst::SendUnsentMail(const TYolDocument& Document, const QString& File)
+{
+    QFile f(File);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(Format(QStringLiteral("Kan %s niet lezen."), File));
+    // The unsent-mail file is Windows-1252, or UTF-8 behind a byte-order mark.
+    const QByteArray bytes = f.readAll();
+    const QString text =
+        bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : Win1252Decode(bytes);
+    std::unique_ptr<TMailVenster> mail = MaakMailVenster(FData, FHuidigGebied);
+    mail->PrepMail(FSubjectID, Document.ZaakNr(), 1, text);
+    const bool smtp = FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("usesmtp"), FHuidigGebied);
+    mail->SendMessage(ChangeExt(File, smtp ? QStringLiteral(".txt") : QStringLiteral(".msg")));
+    RefreshList();
+}
+
+void TsfmDocumentenLijst::cmdSendMailClick()
+{
+    try {
+        const int zaak = PickRunningCase();
+        if (zaak < 0)
+            return;
+        const bool smtp = FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("usesmtp"), FHuidigGebied);
+        // A free name: a mail left from an earlier send is never taken for this one.
+        QDir().mkpath(FLocalDir);
+        const QString target = FreeFileNameFor(FData.GetSubjectFileName(
+            FSubjectID, smtp ? QStringLiteral("doclistmail.txt") : QStringLiteral("doclistmail.msg")));
+        std::unique_ptr<TMailVenster> mail = MaakMailVenster(FData, FHuidigGebied);
+        mail->PrepMail(FSubjectID, zaak, 1, QString());
+        mail->SendMessage(target);
+        if (!QFileInfo(target).isFile())
+            return;
+        TQueryHandle q = FData.Db().OpenQuery(
+            Format(QStringLiteral("SELECT PROCESNR, PRODUKTTYPENR FROM ZAAK WHERE ZAAKID = %d"), zaak));
+        const int proces = q->IsEmpty() || q->Value(0).isNull() ? -1 : q->Value(0).toInt();
+        const int produkttype = q->IsEmpty() || q->Value(1).isNull() ? -1 : q->Value(1).toInt();
+        q.Close();
+        FData.AddDocumentQuery(FSubjectID, produkttype, proces, target, mail->SubjectLine());
+        FData.Db().CommitRetaining();
+        // The registered copy holds the mail; the sent file was only its way in.
+        if (FData.Db().GetInteger(
+                QStringLiteral("SELECT COUNT(*) FROM DOCUMENT WHERE SUBJECTNR = :s AND PAD = :p"),
+                {{QStringLiteral("s"), FSubjectID}, {QStringLiteral("p"), QFileInfo(target).fileName()}},
+                0) == 0)
+            QFile::remove(target);
+    } catch (const std::exception& e) {
+        FData.Db().RollbackRetaining();
+        UserInteraction().ShowError(QString::fromUtf8(e.what()));
+    }
 }
 
 void TsfmDocumentenLijst::ShowContextMenu(const QPoint& Pos)

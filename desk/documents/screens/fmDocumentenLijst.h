@@ -86,6 +86,9 @@ private:
     void cmdDocVergrendelenClick();
     void cmdDocVrijgevenClick();
     void cmdMaakBriefClick();
+    void cmdSendMailClick();
+    // Shows an unsent mail in the mail window again; sent, it takes the place of its document.
+    void SendUnsentMail(const TYolDocument& Document, const QString& File);
     void cmdOpenZaakClick();
     void pmnuDitDocTerugzettenClick();
     void VergrendelDocument(TYolDocument& Document);

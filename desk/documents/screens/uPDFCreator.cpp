@@ -243,17 +243,34 @@ bool TfrmPDFCreator::AskWaitLonger()
 void TfrmPDFCreator::DeleteDocs()
 {
     Caption(QStringLiteral("Tijdelijke bestanden wissen."));
-    for (int i = int(FDeleteList.size()) - 1; i >= 0; --i) {
-        const QString file = FTempPath + FDeleteList[i];
-        if (!QFileInfo::exists(file) || QFile::remove(file))
-            FDeleteList.removeAt(i);
+    // The tool may still hold a copy open: try again until the waiting time has passed.
+    for (;;) {
+        bool any = false;
+        for (int i = int(FDeleteList.size()) - 1; i >= 0; --i) {
+            const QString file = FTempPath + FDeleteList[i];
+            if (!QFileInfo::exists(file) || QFile::remove(file)) {
+                Log().AddLog(ltDebug, Format(QStringLiteral("Deleted %s"), FDeleteList[i]));
+                FDeleteList.removeAt(i);
+                any = true;
+            }
+        }
+        if (any)
+            FLastSuccess = QDateTime::currentSecsSinceEpoch();
+        if (FDeleteList.isEmpty())
+            return;
+        const qint64 passed = QDateTime::currentSecsSinceEpoch() - FLastSuccess;
+        if (passed > FMaxWachttijd) {
+            UserInteraction().ShowWarning(
+                Format(QStringLiteral("%d tijdelijke bestanden zijn na %d seconden nog niet "
+                                      "gewist. Het gaat om %s in map %s. Probeer deze handmatig "
+                                      "te wissen."),
+                       int(FDeleteList.size()), int(passed), JoinNames(FDeleteList), FTempPath));
+            return;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
     }
-    if (!FDeleteList.isEmpty())
-        UserInteraction().ShowWarning(
-            Format(QStringLiteral("%d tijdelijke bestanden zijn na %d seconden nog niet "
-                                  "gewist. Het gaat om %s in map %s. Probeer deze handmatig "
-                                  "te wissen."),
-                   int(FDeleteList.size()), 0, JoinNames(FDeleteList), FTempPath));
 }
 
 void TfrmPDFCreator::FillListOrQueue()
@@ -405,6 +422,24 @@ bool TfrmPDFCreator::UpdateDatabase(int DocumentID, const QString& Pad, const QS
                     db.ExecuteSQLStatement(Format(QStringLiteral("update %s set pad = :pad where %sid = %d"),
                                                   QLatin1String(table), QLatin1String(table), rowId),
                                            {{QStringLiteral("pad"), Target}});
+                }
+            }
+        }
+        if (zaak > 0) {
+            // The company's last screening keeps naming its document.
+            const int bedrijf = FData.GetBedrijfIDFromZaakID(zaak);
+            TQueryHandle q = db.OpenQuery(Format(
+                QStringLiteral("select bibobid, document from bibob where bedrijfnr = %d order by datum "
+                               "nulls first, bibobid"),
+                bedrijf));
+            if (q->RecordCount() > 0) {
+                q->Last();
+                if (BareFileName(FieldValueToString(q->Value(1))) == bare) {
+                    const int bibob = q->Value(0).toInt();
+                    q.Close();
+                    db.ExecuteSQLStatement(
+                        Format(QStringLiteral("update bibob set document = :pad where bibobid = %d"), bibob),
+                        {{QStringLiteral("pad"), Target}});
                 }
             }
         }

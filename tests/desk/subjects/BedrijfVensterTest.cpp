@@ -7,7 +7,10 @@
 #include "enginebinding/dmXmlMotorImportExport.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -489,6 +492,19 @@ TEST_P(BedrijfVensterTest, FillersPersonsFeesAndPenalties)
     };
     leges(1, 99, "2021-01-01", "2021-12-31", 12345, 1);
     leges(1, 99, "2022-03-15", nullptr, 50, 0);
+    // No stored amount: base + count * the area's tariff from GetLegesWaarde, for 182 of 365 days.
+    leges(5, 1, "2024-01-01", "2024-06-30", 0, 0);
+    SetInstelling(QStringLiteral("basisbedrag_aw"), QStringLiteral("25,00"));
+    Exec(QStringLiteral("DELETE FROM LEGESW WHERE PRODUKTTYPENR = 5"));
+    for (const auto& [gebied, waarde] :
+         {std::pair{fixture::GebiedCentrum, 1050}, std::pair{fixture::GebiedNoord, 9999}})
+        Exec(QStringLiteral(
+                 "INSERT INTO LEGESW (LEGESWID, PRODUKTTYPENR, APVMODULENR, SOORTLEGES, VANAF, GEBIEDNR, "
+                 "WAARDE) VALUES (%1, 5, -1, 1, :v, %2, %3)")
+                 .arg(db.GetAnyID(QStringLiteral("GEN_LEGESWID")))
+                 .arg(gebied)
+                 .arg(waarde),
+             {{QStringLiteral("v"), QDateTime(QDate(2024, 1, 1), QTime(0, 0))}});
     Exec(QStringLiteral("DELETE FROM LODWANGSOM WHERE SUBJECTNR = %1").arg(id));
     Exec(QStringLiteral(
              "INSERT INTO LODWANGSOM (LODWANGSOMID, SUBJECTNR, PRODUKTTYPENR, BEDRAGPERDAG, TOTAALBEDRAG, "
@@ -515,7 +531,9 @@ TEST_P(BedrijfVensterTest, FillersPersonsFeesAndPenalties)
     QTreeWidget lijst;
     lijst.setColumnCount(7);
     f.UpdateUILegesList(lijst);
-    ASSERT_EQ(lijst.topLevelItemCount(), 2);
+    ASSERT_EQ(lijst.topLevelItemCount(), 3);
+    // (25.00 + 1 * 10.50) * 0.49 = 17.395, cut to cents.
+    EXPECT_EQ(lijst.topLevelItem(2)->text(3), QStringLiteral("   17.39"));
     EXPECT_EQ(lijst.topLevelItem(0)->text(1), QStringLiteral("onbekend"));
     EXPECT_EQ(lijst.topLevelItem(0)->text(2), QStringLiteral("Het jaar 2021"));
     EXPECT_EQ(lijst.topLevelItem(0)->text(3), QStringLiteral("  123.45"));
@@ -540,6 +558,50 @@ TEST_P(BedrijfVensterTest, FillersPersonsFeesAndPenalties)
     f.SetSubjectID(999999);
     f.UpdateUILegesList(lijst);
     EXPECT_EQ(lijst.topLevelItemCount(), 0);
+}
+
+// A view-only user reads the dossier: no company edit, remarks read only; toon_rechtspersoon
+// "nee" hides the overview's legal-person row.
+TEST_P(BedrijfVensterTest, ViewOnlyUserAndTheLegalPersonRowHidden)
+{
+    for (const char* code : {"bt1", "bt3", "bt17"})
+        Exec(QStringLiteral(
+                 "INSERT INTO GEBRUIKERRECHTEN (GEBRUIKERNR, ONDERDEELNR, STATUS) VALUES (%1, '%2', 0)")
+                 .arg(fixture::Inkijker)
+                 .arg(QLatin1String(code)));
+    SetInstelling(QStringLiteral("toon_rechtspersoon"), QStringLiteral("nee"));
+    SetInstelling(QStringLiteral("overzicht_met_vergunning"), QStringLiteral("nee"));
+    TStartOptions o = Options();
+    o.ProcesEigenaar = QString::fromLatin1(fixture::InkijkerInlog);
+    o.Services.SubjectVensters = std::make_shared<TBedrijfVensters>(
+        [this](QWidget* Parent) { return std::make_unique<TOpnameStappen>(Parent, StapLog, Faalt); });
+    OnNextModal([](QWidget& d) {
+        Child<QComboBox>(d, QStringLiteral("txtNaam"))
+            ->setCurrentText(QString::fromLatin1(fixture::InkijkerInlog));
+        Child<QLineEdit>(d, QStringLiteral("txtWachtwoord"))
+            ->setText(QString::fromLatin1(fixture::InkijkerWachtwoord));
+        QTest::mouseClick(Child<QPushButton>(d, QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    main = StartJovikOra(std::move(o));
+    ASSERT_FALSE(main->Closing()) << headless->Messages().join(u'\n').toStdString();
+    ASSERT_EQ(main->modData().Gebruikernummer(), fixture::Inkijker);
+    TfrmBedrijf* w = Open(fixture::SubjectBedrijf);
+    ASSERT_NE(w, nullptr);
+    TsfmBedrijfOverzicht& d = w->Dossier();
+    EXPECT_EQ(d.ActivePage(), 1);
+    EXPECT_TRUE(Child<QLabel>(d, QStringLiteral("lblOverzichtRechtspersoon"))->isHidden());
+    EXPECT_TRUE(Child<QLabel>(d, QStringLiteral("txtOverzichtRechtspersoon"))->isHidden());
+    EXPECT_FALSE(Child<QLabel>(d, QStringLiteral("lblOverzichtContactpersoon"))->isHidden());
+    d.ShowPage(3);
+    EXPECT_EQ(d.ActivePage(), 3);
+    EXPECT_FALSE(Child<QPushButton>(d, QStringLiteral("cmdAanpassen"))->isEnabled());
+    d.ShowPage(17);
+    EXPECT_EQ(d.ActivePage(), 17);
+    EXPECT_TRUE(Child<QPlainTextEdit>(d, QStringLiteral("memBijzonderheden"))->isReadOnly());
+    // A page without a right row shows no access.
+    d.ShowPage(4);
+    EXPECT_EQ(d.ActivePage(), TsfmBedrijfOverzicht::PaginaGeenToegang);
+    w->close();
 }
 
 TEST_P(BedrijfVensterTest, RemarksStoredDoubledShownSingle)

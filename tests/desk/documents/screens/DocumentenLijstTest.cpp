@@ -2,9 +2,11 @@
 // folder: the statuses without a store and with a stand-in store on a folder, the filters,
 // sorting, the status-mail counts, history rows, the button rules and the actions by clicks.
 #include "common/UserInteraction.h"
+#include "common/Win1252.h"
 #include "desk/documents/screens/fmDocumentenLijst.h"
 #include "desk/documents/screens/uTekstProduktie.h"
 #include "desk/documents/uDocumentStore.h"
+#include "desk/documents/uMailVenster.h"
 #include "desk/documents/uYolDocument.h"
 #include "domain/dmData.h"
 #include "platform/uDesktopOpener.h"
@@ -34,10 +36,17 @@ namespace {
 // A store on a folder: uploads copy the file there (or fail on request), fetches copy it back.
 class TFolderDocumentStore : public TDocumentStore {
 public:
-    TFolderDocumentStore(QString Folder, bool Fail, bool Cases = false)
-        : FFolder(std::move(Folder)), FFail(Fail), FCases(Cases)
+    TFolderDocumentStore(QString Folder, bool Fail, bool Cases = false, QString Link = QString())
+        : FFolder(std::move(Folder)), FFail(Fail), FCases(Cases), FLink(std::move(Link))
     {}
     bool Active() const override { return true; }
+    // A store that opens its documents in its web screen: the link names the outside id.
+    bool LinksOnly() const override { return !FLink.isEmpty(); }
+    bool FetchLink(const TYolDocument& Document, QString& Link, QString&) override
+    {
+        Link = FLink + Document.ExternID();
+        return true;
+    }
     bool OpensCases() const override { return FCases; }
     QString Name() const override { return QStringLiteral("Map"); }
     QString UploadCaption() const override { return QStringLiteral("Upload Map"); }
@@ -67,6 +76,44 @@ private:
     QString FFolder;
     bool FFail;
     bool FCases;
+    QString FLink;
+};
+
+// The mail window's place: records each mail and, unless told to keep it unsent, writes the
+// target and drops the unsent-mail file as the window does after a send.
+struct TSentMail {
+    int SubjectID = 0;
+    int ZaakID = 0;
+    int NietVerzonden = 0;
+    QString Text;
+    QString Target;
+};
+class TRecordingMailVenster : public TMailVenster {
+public:
+    TRecordingMailVenster(QList<TSentMail>& Sent, bool Send) : FSent(Sent), FSend(Send) {}
+    void SetDontOpen(bool) override {}
+    void PrepMail(int SubjectID, int ZaakID, int NietVerzonden, const QString& Text) override
+    {
+        FMail = {SubjectID, ZaakID, NietVerzonden, Text, QString()};
+    }
+    void SendMessage(const QString& TargetPath) override
+    {
+        FMail.Target = TargetPath;
+        FSent << FMail;
+        if (!FSend)
+            return;
+        QFile f(TargetPath);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("Subject: Verzonden\r\n\r\n" + FMail.Text.toUtf8());
+        QFile::remove(QFileInfo(TargetPath).path() + u'/' + QFileInfo(TargetPath).completeBaseName() +
+                      QStringLiteral(".qormail"));
+    }
+    QString SubjectLine() const override { return QStringLiteral("Vraag over uw aanvraag"); }
+
+private:
+    QList<TSentMail>& FSent;
+    bool FSend;
+    TSentMail FMail;
 };
 
 // The text production form with its production replaced: it records the template.
@@ -101,6 +148,7 @@ public:
     {
         TmodDataParent::SetDocumentOpener(nullptr);
         SetDocumentOpener(nullptr);
+        SetMailVensterFactory(nullptr);
         SetDocumentStoreFactory(nullptr);
         FFrame.reset();
         if (FData)
@@ -678,6 +726,176 @@ TEST_P(DocumentenLijstFrameTest, AddThreeFilesAndOne)
         EXPECT_EQ(List()->topLevelItem(i)->text(4), QStringLiteral("OK"))
             << List()->topLevelItem(i)->text(5).toStdString();
     EXPECT_TRUE(QFileInfo::exists(bron + QStringLiteral("/a.rtf"))); // not cut without the setting
+}
+
+// "Stuur mail": the running case picked, the mail window on an empty text, the sent mail
+// registered under the case's process with the mail's subject line; nothing when it stayed unsent.
+TEST_P(DocumentenLijstFrameTest, SendMailRegistersTheSentMail)
+{
+    QList<TSentMail> sent;
+    bool send = true;
+    SetMailVensterFactory(
+        [&](TmodDataParent&, int) { return std::make_unique<TRecordingMailVenster>(sent, send); });
+    auto pickCase = [] {
+        OnNextModal([](QWidget& Pick) {
+            auto* list = Pick.findChild<QListWidget*>(QStringLiteral("lbxOverzicht"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_GE(list->count(), 1);
+            list->setCurrentRow(0);
+            QTest::mouseClick(Pick.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+    };
+    Open();
+    const int before = Count(QStringLiteral("DOCUMENT"), QStringLiteral("SUBJECTNR = 1"));
+    pickCase();
+    Click("cmdSendMail");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].SubjectID, fixture::SubjectBedrijf);
+    EXPECT_EQ(sent[0].ZaakID, fixture::ZaakLopend);
+    EXPECT_EQ(sent[0].NietVerzonden, 1);
+    EXPECT_TRUE(sent[0].Text.isEmpty());
+    EXPECT_EQ(QFileInfo(sent[0].Target).fileName(), QStringLiteral("doclistmail.msg"));
+    EXPECT_EQ(QFileInfo(QFileInfo(sent[0].Target).path()).canonicalFilePath(),
+              QFileInfo(FFolder).canonicalFilePath());
+    EXPECT_EQ(Count(QStringLiteral("DOCUMENT"), QStringLiteral("SUBJECTNR = 1")), before + 1);
+    EXPECT_EQ(
+        Count(QStringLiteral("DOCUMENT"),
+              QStringLiteral("SUBJECTNR = 1 AND PROCESNR = 1 AND PRODUKTTYPENR = 1 AND "
+                             "BESCHRIJVING = 'Vraag over uw aanvraag' AND PAD LIKE 'doclistmail%.msg'")),
+        1);
+    const QString pad =
+        Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE BESCHRIJVING = 'Vraag over uw aanvraag'"));
+    EXPECT_TRUE(QFileInfo::exists(FFolder + pad));
+    EXPECT_EQ(QDir(FFolder).entryList({QStringLiteral("doclistmail*")}, QDir::Files), QStringList{pad});
+
+    // With SMTP named the mail is a ".txt"; a mail left unsent registers nothing.
+    SetSetting(QStringLiteral("usesmtp"), QStringLiteral("ja"));
+    Db().CommitRetaining();
+    send = false;
+    pickCase();
+    Click("cmdSendMail");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(QFileInfo(sent[1].Target).suffix(), QStringLiteral("txt"));
+    EXPECT_EQ(Count(QStringLiteral("DOCUMENT"), QStringLiteral("SUBJECTNR = 1")), before + 1);
+    // A cancelled pick shows no mail window.
+    OnNextModal([](QWidget& Pick) { QMetaObject::invokeMethod(&Pick, "reject"); });
+    Click("cmdSendMail");
+    EXPECT_EQ(sent.size(), 2);
+}
+
+// An unsent mail opens in the mail window with its own text, in either encoding the window
+// writes; once sent it takes its document's place and the list no longer says "niet verzonden".
+TEST_P(DocumentenLijstFrameTest, OpeningAnUnsentMailSendsItAgain)
+{
+    QList<TSentMail> sent;
+    SetMailVensterFactory(
+        [&](TmodDataParent&, int) { return std::make_unique<TRecordingMailVenster>(sent, true); });
+    const QString win1252Text =
+        QStringLiteral("To: info@cafe.nl\r\nSubject: Caf\u00e9 De Hoek\r\n\r\nGeachte heer,");
+    const QString utf8Text =
+        QStringLiteral("To: info@cafe.nl\r\nSubject: \u0141\u00f3d\u017a\r\n\r\nDzie\u0144 dobry");
+    struct TCase {
+        const char* Name;
+        QString Text;
+        QByteArray Bytes;
+    } cases[] = {{"advies.msg", win1252Text, Win1252Encode(win1252Text)},
+                 {"rappel.msg", utf8Text, QByteArray("\xEF\xBB\xBF") + utf8Text.toUtf8()}};
+    int id = 301;
+    for (const TCase& c : cases) {
+        AddDoc(id, QLatin1String(c.Name), "oud");
+        Exec(QStringLiteral("UPDATE DOCUMENT SET ZAAKNR = 1 WHERE DOCUMENTID = %1").arg(id++));
+        QFile f(FFolder + QFileInfo(QLatin1String(c.Name)).completeBaseName() + QStringLiteral(".qormail"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.Bytes);
+    }
+    Db().CommitRetaining();
+    Open();
+    for (const TCase& c : cases) {
+        ASSERT_EQ(StatusOf(QLatin1String(c.Name)), QStringLiteral("niet verzonden"));
+        const QRect r = List()->visualItemRect(Row(QLatin1String(c.Name)));
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_FALSE(sent.isEmpty()) << c.Name;
+        EXPECT_EQ(sent.last().Text, c.Text) << c.Name;
+        EXPECT_EQ(sent.last().NietVerzonden, 1);
+        EXPECT_EQ(sent.last().ZaakID, fixture::ZaakLopend);
+        EXPECT_EQ(QFileInfo(sent.last().Target).fileName(), QLatin1String(c.Name));
+        EXPECT_NE(StatusOf(QLatin1String(c.Name)), QStringLiteral("niet verzonden")) << c.Name;
+    }
+    EXPECT_EQ(sent.size(), 2);
+    EXPECT_TRUE(FOpened.isEmpty()); // never handed to the desktop
+}
+
+// A store that shows documents by link: the double click opens the store's web address; a link
+// that is no web address opens nothing and says so.
+TEST_P(DocumentenLijstFrameTest, LinkModeOpensTheStoresAddress)
+{
+    QString link = QStringLiteral("https://dms.example/document?id=");
+    SetDocumentStoreFactory([&](TmodDataParent&, int) {
+        return std::make_unique<TFolderDocumentStore>(FDir.path() + QStringLiteral("/store"), false, false,
+                                                      link);
+    });
+    QList<QUrl> opened;
+    SetDocumentOpener([&](const QUrl& Url) {
+        opened << Url;
+        return true;
+    });
+    AddDoc(311, QStringLiteral("besluit.pdf"), "%PDF", QStringLiteral("0cc175b9c0f1b6a831c399e269772661"),
+           QDateTime(QDate(2024, 3, 5), QTime(10, 0)), 1, fixture::ProcesLopend, false);
+    Exec(QStringLiteral("UPDATE DOCUMENT SET EXTERNID = 'dms-311' WHERE DOCUMENTID = 311"));
+    Db().CommitRetaining();
+    Open();
+    ASSERT_EQ(StatusOf(QStringLiteral("besluit.pdf")), QStringLiteral("In Map"));
+    const QRect r = List()->visualItemRect(Row(QStringLiteral("besluit.pdf")));
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://dms.example/document?id=dms-311"));
+    EXPECT_TRUE(FOpened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(FFolder + QStringLiteral("besluit.pdf"))); // nothing fetched
+
+    link = QStringLiteral("file:///etc/");
+    Open();
+    Ui().ClearMessages();
+    const QRect e = List()->visualItemRect(Row(QStringLiteral("besluit.pdf")));
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, e.center());
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, e.center());
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(Ui().Messages().join(u'|'),
+              QStringLiteral(
+                  "De koppeling file:///etc/dms-311 van het document is geen geldig http- of https-adres."));
+}
+
+// A row whose id reads -1 stops each action on it with the action's name; nothing changes.
+TEST_P(DocumentenLijstFrameTest, DocumentIdMinusOneIsRefused)
+{
+    AddDoc(-1, QStringLiteral("vreemd.rtf"), "{\\rtf1 x}");
+    Open();
+    struct TCase {
+        const char* Md5; // empty: not locked
+        const char* Button;
+        const char* Action;
+    } cases[] = {{"", "cmdRemoveDocument", "cmdRemoveDocumentClick"},
+                 {"", "cmdDocVergrendelen", "VergrendelDocument"},
+                 {"file", "cmdDocVrijgeven", "GeefDocumentVrij"}};
+    for (const TCase& c : cases) {
+        const QString md5 = *c.Md5 ? FData->GetMD5(FFolder + QStringLiteral("vreemd.rtf")) : QString();
+        Db().ExecuteSQLStatement(QStringLiteral("UPDATE DOCUMENT SET MD5CHECKSUM = :m WHERE DOCUMENTID = -1"),
+                                 {{QStringLiteral("m"), md5.isEmpty() ? QVariant() : QVariant(md5)}});
+        Db().CommitRetaining();
+        FFrame->RefreshList();
+        ClickRow(QStringLiteral("vreemd.rtf"));
+        Ui().ClearMessages();
+        Click(c.Button);
+        EXPECT_EQ(Ui().Messages().join(u'|'),
+                  QStringLiteral("Error in TsfmDocumentenLijst.%1: ID van document lijkt -1, dat kan niet...")
+                      .arg(QLatin1String(c.Action)))
+            << c.Button;
+        EXPECT_EQ(Count(QStringLiteral("DOCUMENT"), QStringLiteral("DOCUMENTID = -1")), 1) << c.Button;
+        EXPECT_EQ(Text(QStringLiteral("SELECT MD5CHECKSUM FROM DOCUMENT WHERE DOCUMENTID = -1")), md5)
+            << c.Button;
+        EXPECT_TRUE(QFileInfo(FFolder + QStringLiteral("vreemd.rtf")).isWritable()) << c.Button;
+    }
 }
 
 DOMAIN_SUITE(DocumentenLijstFrameTest);

@@ -93,6 +93,13 @@ TEST_P(PDFCreatorConversionTest, RtfAndDocxBecomePdfsUnderFreeNames)
     Exec(QStringLiteral(
         "INSERT INTO VERGUNNING (VERGUNNINGID, SUBJECTNR, PRODUKTTYPENR, ZAAKNR, PAD) VALUES (902, 1, 3, "
         "1, 'brief.rtf')"));
+    // The company's last screening names the letter and follows it; an earlier one keeps its name.
+    Exec(QStringLiteral("INSERT INTO BIBOB (BIBOBID, BEDRIJFNR, DATUM, DOCUMENT) VALUES (801, 1, "
+                        "'2024-05-01 00:00:00', 'brief.rtf')"));
+    Exec(QStringLiteral("INSERT INTO BIBOB (BIBOBID, BEDRIJFNR, DATUM, DOCUMENT) VALUES (802, 1, "
+                        "'2023-01-01 00:00:00', 'brief.rtf')"));
+    Exec(QStringLiteral("INSERT INTO BIBOB (BIBOBID, BEDRIJFNR, DATUM, DOCUMENT) VALUES (803, 1, NULL, "
+                        "'brief.rtf')"));
     Db().CommitRetaining();
     Ui().ClearMessages();
     TfrmPDFCreator creator(*FData);
@@ -112,6 +119,12 @@ TEST_P(PDFCreatorConversionTest, RtfAndDocxBecomePdfsUnderFreeNames)
     EXPECT_EQ(Text(QStringLiteral("SELECT PAD FROM VERGUNNING WHERE VERGUNNINGID = 901")),
               QStringLiteral("brief (1).pdf"));
     EXPECT_EQ(Text(QStringLiteral("SELECT PAD FROM VERGUNNING WHERE VERGUNNINGID = 902")),
+              QStringLiteral("brief.rtf"));
+    EXPECT_EQ(Text(QStringLiteral("SELECT DOCUMENT FROM BIBOB WHERE BIBOBID = 801")),
+              QStringLiteral("brief (1).pdf"));
+    EXPECT_EQ(Text(QStringLiteral("SELECT DOCUMENT FROM BIBOB WHERE BIBOBID = 802")),
+              QStringLiteral("brief.rtf"));
+    EXPECT_EQ(Text(QStringLiteral("SELECT DOCUMENT FROM BIBOB WHERE BIBOBID = 803")),
               QStringLiteral("brief.rtf"));
     EXPECT_TRUE(QDir(FTemp).isEmpty());
 }
@@ -215,6 +228,58 @@ TEST_P(PDFCreatorConversionTest, HotFolderTakesOnlyCompletePdfsAndStopsOnNo)
         << messages.toStdString();
     EXPECT_TRUE(messages.contains(QStringLiteral("Het gaat om b.rtf."))) << messages.toStdString();
     EXPECT_FALSE(QFileInfo::exists(FTemp + QStringLiteral("a.rtf"))); // the converted copy is wiped
+}
+
+// The hot folder's tool writes "brief _2_.pdf" for "brief (2).rtf" (no parentheses in its names)
+// and keeps its input busy (a folder in its place): the PDF is taken, the copy that cannot be
+// wiped is named in a warning once the waiting time has passed.
+TEST_P(PDFCreatorConversionTest, HotFolderNameWithoutParenthesesAndACopyThatStays)
+{
+    SetSetting(QStringLiteral("conversietool"), QStringLiteral("pdf-xchange"));
+    Db().CommitRetaining();
+    WriteRtf(QStringLiteral("brief (2).rtf"));
+    AddDoc(241, QStringLiteral("brief (2).rtf"));
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter p(&writer);
+        p.drawText(100, 100, QStringLiteral("brief"));
+    }
+    QTimer tool;
+    tool.setInterval(50);
+    QObject::connect(&tool, &QTimer::timeout, [&] {
+        const QString input = FTemp + QStringLiteral("brief (2).rtf");
+        if (!QFileInfo(input).isFile())
+            return;
+        QFile::remove(input);
+        QDir().mkpath(input + QStringLiteral("/bezig"));
+        QFile out(FTemp + QStringLiteral("brief _2_.pdf"));
+        out.open(QIODevice::WriteOnly);
+        out.write(pdf);
+    });
+    tool.start();
+    Ui().ClearMessages();
+    TfrmPDFCreator creator(*FData);
+    creator.SetPollInterval(100);
+    creator.SetMaxWachttijd(1);
+    creator.ConvertRtfToPdf(fixture::SubjectBedrijf, 1);
+    tool.stop();
+    const QString pad = Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE DOCUMENTID = 241"));
+    EXPECT_EQ(pad, QStringLiteral("brief (3).pdf")); // the free number after the source's own
+    EXPECT_TRUE(IsPdf(FBase + pad));
+    EXPECT_FALSE(QFileInfo::exists(FBase + QStringLiteral("brief (2).rtf")));
+    EXPECT_FALSE(QFileInfo::exists(FTemp + QStringLiteral("brief _2_.pdf")));
+    const QString messages = Ui().Messages().join(u'|');
+    // Under load the wait-longer question may come first (answered Yes): the warning then waits longer.
+    EXPECT_TRUE(messages.contains(QStringLiteral("1 tijdelijke bestanden zijn na ")))
+        << messages.toStdString();
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral(" seconden nog niet gewist. Het gaat om brief (2).rtf in map ") +
+                          FTemp + QStringLiteral(". Probeer deze handmatig te wissen.")))
+        << messages.toStdString();
+    EXPECT_TRUE(creator.ErrorOccurred() == false);
 }
 
 DOMAIN_SUITE(PDFCreatorConversionTest);
