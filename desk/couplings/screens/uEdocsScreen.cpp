@@ -1,6 +1,7 @@
 #include "desk/couplings/screens/uEdocsScreen.h"
 
 #include "common/uLog.h"
+#include "desk/couplings/clients/uCorsaDocumentStore.h"
 #include "desk/couplings/clients/uZakenmagazijnClient.h"
 #include "desk/couplings/clients/uZsDmsClient.h"
 #include "ui_uEdocsScreen.h"
@@ -102,4 +103,5 @@ void InstallOutsideCouplings(TmodDataParent& Data, QWidget* MainWindow)
     InstallZakenmagazijnClient(Data);
     InstallZsDmsClient(Data);
     InstallEDocsScreen(Data, MainWindow);
+    InstallCorsaCoupling();
 }
