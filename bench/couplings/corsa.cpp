@@ -64,7 +64,6 @@ void Measure(TDbBackend Backend)
     TmodDataParent mod(nullptr, &db);
     mod.DataModuleCreate();
     testsupport::TestHttpServer server;
-    server.SetKeepBodies(false);
     testsupport::CorsaStandIn corsa(server, QStringLiteral("bench"));
     QTemporaryDir root;
     Setting(db, "doelbestanden", root.path());
