@@ -359,7 +359,9 @@ TEST_P(CorsaCouplingTest, RefusedUploadsRaiseCorsasText)
 TEST_P(CorsaCouplingTest, FetchesIntoTheSubjectFolder)
 {
     const QString dossier = FCorsa.FolderId(QStringLiteral("YOLSUBJECT1"));
-    const QByteArray ten("0123\x00\xff" "6789", 10);
+    const QByteArray ten("0123\x00\xff"
+                         "6789",
+                         10);
     const QString d10 = FCorsa.AddDocument(dossier, QStringLiteral("tien.bin"), ten);
     TmodCorsaKoppeling corsa(*FMod, 1);
 
