@@ -373,6 +373,7 @@ const TSchemaSetting Settings[] = {
     {6175, "corsa_folderobjecttype", 5, "string", "", "Instelling van de koppeling met Corsa."},
     {6176, "corsa_folderrubricid", 5, "string", "", "Instelling van de koppeling met Corsa."},
     {6177, "corsa_folderdocrelation", 5, "string", "", "Instelling van de koppeling met Corsa."},
+    {6209, "corsa_namespace", 5, "string", "urn:corsa71ws", "Namespace van de webservice van Corsa."},
     {6178, "verseon_koppeling", 5, "janee", "nee", "Er wordt gebruik gemaakt van Verseon."},
     {6179, "verseon_serveradres", 5, "string", "", "Adres van Verseon."},
     {6180, "verseon_comm_folder", 5, "folder", "", "Uitwisselmap van Verseon."},

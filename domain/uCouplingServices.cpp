@@ -2,9 +2,23 @@
 
 #include "common/Exception.h"
 
-QString TCorsaDienst::AddToCorsa(int GebiedID, int SubjectID, const QString& Bestand,
+QStringList TDocumentMetadata::Gettext() const
+{
+    return {QStringLiteral("Poststuk.Soort_ext=H"),
+            QStringLiteral("relatie=") + Relatie,
+            QStringLiteral("poststuk.onderwerp=") + Onderwerp,
+            QStringLiteral("poststuk.inhoud1=") + Inhoud,
+            QStringLiteral("poststuk.srt_plts_id=P"),
+            QStringLiteral("poststuk.v_plaats_id=.ARCHIEF"),
+            QStringLiteral("poststuk.dat_poststuk=") + Datum,
+            QStringLiteral("poststuk.kenmerk=") + Kenmerk,
+            QStringLiteral("poststuk.pers_id=") + Gebruiker};
+}
+
+QString TCorsaDienst::AddToCorsa(TmodDataParent& Data, int GebiedID, int SubjectID, const QString& Bestand,
                                  const TDocumentMetadata& Metadata, const QString& VolgNummer)
 {
+    (void)Data;
     (void)GebiedID;
     (void)SubjectID;
     (void)Bestand;
@@ -13,12 +27,19 @@ QString TCorsaDienst::AddToCorsa(int GebiedID, int SubjectID, const QString& Bes
     throw Exception(QStringLiteral("Er is geen koppeling met Corsa"));
 }
 
-QString TCorsaDienst::AddToCorsaZaak(int GebiedID, int SubjectID, int ZaakID,
+QString TCorsaDienst::AddToCorsaZaak(TmodDataParent& Data, int GebiedID, int SubjectID, int ZaakID,
                                      const TDocumentMetadata& Metadata, const QString& VolgNummer,
                                      const QString& Bestand)
 {
     (void)ZaakID;
-    return AddToCorsa(GebiedID, SubjectID, Bestand, Metadata, VolgNummer);
+    return AddToCorsa(Data, GebiedID, SubjectID, Bestand, Metadata, VolgNummer);
+}
+
+QString TCorsaDienst::GetNewDocID(TmodDataParent& Data, int GebiedID)
+{
+    (void)Data;
+    (void)GebiedID;
+    throw Exception(QStringLiteral("Er is geen koppeling met Corsa om een documentnummer op te vragen."));
 }
 
 void TSquitXODienst::PutDocument(int GebiedID, const QString& Bestand, const QString& ZaakNummer,

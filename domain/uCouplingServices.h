@@ -7,7 +7,10 @@
 #include "common/SysUtils.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+
+class TmodDataParent;
 
 // The case store (TZakenmagazijnClient, one global instance).
 class TZakenmagazijnDienst {
@@ -71,22 +74,28 @@ struct TDocumentMetadata {
     QString Relatie;
     QString Onderwerp;
     QString Inhoud;
-    QString Datum; // "dd/mm/yyyy"
+    QString Datum;
     QString Kenmerk;
     QString Gebruiker;
+    // The nine name=value lines Corsa stores with the document, in Corsa's order.
+    QStringList Gettext() const;
 };
 
-// The Corsa archive (TmodCorsaKoppeling), per area. The stand-in has no archive: every
-// placement raises, so callers take their road for a failing archive.
+// The Corsa archive (TmodCorsaKoppeling), per area; every call makes its own connection with
+// the area's settings through Data. The stand-in has no archive: every call raises, so callers
+// take their road for a failing archive.
 class TCorsaDienst {
 public:
     virtual ~TCorsaDienst() = default;
     // Into the subject's dossier; answers the archive's document identifier.
-    virtual QString AddToCorsa(int GebiedID, int SubjectID, const QString& Bestand,
+    virtual QString AddToCorsa(TmodDataParent& Data, int GebiedID, int SubjectID, const QString& Bestand,
                                const TDocumentMetadata& Metadata, const QString& VolgNummer);
     // Into the dossier of the case ZaakID.
-    virtual QString AddToCorsaZaak(int GebiedID, int SubjectID, int ZaakID, const TDocumentMetadata& Metadata,
-                                   const QString& VolgNummer, const QString& Bestand);
+    virtual QString AddToCorsaZaak(TmodDataParent& Data, int GebiedID, int SubjectID, int ZaakID,
+                                   const TDocumentMetadata& Metadata, const QString& VolgNummer,
+                                   const QString& Bestand);
+    // A new document number of the archive.
+    virtual QString GetNewDocID(TmodDataParent& Data, int GebiedID);
 };
 
 // Squit XO (TmodSquitXOCustomClientKoppeling.PutDocument). The stand-in raises likewise.

@@ -5,6 +5,7 @@
 #include "common/UserInteraction.h"
 #include "common/controls/uQtUserInteraction.h"
 #include "common/uLog.h"
+#include "desk/couplings/clients/uCorsaDocumentStore.h"
 #include "desk/couplings/mail/uYolMail.h"
 #include "platform/uDesktopOpener.h"
 #include "printengine/fmMailOrLetter.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     } else
         InstallQtUserInteraction();
     InstallYolMailVenster(unattended);
+    InstallCorsaCoupling();
     Log().SetLogName(QStringLiteral("jovprinter.txt"));
     Log().SetLogTypes({});
     TfrmMain window(arguments);

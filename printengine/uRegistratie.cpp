@@ -166,12 +166,13 @@ void TTekstproductie::PutInCorsa(const QString& Document, const QString& Beschri
         meta.Gebruiker = FData.GetInlogNaam(FGebruikerID);
         TCorsaDienst& corsa = *CouplingServices().Corsa;
         if (Instelling(QStringLiteral("corsa_koppeling_op_zaak")) != QLatin1String("ja"))
-            ExternID = corsa.AddToCorsa(FHuidigGebied, FSubjectID, FDoelDocument, meta, FCorsaVolgNummer);
+            ExternID =
+                corsa.AddToCorsa(FData, FHuidigGebied, FSubjectID, FDoelDocument, meta, FCorsaVolgNummer);
         else {
             const int zaak = FData.GetLopendZaakID(FProcesID);
             if (zaak > 0)
-                ExternID = corsa.AddToCorsaZaak(FHuidigGebied, FSubjectID, zaak, meta, FCorsaVolgNummer,
-                                                FDoelDocument);
+                ExternID = corsa.AddToCorsaZaak(FData, FHuidigGebied, FSubjectID, zaak, meta,
+                                                FCorsaVolgNummer, FDoelDocument);
         }
         MD5 = FData.GetMD5(FDoelDocument);
     } catch (const std::exception& e) {

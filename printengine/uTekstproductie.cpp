@@ -9,6 +9,7 @@
 #include "common/uLog.h"
 #include "domain/dmDataParent.h"
 #include "domain/dmProcesControl.h"
+#include "domain/uCouplingServices.h"
 #include "platform/uLibreOffice.h"
 #include "printengine/uRtfFont.h"
 
@@ -417,9 +418,33 @@ QString InsertWithRTFCode(const QString& Piece, const QString& Text, qsizetype P
 
 // --- TTekstproductie -------------------------------------------------------------------
 
+namespace {
+
+// The document numbers of the coupled Corsa archive.
+class TCorsaNummers final : public TCorsaDocumentNummers {
+public:
+    TCorsaNummers(TmodDataParent& Data, const int& Gebied) : FData(Data), FGebied(Gebied) {}
+    QString GetNewDocID() override { return CouplingServices().Corsa->GetNewDocID(FData, FGebied); }
+
+private:
+    TmodDataParent& FData;
+    const int& FGebied;
+};
+
+} // namespace
+
 TTekstproductie::TTekstproductie(TmodDataParent& Data, TmodProcesControl& ProcesControl)
-    : FData(Data), FProcesControl(ProcesControl)
+    : FData(Data), FProcesControl(ProcesControl),
+      FCorsaNummers(std::make_unique<TCorsaNummers>(Data, FHuidigGebied))
 {}
+
+TCorsaDocumentNummers* TTekstproductie::CorsaKoppeling() const
+{
+    if (FData.Ini().InstellingByName(FData.Db(), QStringLiteral("corsa_koppeling"), FHuidigGebied) !=
+        QLatin1String("ja"))
+        return nullptr;
+    return FCorsaNummers.get();
+}
 
 TTekstproductie::~TTekstproductie() = default;
 

@@ -200,6 +200,8 @@ public:
     QString TemplatePath() const override { return FBronDocument; }
     QString DocumentNummer() const override { return FCorsaVolgNummer; }
     void SetDocumentNummer(const QString& Value) override { FCorsaVolgNummer = Value; }
+    // The area's Corsa archive while corsa_koppeling is "ja", else none.
+    TCorsaDocumentNummers* CorsaKoppeling() const override;
 
 private:
     void UpdateStatus(const QString& Text);
@@ -229,6 +231,7 @@ private:
     QString FDoelDocument;
     QString FStartedMRUFilename;
     QString FCorsaVolgNummer;
+    std::unique_ptr<TCorsaDocumentNummers> FCorsaNummers;
     bool FDoSave = true;
     bool FDoPrint = false;
     bool FDontOpen = false;

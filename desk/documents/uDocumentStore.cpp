@@ -7,7 +7,7 @@ public:
     bool Active() const override { return false; }
     QString Name() const override { return QString(); }
     QString UploadCaption() const override { return QStringLiteral("Vergrendelen"); }
-    void Synchronise(int) override {}
+    void Synchronise(int, int) override {}
     bool Upload(const TYolDocument&, const QString&, QString&, QString& Error) override
     {
         Error = QStringLiteral("Er is geen externe documentopslag.");
@@ -39,4 +39,9 @@ std::unique_ptr<TDocumentStore> CreateDocumentStore(TmodDataParent& Data, int Ge
 void SetDocumentStoreFactory(TDocumentStoreFactory F)
 {
     Factory() = std::move(F);
+}
+
+TDocumentStoreFactory DocumentStoreFactory()
+{
+    return Factory();
 }

@@ -19,8 +19,9 @@ public:
     virtual QString Name() const = 0;
     // The lock button's caption while this store is active ("Upload " + the store).
     virtual QString UploadCaption() const = 0;
-    // Takes in the documents the store holds for the subject and the system does not know yet.
-    virtual void Synchronise(int SubjectID) = 0;
+    // Takes in the documents the store holds for the subject and the system does not know yet;
+    // ProduktType is the list's current product type (a store by case takes its running case).
+    virtual void Synchronise(int SubjectID, int ProduktType) = 0;
     // Uploads FileName; true with the store's id in ExternID. False leaves everything as it was.
     virtual bool Upload(const TYolDocument& Document, const QString& FileName, QString& ExternID,
                         QString& Error) = 0;
@@ -47,3 +48,5 @@ using TDocumentStoreFactory =
 std::unique_ptr<TDocumentStore> CreateDocumentStore(TmodDataParent& Data, int Gebied);
 // Null puts "none" back.
 void SetDocumentStoreFactory(TDocumentStoreFactory Factory);
+// The factory set now (null for "none"), so that a coupling can put its own in front of it.
+TDocumentStoreFactory DocumentStoreFactory();

@@ -19,8 +19,8 @@ const TDateTime RegisterNow = EncodeDateTime(2024, 4, 2, 10, 30, 0, 0);
 
 class TFakeCorsa : public TCorsaDienst {
 public:
-    QString AddToCorsa(int, int SubjectID, const QString& Bestand, const TDocumentMetadata& Metadata,
-                       const QString& VolgNummer) override
+    QString AddToCorsa(TmodDataParent&, int, int SubjectID, const QString& Bestand,
+                       const TDocumentMetadata& Metadata, const QString& VolgNummer) override
     {
         Calls << QStringLiteral("%1|%2|%3|%4|%5")
                      .arg(SubjectID)

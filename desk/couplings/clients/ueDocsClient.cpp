@@ -54,14 +54,19 @@ QString VertrouwelijkheidText(TVelmarkseVertrouwelijkheid Value)
 
 QString EDocsWachtwoord(TmodDataParent& Data, int GebiedID)
 {
+    return GeheimeInstelling(Data, GebiedID, QStringLiteral("edocs_wachtwoord"));
+}
+
+QString GeheimeInstelling(TmodDataParent& Data, int GebiedID, const QString& Naam)
+{
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QFile file(dir + QStringLiteral("/edocs_wachtwoord"));
+    QFile file(dir + u'/' + Naam);
     const QFileDevice::Permissions anderen = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                              QFileDevice::ReadOther | QFileDevice::WriteOther |
                                              QFileDevice::ExeGroup | QFileDevice::ExeOther;
     if (file.exists() && !(file.permissions() & anderen) && file.open(QIODevice::ReadOnly))
         return QString::fromUtf8(file.readAll()).trimmed();
-    return Data.Ini().InstellingByName(Data.Db(), QStringLiteral("edocs_wachtwoord"), GebiedID);
+    return Data.Ini().InstellingByName(Data.Db(), Naam, GebiedID);
 }
 
 TeDocsClient::TeDocsClient(TmodDataParent& AData, int Gebied, const QString& Subject)

@@ -19,8 +19,10 @@ QOR_DECLARE_EXCEPTION(TeDocsNoContentException, Exception)
 enum TVelmarkseVertrouwelijkheid { rvGeheim, rvVertrouwelijk, rvIntern, rvOpenbaar };
 QString VertrouwelijkheidText(TVelmarkseVertrouwelijkheid Value);
 
-// The password of the area's eDocs account: the owner-only file "edocs_wachtwoord" in the
-// program's configuration folder when there is one, else the area setting edocs_wachtwoord.
+// A secret of the installation named Naam: the whole content of the owner-only file Naam in
+// the program's configuration folder when there is one, else the area setting Naam.
+QString GeheimeInstelling(TmodDataParent& Data, int GebiedID, const QString& Naam);
+// The password of the area's eDocs account (GeheimeInstelling "edocs_wachtwoord").
 QString EDocsWachtwoord(TmodDataParent& Data, int GebiedID);
 
 class TeDocsClient {

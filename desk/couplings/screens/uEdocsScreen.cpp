@@ -1,6 +1,7 @@
 #include "desk/couplings/screens/uEdocsScreen.h"
 
 #include "common/uLog.h"
+#include "desk/couplings/clients/uCorsaDocumentStore.h"
 #include "desk/couplings/clients/uStUFbgKoppeling.h"
 #include "desk/couplings/clients/uZakenmagazijnClient.h"
 #include "desk/couplings/clients/uZsDmsClient.h"
@@ -104,4 +105,5 @@ void InstallOutsideCouplings(TmodDataParent& Data, QWidget* MainWindow)
     InstallZsDmsClient(Data);
     InstallStUFbgKoppeling(Data);
     InstallEDocsScreen(Data, MainWindow);
+    InstallCorsaCoupling();
 }

@@ -50,7 +50,7 @@ public:
     bool OpensCases() const override { return FCases; }
     QString Name() const override { return QStringLiteral("Map"); }
     QString UploadCaption() const override { return QStringLiteral("Upload Map"); }
-    void Synchronise(int) override { ++Synchronised; }
+    void Synchronise(int, int) override { ++Synchronised; }
     bool Upload(const TYolDocument& Document, const QString& FileName, QString& ExternID,
                 QString& Error) override
     {
