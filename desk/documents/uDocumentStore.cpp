@@ -40,3 +40,8 @@ void SetDocumentStoreFactory(TDocumentStoreFactory F)
 {
     Factory() = std::move(F);
 }
+
+TDocumentStoreFactory DocumentStoreFactory()
+{
+    return Factory();
+}

@@ -21,6 +21,13 @@ public:
     virtual QString UploadCaption() const = 0;
     // Takes in the documents the store holds for the subject and the system does not know yet.
     virtual void Synchronise(int SubjectID) = 0;
+    // The same for the list's current product type (a store that keeps documents per case
+    // takes the running case of that product's process).
+    virtual void Synchronise(int SubjectID, int ProduktTypeNr)
+    {
+        (void)ProduktTypeNr;
+        Synchronise(SubjectID);
+    }
     // Uploads FileName; true with the store's id in ExternID. False leaves everything as it was.
     virtual bool Upload(const TYolDocument& Document, const QString& FileName, QString& ExternID,
                         QString& Error) = 0;
@@ -37,3 +44,5 @@ using TDocumentStoreFactory =
 std::unique_ptr<TDocumentStore> CreateDocumentStore(TmodDataParent& Data, int Gebied);
 // Null puts "none" back.
 void SetDocumentStoreFactory(TDocumentStoreFactory Factory);
+// The factory set, so that a store installed later can fall back on it.
+TDocumentStoreFactory DocumentStoreFactory();

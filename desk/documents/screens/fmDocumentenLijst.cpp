@@ -232,7 +232,7 @@ void TsfmDocumentenLijst::RefreshList()
         loop.exec();
     }
     if (FStore && FStore->Active())
-        FStore->Synchronise(FSubjectID);
+        FStore->Synchronise(FSubjectID, GetCurrentProduktType());
     else
         Log().AddLog(ltDebug, QStringLiteral("Geen externe documentopslag"));
     if (FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("zsdms_service_aan"), FHuidigGebied))
