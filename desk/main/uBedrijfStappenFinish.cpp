@@ -46,7 +46,7 @@ bool TStappenKoppelingen::SquitPutZaak(int ProcesID, QString& Sleutel)
 }
 void TStappenKoppelingen::VerseonCloseZaak(int GebiedID, int ProcesID, int ZaakID)
 {
-    StandIn(Format(QStringLiteral("CloseZaak(%d, %d, %d)"), GebiedID, ProcesID, ZaakID));
+    CouplingServices().Verseon->CloseZaak(GebiedID, ProcesID, ZaakID);
 }
 void TStappenKoppelingen::Documentproductie(const QString& Soort, const QString&, int ProcesID, int SubjectID)
 {
