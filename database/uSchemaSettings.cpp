@@ -378,6 +378,8 @@ const TSchemaSetting Settings[] = {
     {6179, "verseon_serveradres", 5, "string", "", "Adres van Verseon."},
     {6180, "verseon_comm_folder", 5, "folder", "", "Uitwisselmap van Verseon."},
     {6181, "verseon_temp_folder", 5, "folder", "", "Werkmap van Verseon."},
+    {6480, "verseon_naamruimte", 5, "string", "http://www.verseon.nl",
+     "Begin van de naamruimte van de berichten van Verseon (zonder /verseon/via/webservice/2009)."},
     {6182, "squit_koppeling_aan", 23, "janee", "nee", "Instelling van de koppeling met Squit XO."},
     {6183, "squit_doc_plaatsen_in_sxo", 23, "janee", "nee", "Instelling van de koppeling met Squit XO."},
     {6184, "squit_use_rerurazservice", 23, "janee", "nee", "Instelling van de koppeling met Squit XO."},

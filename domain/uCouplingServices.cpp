@@ -179,3 +179,26 @@ void ResetCouplingServices()
 {
     CouplingServices() = TCouplingServices{};
 }
+
+std::vector<TVerseonVerzoekRij> TVerseonDienst::Verzoeken(int GebiedID)
+{
+    (void)GebiedID;
+    return {};
+}
+
+int TVerseonDienst::OpenZaak(int GebiedID, const QString& Bestand, int& SubjectID, int& ProcesID, int& ZaakID)
+{
+    (void)GebiedID;
+    (void)Bestand;
+    (void)SubjectID;
+    (void)ProcesID;
+    (void)ZaakID;
+    return -1;
+}
+
+void TVerseonDienst::CloseZaak(int GebiedID, int ProcesID, int ZaakID)
+{
+    (void)GebiedID;
+    (void)ProcesID;
+    (void)ZaakID;
+}

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class TmodDataParent;
 
@@ -106,6 +107,29 @@ public:
                              const QString& Omschrijving, const QString& Kenmerk, const QString& Gebruiker);
 };
 
+// One case request that Verseon left in an area's communication folder, as a tray lists it.
+struct TVerseonVerzoekRij {
+    QString Naam;    // the applicant's full name
+    QString Straat;  // street, number and letter as one line
+    QString Bestand; // the request file's full path
+};
+
+// Verseon (TfrmVerseon): the case requests of its communication folder, their intake, and
+// closing the Verseon case of a finished workflow. The stand-in has no requests, takes nothing
+// in and closes nothing.
+class TVerseonDienst {
+public:
+    virtual ~TVerseonDienst() = default;
+    // A missing folder is shown once, and gives no rows.
+    virtual std::vector<TVerseonVerzoekRij> Verzoeken(int GebiedID);
+    // The intake dialog for one request: the chosen start edge (EDGE.EDGEID) with the ids of
+    // the subject, process and case it committed, or -1 with the ids untouched.
+    virtual int OpenZaak(int GebiedID, const QString& Bestand, int& SubjectID, int& ProcesID, int& ZaakID);
+    // The case (the process's running case when ZaakID is below 1) finished at Verseon;
+    // transport errors raise.
+    virtual void CloseZaak(int GebiedID, int ProcesID, int ZaakID);
+};
+
 struct TCouplingServices {
     std::shared_ptr<TCorsaDienst> Corsa = std::make_shared<TCorsaDienst>();
     std::shared_ptr<TSquitXODienst> SquitXO = std::make_shared<TSquitXODienst>();
@@ -113,6 +137,7 @@ struct TCouplingServices {
     std::shared_ptr<TZsDmsDienst> ZsDms = std::make_shared<TZsDmsDienst>();
     std::shared_ptr<TStUFbgDienst> StUFbg = std::make_shared<TStUFbgDienst>();
     std::shared_ptr<TEDocsDienst> EDocs = std::make_shared<TEDocsDienst>();
+    std::shared_ptr<TVerseonDienst> Verseon = std::make_shared<TVerseonDienst>();
 };
 
 // The program's one set; tests and the couplings replace members and put the stand-ins back

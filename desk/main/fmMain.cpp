@@ -14,6 +14,7 @@
 #include "desk/admin/uInlog.h"
 #include "desk/admin/uRechten.h"
 #include "desk/couplings/screens/uEdocsScreen.h"
+#include "desk/couplings/screens/uVerseon.h"
 #include "desk/main/fmSplashScreen.h"
 #include "desk/main/fmZaak.h"
 #include "desk/main/workflow/uStartZaak.h"
@@ -880,8 +881,10 @@ std::unique_ptr<TfrmMain> StartJovikOra(TStartOptions Options)
     YolDatabase();
     const bool couplings = Options.InstallCouplings;
     auto main = std::make_unique<TfrmMain>(std::move(Options));
-    if (couplings)
+    if (couplings) {
         InstallOutsideCouplings(main->modDataParent(), main.get());
+        InstallVerseon(main->modData(), main.get());
+    }
     QApplication::setApplicationDisplayName(QStringLiteral("Yolvarium"));
     if (TfrmSplashScreen* splash = main->frmSplashScreen()) {
         splash->show();

@@ -168,10 +168,11 @@ void TfrmMain::lstvBakDblClick()
             int edge = -1, subjectID = -1, zaak = -1, proces = -1;
             FOptions.Services.LijstKoppelingen->OpenPostkamerZaak(bestand, edge, subjectID, zaak, proces);
             if (edge >= 0) {
+                // The intake has committed its subject, process and case: the request is done
+                // with, also when the window or the step does not come.
+                QFile::remove(bestand);
                 TfrmSubject* w = OpenBedrijf(subjectID, proces, true, false, row->text(SubItemSoort + 1));
-                // The item's file goes once its step has finished; a stopped step keeps it.
-                FOptions.Services.SubjectVensters->StartStap(*w, edge, zaak,
-                                                             [bestand] { QFile::remove(bestand); });
+                FOptions.Services.SubjectVensters->StartStap(*w, edge, zaak, [] {});
             }
             return;
         }

@@ -46,7 +46,7 @@ bool TStappenKoppelingen::SquitPutZaak(int ProcesID, QString& Sleutel)
 }
 void TStappenKoppelingen::VerseonCloseZaak(int GebiedID, int ProcesID, int ZaakID)
 {
-    StandIn(Format(QStringLiteral("CloseZaak(%d, %d, %d)"), GebiedID, ProcesID, ZaakID));
+    CouplingServices().Verseon->CloseZaak(GebiedID, ProcesID, ZaakID);
 }
 
 void TStappenKoppelingen::EDocsRegistreerZaak(int GebiedID, const QString& Gebruiker,

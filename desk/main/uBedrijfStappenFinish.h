@@ -24,7 +24,7 @@ public:
     virtual void SquitSluitZaak(int ProcesID, int ZaakID);
     virtual void SquitPutLocatieDossier(int SubjectID);
     virtual bool SquitPutZaak(int ProcesID, QString& Sleutel);
-    // Verseon: close the process's case.
+    // Verseon: close the process's case (through the Verseon service of CouplingServices()).
     virtual void VerseonCloseZaak(int GebiedID, int ProcesID, int ZaakID);
     // eDocs: register the case under its outside key for the user.
     virtual void EDocsRegistreerZaak(int GebiedID, const QString& Gebruiker, const QString& Zaaksleutel);

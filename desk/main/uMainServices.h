@@ -135,15 +135,12 @@ class TLijstKoppelingen {
 public:
     virtual ~TLijstKoppelingen() = default;
     // Fills the list with the post-room items (kind "uit verseon", subject -1, the file in
-    // sub-item 5).
-    virtual void VulPostkamer(QTreeWidget& Lijst) { (void)Lijst; }
-    // Opens the case of a post-room file; a start edge below 0 means nothing was opened.
+    // sub-item 5): the case requests of Verseon's service for area 1.
+    virtual void VulPostkamer(QTreeWidget& Lijst);
+    // Opens the case of a post-room file through Verseon's intake; a start edge below 0 means
+    // nothing was opened (nor stored).
     virtual void OpenPostkamerZaak(const QString& Bestand, int& EdgeID, int& SubjectID, int& ZaakID,
-                                   int& ProcesID)
-    {
-        (void)Bestand;
-        EdgeID = SubjectID = ZaakID = ProcesID = -1;
-    }
+                                   int& ProcesID);
     virtual bool GbaWijziging(int SubjectID)
     {
         (void)SubjectID;

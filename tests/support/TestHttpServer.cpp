@@ -143,10 +143,14 @@ private:
             }
             QByteArray out =
                 "HTTP/1.1 " + QByteArray::number(reply.Status) + ' ' + Reason(reply.Status) + "\r\n";
+            const bool redirect = reply.Status >= 300 && reply.Status < 400;
+            const QByteArray body = redirect ? QByteArray() : reply.Body;
             out += "Content-Type: " + reply.ContentType + "\r\n";
-            out += "Content-Length: " + QByteArray::number(reply.Body.size()) + "\r\n";
+            if (redirect)
+                out += "Location: " + reply.Body + "\r\n";
+            out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
             out += "Connection: close\r\n\r\n";
-            out += reply.Body;
+            out += body;
             socket->write(out);
             socket->disconnectFromHost();
         };
@@ -166,6 +170,7 @@ private:
     {
         switch (Status) {
         case 200: return "OK";
+        case 307: return "Temporary Redirect";
         case 400: return "Bad Request";
         case 401: return "Unauthorized";
         case 404: return "Not Found";

@@ -17,7 +17,7 @@ namespace testsupport {
 
 struct HttpReply {
     int Status = 200;
-    QByteArray Body;
+    QByteArray Body; // with a 3xx status: the Location of the redirect, and no body
     QByteArray ContentType = "text/xml; charset=utf-8";
     int DelayMs = 0;     // answer this much later
     bool Close = false;  // close the connection without an answer

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int SoapTries = 3;
 constexpr int SoapPauseMs = 250;
 
 QString DecodeAnswer(const THttpAnswer& Answer)
@@ -147,15 +146,18 @@ QString TQorSoapClient::Send(const QString& Request, bool ReturnStream,
     }
 
     QString answerText;
-    for (int attempt = 1; attempt <= SoapTries; ++attempt) {
+    const int tries = std::max(1, FOptions.Tries);
+    THttpPostOptions post;
+    post.MaxRedirects = FOptions.MaxRedirects;
+    for (int attempt = 1; attempt <= tries; ++attempt) {
         debug(Format(QStringLiteral("Sending request (%d) - %s"), attempt, key));
         THttpAnswer answer;
         try {
-            answer = HttpPost(FServerAddress, headers, body);
+            answer = HttpPost(FServerAddress, headers, body, post);
         } catch (const EHttpTransportError& e) {
             error(QStringLiteral("Exception: ") + e.Message());
             // A create call that went out whole may have been carried out: never twice.
-            if (attempt == SoapTries || (FOptions.CreatesSomething && e.SentWhole()))
+            if (attempt == tries || (FOptions.CreatesSomething && e.SentWhole()))
                 throw;
             QThread::msleep(SoapPauseMs);
             continue;
@@ -181,7 +183,7 @@ QString TQorSoapClient::Send(const QString& Request, bool ReturnStream,
         ErrorMessage = DecodeAnswer(answer);
         error(Format(QStringLiteral("HTTP error %d: %s%s%s"), ErrorCode,
                      QString::fromLatin1(answer.StatusLine), QStringLiteral("\n"), ErrorMessage));
-        if (IsFinalStatus(answer.Status) || attempt == SoapTries)
+        if (IsFinalStatus(answer.Status) || attempt == tries)
             break;
         QThread::msleep(SoapPauseMs);
     }

@@ -20,6 +20,10 @@ struct TSoapSendOptions {
     QStringList Secrets;
     // The peer expects an empty SOAP action (sent as ""); otherwise an empty one is a fault.
     bool EmptySoapAction = false;
+    // Posts tried before a transport failure is raised.
+    int Tries = 3;
+    // Redirects followed, the POST kept (0: a redirect is an answer like any other).
+    int MaxRedirects = 0;
 };
 
 class TQorSoapClient {
@@ -45,7 +49,7 @@ public:
     void SetOptions(const TSoapSendOptions& Value) { FOptions = Value; }
 
     // ErrorCode 0 when the last try succeeded, else the HTTP status with its body in
-    // ErrorMessage. Transport failures raise after three tries.
+    // ErrorMessage. Transport failures raise after the options' tries (three).
     QString SendRequest(const QString& Request, int& ErrorCode, QString& ErrorMessage);
     // The answer undecoded, in a new stream at position 0; left empty when no try succeeded.
     void SendRequest(const QString& Request, std::unique_ptr<QBuffer>& ResponseStream, int& ErrorCode,

@@ -3,6 +3,7 @@
 // column; the tray icons over states and deadlines; the lists 991 to 994; bad input.
 #include "common/controls/uFormUtil.h"
 #include "desk/subjects/list/uSubjectLijst.h"
+#include "domain/uCouplingServices.h"
 #include "tests/desk/main/MainWindowTestBase.h"
 
 #include <QHeaderView>
@@ -411,6 +412,37 @@ TEST_P(BakkenTest, SubjectListsAndTheirTemporaryTables)
     YolDatabase().CommitRetaining();
     ClickTray(1);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+}
+
+// The post-room tray lists the requests of the Verseon service in the tray's columns.
+class TVerseonVerzoekenOpname : public TVerseonDienst {
+public:
+    std::vector<TVerseonVerzoekRij> Verzoeken(int GebiedID) override
+    {
+        Gebieden << GebiedID;
+        return {{QStringLiteral("Nieuw & Co"), QStringLiteral("Kade 3 b"), QStringLiteral("/comm/a.xml")}};
+    }
+    QList<int> Gebieden;
+};
+
+TEST_P(BakkenTest, PostRoomTrayListsTheVerseonRequests)
+{
+    auto verseon = std::make_shared<TVerseonVerzoekenOpname>();
+    CouplingServices().Verseon = verseon;
+    struct TTerug {
+        ~TTerug() { ResetCouplingServices(); }
+    } terug;
+    SetInstelling(QStringLiteral("verseon_koppeling"), QStringLiteral("ja"));
+    Start();
+    ClickTray(13);
+    EXPECT_EQ(verseon->Gebieden, QList<int>{1});
+    ASSERT_EQ(Lijst().topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = Lijst().topLevelItem(0);
+    const QStringList verwacht{"Nieuw & Co",  "Kade 3 b",    "", "", "", "-1", "/comm/a.xml",
+                               "Uit Verseon", "Uit Verseon", "", "0"};
+    for (int c = 0; c < verwacht.size(); ++c)
+        EXPECT_EQ(row->text(c), verwacht[c]) << c;
+    EXPECT_EQ(row->data(0, ImageIndexRole).toInt(), 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BakkenTest, ::testing::ValuesIn(AllBackends()), BackendNamePrinter());

@@ -297,8 +297,8 @@ TEST_P(OpenSubjectTest, PostRoomRegistryCheckSquitAndTheEditorAfterClosing)
     EXPECT_EQ(Child<QPushButton>(*main, QStringLiteral("pnlBakjeTitel"))->text(),
               QStringLiteral("Postkamer"));
     ASSERT_EQ(Namen(), QStringList{"Brief.xml"});
-    // A post-room item opens the company of its case at the start edge; the file stays
-    // until the step has finished.
+    // A post-room item opens the company of its case at the start edge; the file goes as
+    // soon as the intake has committed.
     ClickRow(Lijst().topLevelItem(0), true);
     EXPECT_EQ(koppelingen->Geopend, QStringList{koppelingen->Bestand});
     TfrmSubject* w = Window(fixture::SubjectBedrijf);
@@ -308,9 +308,6 @@ TEST_P(OpenSubjectTest, PostRoomRegistryCheckSquitAndTheEditorAfterClosing)
                                                  .arg(fixture::SubjectBedrijf)
                                                  .arg(fixture::EdgeStart)
                                                  .arg(fixture::ZaakLopend)});
-    EXPECT_TRUE(QFile::exists(koppelingen->Bestand));
-    ASSERT_TRUE(vensters->Klaar);
-    vensters->Klaar();
     EXPECT_FALSE(QFile::exists(koppelingen->Bestand));
 
     // A window that asks for the editor: the editor, then the company again with "OK".

@@ -57,6 +57,21 @@ size_t ReadBody(char* Buffer, size_t Size, size_t Count, void* User)
     return size_t(n);
 }
 
+// A redirected POST sends its body again from the start.
+int SeekBody(void* User, curl_off_t Offset, int Origin)
+{
+    auto& s = *static_cast<TReadState*>(User);
+    if (Offset != 0 || Origin != SEEK_SET)
+        return CURL_SEEKFUNC_CANTSEEK;
+    s.HeadDone = s.TailDone = s.Sent = 0;
+    if (!s.Body->File.isEmpty()) {
+        if (!s.File.seek(0))
+            return CURL_SEEKFUNC_FAIL;
+        s.FileDone = s.File.size() == 0;
+    }
+    return CURL_SEEKFUNC_OK;
+}
+
 size_t WriteAnswer(char* Data, size_t Size, size_t Count, void* User)
 {
     static_cast<QByteArray*>(User)->append(Data, qsizetype(Size * Count));
@@ -114,7 +129,8 @@ QString TlsLibraryVersion()
     return info && info->ssl_version ? QString::fromLatin1(info->ssl_version) : QString();
 }
 
-THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const THttpBody& Body)
+THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const THttpBody& Body,
+                     const THttpPostOptions& Options)
 {
     GlobalInit();
     const THttpTransportSettings settings = HttpTransportSettings();
@@ -159,6 +175,14 @@ THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(state.Total));
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadBody);
     curl_easy_setopt(c, CURLOPT_READDATA, &state);
+    curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, &SeekBody);
+    curl_easy_setopt(c, CURLOPT_SEEKDATA, &state);
+    if (Options.MaxRedirects > 0) {
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(Options.MaxRedirects));
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_ALL));
+    }
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteAnswer);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer.Body);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &ReadHeader);

@@ -53,8 +53,15 @@ private:
 // Raised when TLS cannot be set up (no TLS in libcurl, CA file that does not load).
 QOR_DECLARE_EXCEPTION(ETlsSetupError, Exception)
 
+// What a caller may ask of one post beyond the defaults.
+struct THttpPostOptions {
+    // Redirects followed (http and https only), the POST and its body kept; 0 follows none.
+    int MaxRedirects = 0;
+};
+
 // Posts Body to Url with exactly the given header lines ("Name: value") besides Host and
 // Content-Length; libcurl's own Accept and Expect are left out. Any status is an answer.
-THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const THttpBody& Body);
+THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const THttpBody& Body,
+                     const THttpPostOptions& Options = {});
 // The TLS library libcurl uses ("OpenSSL/3.0.x"); empty when it has none.
 QString TlsLibraryVersion();
