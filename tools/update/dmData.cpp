@@ -61,7 +61,7 @@ int TmodData::PatchNr()
     return FDatabase.GetInteger(QStringLiteral("select patchnummer from joversie"));
 }
 
-void TmodData::SetVersionField(const QString& AColumn, const QString& AValue)
+bool TmodData::SetVersionField(const QString& AColumn, const QString& AValue)
 {
     // The column comes from this module only; the value from a package, so it is checked
     // and bound.
@@ -83,17 +83,19 @@ void TmodData::SetVersionField(const QString& AColumn, const QString& AValue)
     if (FDatabase.InTransaction()) {
         // Part of the update's one transaction: a failure undoes the whole update.
         FDatabase.ExecuteSQLStatement(sql, {{QStringLiteral("waarde"), value}});
-        return;
+        return true;
     }
     try {
         FDatabase.StartTransaction();
         FDatabase.ExecuteSQLStatement(sql, {{QStringLiteral("waarde"), value}});
         FDatabase.Commit();
+        return true;
     } catch (const Exception& e) {
         FDatabase.Rollback();
         const QString text = QStringLiteral("Update %1 niet gelukt (%2)").arg(AColumn, DeepestMessage(e));
         Log(text);
         UserInteraction().ShowError(text);
+        return false;
     }
 }
 
@@ -104,9 +106,9 @@ void TmodData::NewVersion(const QString& AVersion)
         SetVersionField(QStringLiteral("patchnummer"), QStringLiteral("0"));
 }
 
-void TmodData::NewDocVersion(const QString& AVersion)
+bool TmodData::NewDocVersion(const QString& AVersion)
 {
-    SetVersionField(QStringLiteral("docversie"), AVersion);
+    return SetVersionField(QStringLiteral("docversie"), AVersion);
 }
 
 QString TmodData::GetDocDir()

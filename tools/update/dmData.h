@@ -39,9 +39,9 @@ public:
     // JOVERSIE.patchnummer; -1 when there is none.
     int PatchNr();
     // Inside an open transaction of the update they write in it and raise on failure;
-    // otherwise each commits on its own and a failure is shown and passed over.
+    // otherwise each commits on its own and a failure is shown and answers false.
     void NewVersion(const QString& AVersion);
-    void NewDocVersion(const QString& AVersion);
+    bool NewDocVersion(const QString& AVersion);
 
     // The folder of the source letters with a trailing "/": setting 101, else the one value of
     // the areas, else the area the picker chooses; "onbekend !!" (never remembered) when none.
@@ -69,7 +69,7 @@ public:
 
 private:
     void Log(const QString& AText, int ANumber = 1);
-    void SetVersionField(const QString& AColumn, const QString& AValue);
+    bool SetVersionField(const QString& AColumn, const QString& AValue);
     // The delivered settings row with this id, when INSTELLING lacks it.
     void AddInstelling(int AInstellingID);
     void AddInstellingen(std::initializer_list<int> AIds);
