@@ -579,7 +579,8 @@ void SaveFileBytes(const QString& APath, const QByteArray& AData)
     QSaveFile f(APath);
     if (!f.open(QIODevice::WriteOnly))
         throw EDocWriteError(f.errorString());
-    if (f.write(AData) != AData.size()) {
+    // A short write (a full disk, a size limit) must not reach the commit.
+    if (f.write(AData) != AData.size() || !f.flush() || f.error() != QFileDevice::NoError) {
         const QString reason = f.errorString();
         f.cancelWriting();
         throw EDocWriteError(reason);
