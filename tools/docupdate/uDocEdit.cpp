@@ -416,7 +416,11 @@ int EditDocX(const QString& APath, const QString& AFind, const QString& AWith, b
     const QByteArray xml = ReplaceInDocumentXml(ReadFile(part), AFind, AWith, AAll, count);
     if (count == 0)
         return 0;
-    SaveFileBytes(part, xml);
+    // A part in the work folder needs no safe save: only the packed result replaces the letter.
+    QFile out(part);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(xml) != xml.size() || !out.flush())
+        throw EDocWriteError(out.errorString());
+    out.close();
     const QString packed = work.filePath(QStringLiteral("nieuw.docx"));
     try {
         PackDocX(folder, files, packed);
@@ -463,22 +467,21 @@ QByteArray ReplaceInRtf(const QByteArray& ARtf, const QString& AFind, const QStr
     QByteArray out;
     out.reserve(ARtf.size() + qsizetype(found.size()) * (AWith.size() + 8));
     bool openWord = false; // the last bytes written are a control word a letter or digit would extend
-    const auto write = [&](const QByteArray& bytes, bool open) {
+    const auto write = [&](QByteArrayView bytes, bool open) {
         if (bytes.isEmpty())
             return;
-        const char first = bytes.at(0);
+        const char first = bytes.front();
         if (openWord && (IsLetter(first) || IsDigit(first) || first == ' '))
             out += ' ';
-        out += bytes;
+        out.append(bytes);
         openWord = open;
     };
     for (size_t t = 0; t < tokens.size(); ++t) {
         const TRtfToken& tok = tokens[t];
-        if (insertAt[t]) {
+        if (insertAt[t])
             write(RtfText(AWith, tok.Uc), false);
-        }
         if (!removed[t])
-            write(ARtf.mid(tok.Start, tok.End - tok.Start), tok.Open);
+            write(QByteArrayView(ARtf.constData() + tok.Start, tok.End - tok.Start), tok.Open);
     }
     ACount = int(found.size());
     return out;
