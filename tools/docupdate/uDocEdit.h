@@ -1,4 +1,4 @@
-// Finding and replacing a piece of text in a source letter without a word processor: RTF is
+// Finding and replacing text in a source letter without a word processor: RTF is
 // matched on the document's own text (across control words and groups that carry no text),
 // plain text as it stands, Word (.docx) across the runs of a paragraph, and a ".doc" through
 // LibreOffice headless as a .docx. The match is case-sensitive. Every file is written whole
