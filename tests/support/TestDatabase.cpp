@@ -94,10 +94,10 @@ TTestDatabase::TTestDatabase(TDbBackend backend, const QString& pgTemplate)
     FLocation = QStringLiteral("jovik_test_%1_%2")
                     .arg(QCoreApplication::applicationPid())
                     .arg(QRandomGenerator::global()->generate() % 1000000000u);
-    const QString error =
-        AdminExec(FServer, pgTemplate.isEmpty()
-                               ? QStringLiteral("CREATE DATABASE %1").arg(FLocation)
-                               : QStringLiteral("CREATE DATABASE %1 %2").arg(FLocation, PgTemplateClause(pgTemplate)));
+    const QString error = AdminExec(
+        FServer, pgTemplate.isEmpty()
+                     ? QStringLiteral("CREATE DATABASE %1").arg(FLocation)
+                     : QStringLiteral("CREATE DATABASE %1 %2").arg(FLocation, PgTemplateClause(pgTemplate)));
     if (!error.isEmpty()) {
         FProblem = QStringLiteral("CREATE DATABASE failed: %1").arg(error);
         return;
