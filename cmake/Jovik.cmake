@@ -54,7 +54,23 @@ function(jovik_test folder)
   target_link_libraries(test_${name} PRIVATE testsupport ${ARG_DEPS})
   target_precompile_headers(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
   jovik_warnings(test_${name})
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  jovik_test_shards(test_${name})
+endfunction()
+
+# jovik_test_shards(<executable>)
+# Registers the executable with CTest as a few shards (googletest's own sharding), not one entry
+# per test: a process per test paid its start and its fixture database over and over.
+# JOVIK_TEST_SHARDS_<executable> sets the count (default 2) for the large suites.
+function(jovik_test_shards exe)
+  set(count 2)
+  if(DEFINED JOVIK_TEST_SHARDS_${exe})
+    set(count ${JOVIK_TEST_SHARDS_${exe}})
+  endif()
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${exe}:${i} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${exe}:${i} PROPERTIES
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${i}"
+                         TIMEOUT 1800 COST ${count})
+  endforeach()
 endfunction()

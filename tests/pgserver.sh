@@ -28,7 +28,10 @@ start)
     as_owner "sed -i '1i host all +jovik_password_users 127.0.0.1/32 scram-sha-256' '$dir/data/pg_hba.conf'"
     port=$(( 55000 + RANDOM % 5000 ))
     while ! port_free "$port"; do port=$((port + 1)); done
-    as_owner "'$bindir/pg_ctl' -D '$dir/data' -l '$dir/server.log' -w -o \"-k '$dir' -h 127.0.0.1 -p $port\" start >/dev/null"
+    # A throw-away cluster: durability buys nothing here, and the tests create and drop
+    # hundreds of databases.
+    opts="-k '$dir' -h 127.0.0.1 -p $port -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    as_owner "'$bindir/pg_ctl' -D '$dir/data' -l '$dir/server.log' -w -o \"$opts\" start >/dev/null"
     as_owner "'$bindir/psql' -q -h 127.0.0.1 -p $port -U postgres -d postgres -c 'CREATE ROLE jovik_password_users NOLOGIN' >/dev/null"
     printf 'PGDIR=%s\nJOVIK_TEST_PGHOST=127.0.0.1\nJOVIK_TEST_PGPORT=%s\nJOVIK_TEST_PGUSER=postgres\n' "$dir" "$port" > "$state"
     echo "pgserver: started on 127.0.0.1:$port"

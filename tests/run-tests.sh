@@ -6,7 +6,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 jobs=$(nproc)
 
-cmake -S "$top" -B "$build" -G Ninja -DJOVIK_WERROR=ON >/dev/null
+# JOVIK_CONFIGURE: further cmake options (CI passes -DJOVIK_NO_DEBUG_INFO=ON).
+# shellcheck disable=SC2086
+cmake -S "$top" -B "$build" -G Ninja -DJOVIK_WERROR=ON ${JOVIK_CONFIGURE:-} >/dev/null
 cmake --build "$build" -j "$jobs"
 
 state=$(mktemp /tmp/jovik-pgstate.XXXXXX)

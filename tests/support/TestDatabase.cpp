@@ -36,7 +36,38 @@ QString AdminExec(const PgServer& server, const QString& sql)
     return error;
 }
 
+// The server's version number (for example 150018), 0 when it cannot be read.
+int ServerVersion(const PgServer& server)
+{
+    static const int version = [&server] {
+        const QString name = QStringLiteral("jovik-test-version");
+        int found = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(server.Host);
+            db.setPort(server.Port);
+            db.setUserName(server.User);
+            db.setDatabaseName(QStringLiteral("postgres"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next())
+                    found = q.value(0).toInt();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return found;
+    }();
+    return version;
+}
+
 } // namespace
+
+QString PgTemplateClause(const QString& templateName)
+{
+    const QString clause = QStringLiteral("TEMPLATE %1").arg(templateName);
+    return ServerVersion(TestPgServer()) >= 150000 ? clause + QStringLiteral(" STRATEGY FILE_COPY") : clause;
+}
 
 QString PgAdminExec(const QString& sql)
 {
@@ -63,10 +94,10 @@ TTestDatabase::TTestDatabase(TDbBackend backend, const QString& pgTemplate)
     FLocation = QStringLiteral("jovik_test_%1_%2")
                     .arg(QCoreApplication::applicationPid())
                     .arg(QRandomGenerator::global()->generate() % 1000000000u);
-    const QString error =
-        AdminExec(FServer, pgTemplate.isEmpty()
-                               ? QStringLiteral("CREATE DATABASE %1").arg(FLocation)
-                               : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(FLocation, pgTemplate));
+    const QString error = AdminExec(
+        FServer, pgTemplate.isEmpty()
+                     ? QStringLiteral("CREATE DATABASE %1").arg(FLocation)
+                     : QStringLiteral("CREATE DATABASE %1 %2").arg(FLocation, PgTemplateClause(pgTemplate)));
     if (!error.isEmpty()) {
         FProblem = QStringLiteral("CREATE DATABASE failed: %1").arg(error);
         return;

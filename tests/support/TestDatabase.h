@@ -51,6 +51,10 @@ private:
 // Runs one statement on the test server's maintenance database; the error text, or empty.
 QString PgAdminExec(const QString& sql);
 
+// "TEMPLATE <name>", with the file-copy strategy where the server has it: a template of a few
+// hundred tables copies in a fraction of the time the logged copy takes.
+QString PgTemplateClause(const QString& templateName);
+
 // "SQLite" or "PostgreSQL", for parameterised test names.
 std::string BackendName(TDbBackend backend);
 

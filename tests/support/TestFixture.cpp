@@ -266,7 +266,7 @@ QString PgFixtureTemplate(QString& problem)
     }
     const QString name = source.Location() + QStringLiteral("_fixture");
     const QString error =
-        PgAdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, source.Location()));
+        PgAdminExec(QStringLiteral("CREATE DATABASE %1 %2").arg(name, PgTemplateClause(source.Location())));
     if (!error.isEmpty()) {
         problem = QStringLiteral("CREATE DATABASE ... TEMPLATE failed: %1").arg(error);
         return {};
