@@ -10,6 +10,7 @@
 #include "common/uYolUtil.h"
 #include "desk/couplings/clients/uYolXmlLib.h"
 #include "domain/dmData.h"
+#include "domain/dmDataParent.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -922,4 +923,24 @@ void RemoveSquitXOKoppeling()
 {
     gKoppeling.reset();
     gClient.reset();
+}
+
+TSquitXODocumentDienst::TSquitXODocumentDienst(TOraBaseDatabase& Db) : FDb(Db) {}
+
+TSquitXODocumentDienst::~TSquitXODocumentDienst() = default;
+
+void TSquitXODocumentDienst::PutDocument(int GebiedID, const QString& Bestand, const QString& ZaakNummer,
+                                         const QString& Omschrijving, const QString& Kenmerk,
+                                         const QString& Gebruiker)
+{
+    if (!FClient) {
+        FData.reset(CreateDataModule<TmodDataParent>(nullptr, &FDb));
+        FClient = std::make_unique<TmodSquitXOCustomClientKoppeling>(*FData);
+    }
+    FClient->PutDocument(GebiedID, Bestand, Gebruiker, Kenmerk, Omschrijving, ZaakNummer);
+}
+
+void InstallSquitXODocumenten(TOraBaseDatabase& Db)
+{
+    CouplingServices().SquitXO = std::make_shared<TSquitXODocumentDienst>(Db);
 }

@@ -8,6 +8,7 @@
 #include "common/UserInteraction.h"
 #include "desk/couplings/clients/dmSquitXOCustomClientKoppeling.h"
 #include "desk/couplings/clients/uSxoDocument.h"
+#include "domain/uCouplingServices.h"
 
 #include <QList>
 #include <QMap>
@@ -17,6 +18,7 @@
 #include <memory>
 
 class TmodData;
+class TOraBaseDatabase;
 struct _xmlNode;
 
 // The rows a selection dialog shows: column names and the values of each row.
@@ -113,3 +115,19 @@ TmodSquitXOClientKoppeling& dmSquitXOClientKoppeling();
 void InstallSquitXOKoppeling(TmodData& Data);
 void InstallSquitXOCustomKoppeling(TmodDataParent& Data);
 void RemoveSquitXOKoppeling();
+
+// The print engine's way to Squit XO for CouplingServices().SquitXO: a call module of its own,
+// made on the database at the first document, with the waiting window that shows nothing.
+class TSquitXODocumentDienst : public TSquitXODienst {
+public:
+    explicit TSquitXODocumentDienst(TOraBaseDatabase& Db);
+    ~TSquitXODocumentDienst() override;
+    void PutDocument(int GebiedID, const QString& Bestand, const QString& ZaakNummer,
+                     const QString& Omschrijving, const QString& Kenmerk, const QString& Gebruiker) override;
+
+private:
+    TOraBaseDatabase& FDb;
+    std::unique_ptr<TmodDataParent> FData;
+    std::unique_ptr<TmodSquitXOCustomClientKoppeling> FClient;
+};
+void InstallSquitXODocumenten(TOraBaseDatabase& Db);

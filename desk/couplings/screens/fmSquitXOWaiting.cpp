@@ -30,7 +30,7 @@ QPixmap Stippen(int Lit)
 } // namespace
 
 TfrmSquitXOWaiting::TfrmSquitXOWaiting(QWidget* MainForm)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(MainForm, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       ui(std::make_unique<Ui::TfrmSquitXOWaiting>()), FMainForm(MainForm)
 {
     ui->setupUi(this);

@@ -17,7 +17,8 @@ class TfrmSquitXOWaiting;
 class TfrmSquitXOWaiting : public QWidget, public TSquitXOWachtVenster {
     Q_OBJECT
 public:
-    // Centred on MainForm when it is shown (on the screen without one).
+    // A window of its own that belongs to MainForm and is centred on it when shown (on the
+    // screen without one).
     explicit TfrmSquitXOWaiting(QWidget* MainForm = nullptr);
     ~TfrmSquitXOWaiting() override;
 
