@@ -778,6 +778,7 @@ TSxoRijen TmodSquitXOClientKoppeling::LeesRijen(const QString& Sql,
 
 int TmodSquitXOClientKoppeling::MatchBedrijf(const QString& LocDXML)
 {
+    TmodSquitXOCustomClientKoppeling::TUitwisseling uitwisseling(FClient);
     const TXmlDocPtr doc = ParseDossier(LocDXML);
     const xmlNodePtr adres = doc ? Kind(DossierElement(doc.get()), QStringLiteral("adres")) : nullptr;
     const QString postcode = KindTekst(adres, QStringLiteral("postcode"));

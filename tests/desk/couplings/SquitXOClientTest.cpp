@@ -200,6 +200,20 @@ TEST_P(SquitXOClientTest, BothDocumentForms)
     EXPECT_EQ(FPeer.Calls().size(), 2);
 }
 
+TEST_P(SquitXOClientTest, ThePrintEnginesDocumentService)
+{
+    QTemporaryDir dir;
+    const QString doc = WriteFile(dir, QStringLiteral("besluit.rtf"), "{\\rtf1 besluit}");
+    InstallSquitXODocumenten(Db());
+    CouplingServices().SquitXO->PutDocument(1, doc, QStringLiteral("Z-7"), QStringLiteral("Besluit"),
+                                            QStringLiteral("K-3"), QStringLiteral("jdv"));
+    ResetCouplingServices();
+    ASSERT_EQ(FPeer.Roots(), QStringList(QStringLiteral("putDocument")));
+    EXPECT_TRUE(FPeer.Calls().last().Message.endsWith(QStringLiteral(
+        "<kenmerk>K-3</kenmerk><omschrijving>Besluit</omschrijving><gebruikerNaam>jdv</gebruikerNaam>"
+        "<zaaknummer>Z-7</zaaknummer></putDocument>")));
+}
+
 TEST_P(SquitXOClientTest, FragmentsAndTheirFiles)
 {
     QTemporaryDir dir;

@@ -42,11 +42,16 @@ public:
     TModalResult ToonBedrijven(const TSxoRijen& Rijen, int& Keuze) override
     {
         Getoond << Rijen;
+        if (Tijdens) {
+            auto tijdens = std::move(Tijdens);
+            tijdens();
+        }
         Keuze = Antwoorden.isEmpty() ? -1 : Antwoorden.takeFirst();
         return Keuze >= 0 ? mrOk : mrCancel;
     }
     QList<int> Antwoorden;
     QList<TSxoRijen> Getoond;
+    std::function<void()> Tijdens; // what a user does while the dialog is open
 };
 
 class SquitXODossierTest : public SquitXOTestBase {
@@ -410,9 +415,20 @@ TEST_P(SquitXODossierTest, FindingTheCompanyOfACase)
                        "<huisnummer>1</huisnummer></adres></locatieDossier>");
     FPeer.SetDossier(88, op);
     FKeuzes->Antwoorden = {0};
+    // Another exchange started from the open dialog is refused.
+    QString geweigerd;
+    FKeuzes->Tijdens = [&] {
+        try {
+            QString x;
+            Sxo().GetReferentieTabellen(1, x);
+        } catch (const Exception& e) {
+            geweigerd = e.Message();
+        }
+    };
     bool created = false;
     EXPECT_EQ(Sxo().FindSubjectForZaak(QString(), QString(), 88, created), 1);
     EXPECT_FALSE(created);
+    EXPECT_EQ(geweigerd, QString::fromLatin1(SxoUitwisselingLoopt));
     EXPECT_EQ(Text(QStringLiteral("select sxolocdsleutel from subject where subjectid = 1")),
               QStringLiteral("88"));
     ASSERT_EQ(FKeuzes->Getoond.size(), 1);
