@@ -5,6 +5,8 @@
 #include "common/UserInteraction.h"
 #include "common/controls/uQtUserInteraction.h"
 #include "common/uLog.h"
+#include "common/uOraBaseDatabase.h"
+#include "desk/couplings/clients/dmSquitXOClientKoppeling.h"
 #include "desk/couplings/clients/uCorsaDocumentStore.h"
 #include "desk/couplings/mail/uYolMail.h"
 #include "platform/uDesktopOpener.h"
@@ -31,6 +33,7 @@ int main(int argc, char* argv[])
         InstallQtUserInteraction();
     InstallYolMailVenster(unattended);
     InstallCorsaCoupling();
+    InstallSquitXODocumenten(YolDatabase());
     Log().SetLogName(QStringLiteral("jovprinter.txt"));
     Log().SetLogTypes({});
     TfrmMain window(arguments);

@@ -17,6 +17,7 @@
 #include "desk/couplings/screens/uVerseon.h"
 #include "desk/main/fmSplashScreen.h"
 #include "desk/main/fmZaak.h"
+#include "desk/main/uSquitXOKoppelingen.h"
 #include "desk/main/workflow/uStartZaak.h"
 #include "domain/dmData.h"
 #include "domain/dmDataParent.h"
@@ -880,10 +881,13 @@ std::unique_ptr<TfrmMain> StartJovikOra(TStartOptions Options)
     Log();
     YolDatabase();
     const bool couplings = Options.InstallCouplings;
+    if (couplings)
+        WrapSquitXOServices(Options.Services);
     auto main = std::make_unique<TfrmMain>(std::move(Options));
     if (couplings) {
         InstallOutsideCouplings(main->modDataParent(), main.get());
         InstallVerseon(main->modData(), main.get());
+        InstallSquitXO(main->modData(), main.get());
     }
     QApplication::setApplicationDisplayName(QStringLiteral("Yolvarium"));
     if (TfrmSplashScreen* splash = main->frmSplashScreen()) {

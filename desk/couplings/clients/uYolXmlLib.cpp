@@ -53,15 +53,35 @@ QString YolNodeText(xmlNodePtr Node)
     return text.trimmed();
 }
 
+QString YolNodeXml(xmlNodePtr Node)
+{
+    if (!Node)
+        return QString();
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlNodeDump(buf, Node->doc, Node, 0, 0);
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    xmlBufferFree(buf);
+    return text;
+}
+
 xmlNodePtr SelectFirstNode(xmlDocPtr Doc, const QString& Query)
 {
     if (!Doc)
         return nullptr;
+    return SelectFirstNodeFrom(reinterpret_cast<xmlNodePtr>(Doc), Query);
+}
+
+xmlNodePtr SelectFirstNodeFrom(xmlNodePtr Context, const QString& Query)
+{
+    if (!Context || !Context->doc)
+        return nullptr;
     InitXmlLibrary();
     TXmlErrorCapture quiet;
-    xmlXPathContextPtr ctx = xmlXPathNewContext(Doc);
+    xmlXPathContextPtr ctx = xmlXPathNewContext(Context->doc);
     if (!ctx)
         return nullptr;
+    ctx->node = Context;
     const QByteArray q = Query.toUtf8();
     xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(q.constData()), ctx);
     xmlNodePtr node = nullptr;

@@ -15,8 +15,12 @@ TXmlDocPtr ParseYolXml(const QString& XmlText);
 // A node's text: its text and CDATA descendants joined, whitespace-only pieces left out,
 // the whole trimmed at both ends; entity references are not expanded.
 QString YolNodeText(xmlNodePtr Node);
+// A node and its descendants as XML text (empty for none).
+QString YolNodeXml(xmlNodePtr Node);
 // The first node the XPath selects (local-name() queries), null when none.
 xmlNodePtr SelectFirstNode(xmlDocPtr Doc, const QString& Query);
+// The same relative to a node of a document (".//x", "x/y" start there).
+xmlNodePtr SelectFirstNodeFrom(xmlNodePtr Context, const QString& Query);
 
 // True when a node was found (an empty element and a missing one both give an empty text).
 bool GetNodeTextQry(xmlDocPtr Doc, const QString& Query, QString& Text);

@@ -1,0 +1,129 @@
+// Prints the Squit XO figures on SQLite and, when the test server is set, PostgreSQL, against
+// the local ReruRaz stand-in: refreshing a company with 20 rooms and 10 terraces from its
+// dossier when it opens (UpdateSquitSubjectFromYOL; the calling thread's own time, goal under
+// 100 ms: it runs on every company open) and sending the company as a dossier (PutLocatieDossier).
+#include "common/UserInteraction.h"
+#include "common/uOraBaseDatabase.h"
+#include "desk/couplings/clients/dmSquitXOClientKoppeling.h"
+#include "desk/couplings/clients/platform/uCurlHttp.h"
+#include "domain/dmData.h"
+#include "tests/desk/couplings/SquitStandIn.h"
+#include "tests/support/TestFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int Kamers = 20;
+constexpr int Terrassen = 10;
+constexpr int Rondes = 20;
+
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+void Setting(TOraBaseDatabase& Db, const char* Name, const QString& Value)
+{
+    Db.ExecuteSQLStatement(
+        QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
+                       "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
+        {{QStringLiteral("w"), Value}, {QStringLiteral("n"), QString::fromLatin1(Name)}});
+}
+
+QString Dossier()
+{
+    QString x = QStringLiteral(
+        "<antwoord><locatieDossier><id>77</id><naam>Caf\u00e9 De Hoek</naam><adres><straat>Markt</straat>"
+        "<huisnummer>1</huisnummer><postcode>1234AB</postcode><plaatsnaam>Jovik</plaatsnaam></adres>"
+        "<subject><betrokkene><rechtspersoon><naamRechtspersoon>De Hoek B.V.</naamRechtspersoon>"
+        "<telefoonnummer>0101234567</telefoonnummer><correspondentieadres><straatnaam>Postbus</straatnaam>"
+        "<huisnummer>5</huisnummer><postcode>3000AA</postcode><plaatsnaam>Rotterdam</plaatsnaam>"
+        "</correspondentieadres></rechtspersoon></betrokkene></subject><horeca><omschrijving>Eetcaf\u00e9"
+        "</omschrijving><bedrijftype><ondernemingstype>Overig</ondernemingstype><ondernemingsvorm>Slijterij"
+        "</ondernemingsvorm><rechtsvorm>VOF</rechtsvorm><soort>horeca</soort></bedrijftype>"
+        "<behendigheidsautomaten>2</behendigheidsautomaten><kansspelautomaten>1</"
+        "kansspelautomaten><lokaliteiten>");
+    for (int i = 1; i <= Kamers; ++i)
+        x += QStringLiteral("<lokaliteit><id>%1</id><beschrijving>Zaal %1</beschrijving><hoogte>2,%2</hoogte>"
+                            "<oppervlakte>%3</oppervlakte></lokaliteit>")
+                 .arg(1000 + i)
+                 .arg(50 + i)
+                 .arg(10 + i);
+    x += QStringLiteral("</lokaliteiten><terrassen>");
+    for (int i = 1; i <= Terrassen; ++i)
+        x += QStringLiteral("<terras><beschrijving>Terras %1</beschrijving><breedte>%1</breedte><lengte>4,5"
+                            "</lengte><oppervlakte>%2</oppervlakte><ligging>straat</ligging></terras>")
+                 .arg(i)
+                 .arg(i * 4.5);
+    return x + QStringLiteral("</terrassen></horeca></locatieDossier></antwoord>");
+}
+
+void Measure(TDbBackend Backend)
+{
+    const char* naam = Backend == dbSQLite ? "SQLite" : "PostgreSQL";
+    testsupport::TFixtureDatabase fix(Backend);
+    if (!fix.Available()) {
+        std::printf("%-10s  not available: %s\n", naam, qPrintable(fix.Problem()));
+        return;
+    }
+    TOraBaseDatabase& db = fix.Db();
+    TmodData mod(nullptr, &db);
+    mod.DataModuleCreate();
+    mod.SetGebruikernummer(testsupport::fixture::Medewerker);
+    testsupport::TestHttpServer server;
+    testsupport::SquitStandIn peer(server);
+    peer.SetDossier(77, Dossier());
+    Setting(db, "squit_rerurazservice_address", server.Url(QStringLiteral("/reruraz")));
+    Setting(db, "squit_yol_ravedad_vanuit_yol", QStringLiteral("nee"));
+    Setting(db, "gemeentepostcode", QStringLiteral("1234 AB"));
+    db.ExecuteSQLStatement(QStringLiteral("update subject set sxolocdsleutel = '77' where subjectid = 1"));
+    db.ExecuteSQLStatement(QStringLiteral("delete from state where entity = 1"));
+    db.CommitRetaining();
+    InstallSquitXOKoppeling(mod);
+    TmodSquitXOClientKoppeling& sxo = dmSquitXOClientKoppeling();
+    // The first refresh brings the company to the dossier's 20 rooms and 10 terraces.
+    sxo.UpdateSquitSubjectFromYOL(1);
+    const int kamers =
+        db.GetInteger(QStringLiteral("select count(*) from lokaliteit where bedrijfnr = 1"), 0);
+    const int terrassen = db.GetInteger(QStringLiteral("select count(*) from terras where bedrijfnr = 1"), 0);
+
+    QElapsedTimer wall;
+    wall.start();
+    double cpu0 = ThreadCpuMs();
+    for (int i = 0; i < Rondes; ++i)
+        sxo.UpdateSquitSubjectFromYOL(1);
+    const double openCpu = (ThreadCpuMs() - cpu0) / Rondes;
+    const double openWall = double(wall.nsecsElapsed()) / 1e6 / Rondes;
+
+    wall.restart();
+    cpu0 = ThreadCpuMs();
+    for (int i = 0; i < Rondes; ++i)
+        sxo.PutLocatieDossier(1);
+    const double putCpu = (ThreadCpuMs() - cpu0) / Rondes;
+    const double putWall = double(wall.nsecsElapsed()) / 1e6 / Rondes;
+    RemoveSquitXOKoppeling();
+    std::printf(
+        "%-10s  company of %d rooms and %d terraces: refresh on opening own time %.2f ms (goal < 100), "
+        "wall %.2f ms; dossier sent own time %.2f ms, wall %.2f ms (%d rounds each)\n",
+        naam, kamers, terrassen, openCpu, openWall, putCpu, putWall, Rondes);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    auto ui = std::make_shared<THeadlessUserInteraction>();
+    ui->SetLogSink([](const QString& Text) { std::fprintf(stderr, "%s\n", qPrintable(Text)); });
+    SetUserInteraction(ui);
+    SetHttpTransportSettings(THttpTransportSettings{});
+    Measure(dbSQLite);
+    Measure(dbPostgreSQL);
+    return 0;
+}

@@ -1,0 +1,7 @@
+// Puts the Squit XO coupling's windows in place: the waiting window (centred on the main form),
+// the company selection dialog and the application's own event handling.
+#pragma once
+
+class QWidget;
+
+void InstallSquitXOVensters(QWidget* MainForm);
