@@ -15,6 +15,7 @@
 #include "desk/documents/screens/uPrintDocument.h"
 #include "desk/documents/screens/uTekstProduktie.h"
 #include "desk/documents/uDocumentStore.h"
+#include "desk/documents/uDocumentSync.h"
 #include "desk/documents/uMailVenster.h"
 #include "desk/documents/uYolDocument.h"
 #include "domain/dmData.h"
@@ -234,10 +235,16 @@ void TsfmDocumentenLijst::RefreshList()
         QTimer::singleShot(FListDelay, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    if (FStore && FStore->Active())
-        FStore->Synchronise(FSubjectID, GetCurrentProduktType());
-    else
-        Log().AddLog(ltDebug, QStringLiteral("Geen externe documentopslag"));
+    try {
+        SynchroniseDocuments(FStore.get(), FSubjectID, GetCurrentProduktType());
+    } catch (const std::exception& e) {
+        // The store's error ends the refresh: the list stays empty and the text is shown.
+        const QString text = QString::fromUtf8(e.what());
+        Log().AddLog(ltError, QStringLiteral("TsfmDocumentenLijst.RefreshList: ") + text);
+        UserInteraction().ShowError(text);
+        SetButtons();
+        return;
+    }
     if (FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("zsdms_service_aan"), FHuidigGebied))
         FData.ProcessTabelZsDmsZaakHasDoc(FHuidigGebied);
 
@@ -729,8 +736,10 @@ void TsfmDocumentenLijst::VergrendelDocument(TYolDocument& Document)
     if (FStore && FStore->Active()) {
         QString error;
         if (!FStore->Upload(Document, file, externID, error)) {
-            // Nothing is recorded for a failed upload: the row and the file stay as they were.
-            UserInteraction().ShowError(error);
+            // Nothing is recorded for a failed upload: the row and the file stay as they were
+            // (a cancelled one has nothing to tell).
+            if (!error.isEmpty())
+                UserInteraction().ShowError(error);
             return;
         }
         if (!externID.isEmpty() && FData.GetMD5(file) == md5)
