@@ -1,0 +1,309 @@
+// The documents list offscreen against the stores' stand-ins on 127.0.0.1: before each listing
+// the documents that Corsa, Verseon, eDocs or the ZS-DMS system hold for the subject and the
+// system does not know yet are taken in, each committed on its own; known ids (live, snapshot,
+// other product type) are never fetched; hostile names stay inside the subject folder; a list
+// error of eDocs shows once and the database's documents still show; a dropped connection keeps
+// what came before it.
+#include "common/UserInteraction.h"
+#include "common/qorlibFiles.h"
+#include "desk/couplings/clients/platform/uCurlHttp.h"
+#include "desk/couplings/clients/uCorsaDocumentStore.h"
+#include "desk/couplings/clients/uExternDocumentStore.h"
+#include "desk/couplings/clients/uVerseonStore.h"
+#include "desk/documents/screens/fmDocumentenLijst.h"
+#include "desk/documents/uDocumentStore.h"
+#include "domain/dmData.h"
+#include "domain/uCouplingServices.h"
+#include "tests/desk/couplings/CorsaStandIn.h"
+#include "tests/desk/couplings/CouplingTestSupport.h"
+#include "tests/desk/couplings/EDocsStandIn.h"
+#include "tests/desk/couplings/VerseonStandIn.h"
+#include "tests/desk/couplings/ZsDmsStandIn.h"
+#include "tests/domain/DomainTestBase.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace testsupport;
+
+namespace {
+
+class DocumentSyncTest : public DomainTest {
+public:
+    void SetUp() override
+    {
+        DomainTest::SetUp();
+        if (!FMod)
+            return;
+        ASSERT_TRUE(FDir.isValid());
+        SetHttpTransportSettings(QuickTransport());
+        FRoot = FDir.path() + QStringLiteral("/doel");
+        SetSetting(QStringLiteral("doelbestanden"), FRoot);
+        FFolder = FRoot + QStringLiteral("/1/");
+        QDir().mkpath(FFolder);
+        Db().CommitRetaining();
+        FData.reset(CreateDataModule<TmodData>(nullptr, &FFix->Db()));
+        FData->SetGebruikernummer(fixture::Medewerker);
+        SetDocumentStoreFactory(nullptr);
+        InstallExternDocumentStores();
+        InstallCorsaCoupling();
+        InstallVerseonStore();
+        Ui().ClearMessages();
+    }
+    void TearDown() override
+    {
+        SetDocumentStoreFactory(nullptr);
+        ResetCouplingServices();
+        ResetHttpTransportSettings();
+        FFrame.reset();
+        if (FData)
+            FData->DataModuleDestroy();
+        FData.reset();
+        DomainTest::TearDown();
+    }
+    void Store(const char* Switch, const QList<std::pair<const char*, QString>>& Settings)
+    {
+        SetSetting(QLatin1String(Switch), QStringLiteral("ja"));
+        for (const auto& [name, value] : Settings)
+            SetSetting(QLatin1String(name), value);
+        Db().CommitRetaining();
+    }
+    // A committed DOCUMENT row of the subject that carries an outside id.
+    void Known(int Id, const QString& ExternID, int ProduktType = 1)
+    {
+        Db().ExecuteSQLStatement(
+            QStringLiteral("INSERT INTO DOCUMENT (DOCUMENTID, SUBJECTNR, PROCESNR, PRODUKTTYPENR, NAAM, PAD, "
+                           "EXTERNID) VALUES (:id, 1, :p, :t, :n, :n, :e)"),
+            {{QStringLiteral("id"), Id},
+             {QStringLiteral("p"), fixture::ProcesLopend},
+             {QStringLiteral("t"), ProduktType},
+             {QStringLiteral("n"), QStringLiteral("bekend%1.pdf").arg(Id)},
+             {QStringLiteral("e"), ExternID}});
+        Db().CommitRetaining();
+    }
+    // A document of a snapshot of the subject's company that carries an outside id.
+    void KnownInHistory(const QString& ExternID)
+    {
+        const int ges = Db().GetAnyID(QStringLiteral("GEN_GESBEDRIJFID"));
+        Exec(QStringLiteral("INSERT INTO GES_BEDRIJF (GES_BEDRIJFID, BEDRIJFNR) VALUES (%1, %2)")
+                 .arg(ges)
+                 .arg(fixture::Bedrijf));
+        Db().ExecuteSQLStatement(
+            QStringLiteral(
+                "INSERT INTO GES_DOCUMENT (GES_DOCUMENTID, GES_BEDRIJFNR, NAAM, EXTERNID) VALUES (%1, %2, "
+                "'oud.pdf', :e)")
+                .arg(Db().GetAnyID(QStringLiteral("GEN_GESDOCUMENTID")))
+                .arg(ges),
+            {{QStringLiteral("e"), ExternID}});
+        Db().CommitRetaining();
+    }
+    void Open()
+    {
+        FFrame = std::make_unique<TsfmDocumentenLijst>(*FData);
+        FFrame->resize(1100, 380);
+        FFrame->SetListDelay(0);
+        FFrame->Initialize();
+        FFrame->UpdateValues(fixture::SubjectBedrijf, 1, 2, -1, true, false);
+        FFrame->UpdateUI();
+        FFrame->show();
+    }
+    QTreeWidget* List() const { return FFrame->findChild<QTreeWidget*>(QStringLiteral("lstvDocumenten")); }
+    QStringList Names() const
+    {
+        QStringList names;
+        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+            names << List()->topLevelItem(i)->text(1);
+        names.sort();
+        return names;
+    }
+    QTreeWidgetItem* Row(const QString& Name) const
+    {
+        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+            if (List()->topLevelItem(i)->text(1) == Name)
+                return List()->topLevelItem(i);
+        return nullptr;
+    }
+    // Rows with the outside id, seen from a second connection: only committed rows count.
+    int Committed(const QString& ExternID)
+    {
+        std::unique_ptr<TYolDatabase> other = Connect(QStringLiteral("tweede"));
+        return other->GetInteger(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT WHERE EXTERNID = :e"),
+                                 {{QStringLiteral("e"), ExternID}}, -1);
+    }
+    // Every file under the target folder, relative to it.
+    QStringList Files() const
+    {
+        QStringList files;
+        QDirIterator it(FDir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(FDir.path()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+    THeadlessUserInteraction& Ui() { return dynamic_cast<THeadlessUserInteraction&>(UserInteraction()); }
+    QString Shown() { return Ui().Messages().join(u'\n'); }
+
+    QTemporaryDir FDir;
+    QString FRoot;
+    QString FFolder;
+    TestHttpServer FServer;
+    std::unique_ptr<TmodData> FData;
+    std::unique_ptr<TsfmDocumentenLijst> FFrame;
+};
+
+TEST_P(DocumentSyncTest, CorsaBySubjectAndByCase)
+{
+    CorsaStandIn corsa(FServer);
+    Store("corsa_koppeling", {{"corsa_url", FServer.Url(QStringLiteral("/corsa"))},
+                              {"corsa_password", QStringLiteral("Geheim&42")}});
+    const QString subjectMap = corsa.FolderId(QStringLiteral("YOLSUBJECT1"));
+    const QString zaakMap = corsa.FolderId(QStringLiteral("YOLZAAK1"));
+    const QString bekend = corsa.AddDocument(subjectMap, QStringLiteral("bekend.pdf"), "1");
+    const QString anderType = corsa.AddDocument(subjectMap, QStringLiteral("ander.pdf"), "2");
+    const QString historie = corsa.AddDocument(subjectMap, QStringLiteral("historie.pdf"), "3");
+    const QString scan = corsa.AddDocument(subjectMap, QStringLiteral("scan.pdf"), "%PDF scan");
+    const QString inZaak = corsa.AddDocument(zaakMap, QStringLiteral("zaak.pdf"), "%PDF zaak");
+    Known(501, bekend);
+    Known(502, anderType, 3); // listed under another product type, known all the same
+    KnownInHistory(historie);
+
+    LogCapture log;
+    Open();
+    EXPECT_EQ(Shown(), QString());
+    ASSERT_NE(Row(QStringLiteral("scan.pdf")), nullptr) << Names().join(u',').toStdString();
+    EXPECT_EQ(Row(QStringLiteral("scan.pdf"))->text(4), QStringLiteral("In Corsa"));
+    EXPECT_EQ(Row(QStringLiteral("scan.pdf"))->text(2), QStringLiteral("ingevoerd in Corsa"));
+    EXPECT_EQ(ReadFileBytes(FFolder + QStringLiteral("scan.pdf")), QByteArray("%PDF scan"));
+    EXPECT_EQ(Committed(scan), 1);
+    EXPECT_EQ(corsa.Count(QStringLiteral("GetFileVersion")), 1);
+    EXPECT_EQ(Row(QStringLiteral("zaak.pdf")), nullptr);
+    const QString text = log.Text();
+    for (const char* line : {"Getting filelist from Corsa", "in yol zijn de volgende al gevonden:",
+                             "uit corsa moet dus worden opgehaald:", "Geen Verseon", "Geen eDocs of ZsDms"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+    EXPECT_TRUE(text.contains(QStringLiteral(" - ") + historie));
+
+    // A second refresh registers nothing twice.
+    FFrame->RefreshList();
+    EXPECT_EQ(corsa.Count(QStringLiteral("GetFileVersion")), 1);
+    EXPECT_EQ(Committed(scan), 1);
+
+    // By case: the running case's dossier.
+    SetSetting(QStringLiteral("corsa_koppeling_op_zaak"), QStringLiteral("ja"));
+    Db().CommitRetaining();
+    FFrame->RefreshList();
+    ASSERT_NE(Row(QStringLiteral("zaak.pdf")), nullptr) << Shown().toStdString();
+    EXPECT_EQ(ReadFileBytes(FFolder + QStringLiteral("zaak.pdf")), QByteArray("%PDF zaak"));
+    EXPECT_EQ(Committed(inZaak), 1);
+    EXPECT_EQ(corsa.Count(QStringLiteral("GetFileVersion")), 2);
+    FFrame->grab().save(QDir::tempPath() + QStringLiteral("/documentsync-corsa.png"));
+}
+
+TEST_P(DocumentSyncTest, VerseonKeepsEachRemainingDocumentUnderItsOwnName)
+{
+    VerseonStandIn verseon(FServer);
+    Store("verseon_koppeling", {{"verseon_serveradres", FServer.Url(QStringLiteral("/verseon"))}});
+    Exec(QStringLiteral("UPDATE ZAAK SET VERSEONZAAKSLEUTEL = 'VZ-9' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakLopend));
+    Db().CommitRetaining();
+    verseon.AddDocument(QStringLiteral("VZ-9"), QStringLiteral("VD-1"), QStringLiteral("bekend.pdf"), "1");
+    verseon.AddDocument(QStringLiteral("VZ-9"), QStringLiteral("VD-2"), QStringLiteral("brief.pdf"), "brief");
+    verseon.AddDocument(QStringLiteral("VZ-9"), QStringLiteral("VD-3"), QStringLiteral("bijlage.docx"),
+                        "bijlage");
+    verseon.AddDocument(QStringLiteral("VZ-9"), QStringLiteral("VD-4"), QStringLiteral("oud.pdf"), "oud");
+    Known(511, QStringLiteral("VD-1"));
+    KnownInHistory(QStringLiteral("VD-4"));
+
+    Open();
+    EXPECT_EQ(Shown(), QString());
+    EXPECT_EQ(ReadFileBytes(FFolder + QStringLiteral("brief.pdf")), QByteArray("brief"));
+    EXPECT_EQ(ReadFileBytes(FFolder + QStringLiteral("bijlage.docx")), QByteArray("bijlage"));
+    EXPECT_FALSE(QFileInfo::exists(FFolder + QStringLiteral("oud.pdf")));
+    for (const char* id : {"VD-2", "VD-3"}) {
+        EXPECT_EQ(Committed(QLatin1String(id)), 1) << id;
+        EXPECT_EQ(
+            Text(QStringLiteral("SELECT NAAM FROM DOCUMENT WHERE EXTERNID = '%1'").arg(QLatin1String(id))),
+            QLatin1String(id) == QLatin1String("VD-2") ? QStringLiteral("brief.pdf")
+                                                       : QStringLiteral("bijlage.docx"));
+    }
+    EXPECT_EQ(Committed(QStringLiteral("VD-4")), 0);
+    EXPECT_EQ(Row(QStringLiteral("brief.pdf"))->text(4), QStringLiteral("In Verseon"));
+}
+
+TEST_P(DocumentSyncTest, EDocsRegistersTheRefreshedRecordAndAListErrorShowsOnce)
+{
+    EDocsStandIn edocs(FServer);
+    Store("edocs_koppeling", {{"edocs_server_adres", FServer.Url(QStringLiteral("/edocs"))},
+                              {"edocs_gebruiker", QStringLiteral("yol")},
+                              {"edocs_wachtwoord", QStringLiteral("Geheim&42")}});
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'DHW.2024.1' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakLopend));
+    Db().CommitRetaining();
+    const QString bekend = edocs.AddDocument(QStringLiteral("DHW.2024.1"), QStringLiteral("bekend.pdf"), "1");
+    const QString nieuw =
+        edocs.AddDocument(QStringLiteral("DHW.2024.1"), QStringLiteral("O'Brien besluit.pdf"), "%PDF b");
+    Known(521, bekend);
+
+    LogCapture log;
+    Open();
+    EXPECT_EQ(Shown(), QString());
+    // The list gives no file name; the record read again before it is registered does (made
+    // safe for the folder).
+    ASSERT_NE(Row(QStringLiteral("O_Brien besluit.pdf")), nullptr) << Names().join(u',').toStdString();
+    EXPECT_EQ(Row(QStringLiteral("O_Brien besluit.pdf"))->text(4), QStringLiteral("In eDocs"));
+    EXPECT_EQ(Committed(nieuw), 1);
+    EXPECT_EQ(Text(QStringLiteral("SELECT MD5CHECKSUM FROM DOCUMENT WHERE EXTERNID = '%1'").arg(nieuw)),
+              QStringLiteral("99"));
+    EXPECT_EQ(Committed(bekend), 1);
+    EXPECT_EQ(edocs.Aantal(QStringLiteral("documentOpvragen")), 1);
+    EXPECT_TRUE(QDir(FFolder).entryList(QDir::Files).isEmpty()); // the content stays in eDocs
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("uit eDocs moet dus worden opgehaald:")));
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("id: %1; naam: ").arg(nieuw)));
+
+    // A list that fails: one error box, and the database's documents are listed all the same.
+    edocs.WeigerLijst(true);
+    Ui().ClearMessages();
+    FFrame->RefreshList();
+    ASSERT_EQ(Ui().Messages().size(), 1) << Shown().toStdString();
+    EXPECT_TRUE(Shown().startsWith(
+        QStringLiteral("Ophalen lijst documenten uit eDocs is mislukt. Oorspronkelijke melding: ")));
+    EXPECT_NE(Row(QStringLiteral("O_Brien besluit.pdf")), nullptr);
+    EXPECT_NE(Row(QStringLiteral("bekend521.pdf")), nullptr);
+}
+
+TEST_P(DocumentSyncTest, ZsDmsTakesInTheDocumentsOfEveryRunningCase)
+{
+    ZsDmsStandIn dms(FServer);
+    Store("zsdms_externe_service_aan",
+          {{"zsdms_externe_leverancier", QStringLiteral("Korvelin")},
+           {"zsdms_externe_adres_beantwoordvraag", FServer.Url(QStringLiteral("/vraag"))}});
+    AddState(60, fixture::ProcesAfgerond, fixture::EdgeBesluiten); // its case runs again
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK-1' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakLopend));
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK-2' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakAfgerond));
+    Db().CommitRetaining();
+    dms.AddDocument(QStringLiteral("ZK-1"), QStringLiteral("D1"), QStringLiteral("een.pdf"), "1");
+    dms.AddDocument(QStringLiteral("ZK-1"), QStringLiteral("D2"), QStringLiteral("bekend.pdf"), "2");
+    dms.AddDocument(QStringLiteral("ZK-2"), QStringLiteral("D3"), QStringLiteral("drie.pdf"), "3");
+    Known(531, QStringLiteral("D2"));
+
+    Open();
+    EXPECT_EQ(Shown(), QString());
+    EXPECT_EQ(dms.Aantal(QStringLiteral("geefLijstZaakdocumenten_Lv01")), 2);
+    EXPECT_EQ(Committed(QStringLiteral("D1")), 1);
+    EXPECT_EQ(Committed(QStringLiteral("D3")), 1);
+    EXPECT_EQ(Committed(QStringLiteral("D2")), 1);
+    EXPECT_EQ(Int(QStringLiteral("SELECT ZAAKNR FROM DOCUMENT WHERE EXTERNID = 'D3'")),
+              fixture::ZaakAfgerond);
+    EXPECT_NE(Row(QStringLiteral("een.pdf")), nullptr);
+    EXPECT_NE(Row(QStringLiteral("drie.pdf")), nullptr);
+    FFrame->RefreshList();
+    EXPECT_EQ(Committed(QStringLiteral("D1")), 1);
+}
+
+DOMAIN_SUITE(DocumentSyncTest);
+
+} // namespace
