@@ -304,6 +304,95 @@ TEST_P(DocumentSyncTest, ZsDmsTakesInTheDocumentsOfEveryRunningCase)
     EXPECT_EQ(Committed(QStringLiteral("D1")), 1);
 }
 
+// Names a store may answer; every one must land inside the subject folder.
+const char* const HostileNames[] = {"..",          "../../buiten.pdf", "/etc/passwd",
+                                    "sub/map.pdf", "C:\\win\\x.pdf",   "."};
+
+TEST_P(DocumentSyncTest, CorsaNamesIdsAndRepeatsFromOutside)
+{
+    CorsaStandIn corsa(FServer);
+    Store("corsa_koppeling", {{"corsa_url", FServer.Url(QStringLiteral("/corsa"))},
+                              {"corsa_password", QStringLiteral("Geheim&42")}});
+    const QString map = corsa.FolderId(QStringLiteral("YOLSUBJECT1"));
+    QStringList ids;
+    for (const char* name : HostileNames)
+        ids << corsa.AddDocument(map, QLatin1String(name), QByteArray("inhoud ") + name);
+    corsa.Relate(map, QString());   // an empty id
+    corsa.Relate(map, ids.first()); // the same id twice
+
+    Open();
+    EXPECT_EQ(Shown(), QString());
+    EXPECT_EQ(corsa.Count(QStringLiteral("GetFileVersion")), ids.size());
+    for (const QString& id : ids) {
+        EXPECT_EQ(Committed(id), 1) << id.toStdString();
+        const QString pad = Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE EXTERNID = '%1'").arg(id));
+        EXPECT_EQ(QFileInfo(pad).absolutePath() + u'/', FFolder) << pad.toStdString();
+        EXPECT_TRUE(QFileInfo(pad).isFile()) << pad.toStdString();
+    }
+    EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT WHERE EXTERNID IS NOT NULL")), ids.size());
+    for (const QString& f : Files())
+        EXPECT_TRUE(f.startsWith(QLatin1String("doel/1/"))) << f.toStdString();
+    EXPECT_EQ(Files().size(), ids.size());
+}
+
+TEST_P(DocumentSyncTest, VerseonNamesFromOutsideStayInTheFolder)
+{
+    VerseonStandIn verseon(FServer);
+    Store("verseon_koppeling", {{"verseon_serveradres", FServer.Url(QStringLiteral("/verseon"))}});
+    Exec(QStringLiteral("UPDATE ZAAK SET VERSEONZAAKSLEUTEL = 'VZ-9' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakLopend));
+    Db().CommitRetaining();
+    int n = 0;
+    for (const char* name : HostileNames)
+        verseon.AddDocument(QStringLiteral("VZ-9"), QStringLiteral("VD-%1").arg(++n), QLatin1String(name),
+                            "x");
+    verseon.AddDocument(QStringLiteral("VZ-9"), QString(), QStringLiteral("leeg.pdf"), "x");
+    verseon.AddDocument(QStringLiteral("VZ-9"), QStringLiteral("VD-1"), QStringLiteral("weer.pdf"), "x");
+
+    Open();
+    EXPECT_EQ(Shown(), QString());
+    for (int i = 1; i <= n; ++i) {
+        const QString pad = Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE EXTERNID = 'VD-%1'").arg(i));
+        EXPECT_EQ(QFileInfo(pad).absolutePath() + u'/', FFolder) << pad.toStdString();
+        EXPECT_EQ(Committed(QStringLiteral("VD-%1").arg(i)), 1);
+    }
+    EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT WHERE EXTERNID IS NOT NULL")), n);
+    for (const QString& f : Files())
+        EXPECT_TRUE(f.startsWith(QLatin1String("doel/1/"))) << f.toStdString();
+}
+
+TEST_P(DocumentSyncTest, ADroppedConnectionKeepsWhatCameBefore)
+{
+    CorsaStandIn corsa(FServer);
+    Store("corsa_koppeling", {{"corsa_url", FServer.Url(QStringLiteral("/corsa"))},
+                              {"corsa_password", QStringLiteral("Geheim&42")}});
+    const QString map = corsa.FolderId(QStringLiteral("YOLSUBJECT1"));
+    QStringList ids;
+    for (int i = 1; i <= 5; ++i)
+        ids << corsa.AddDocument(map, QStringLiteral("doc%1.pdf").arg(i), QByteArray(4000, char('0' + i)));
+    corsa.DropFetchOf(ids[2]);
+
+    Open();
+    EXPECT_EQ(Ui().Messages().size(), 1) << Shown().toStdString();
+    EXPECT_EQ(List()->topLevelItemCount(), 0); // the refresh ended
+    EXPECT_EQ(Committed(ids[0]), 1);
+    EXPECT_EQ(Committed(ids[1]), 1);
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(Committed(ids[i]), 0) << i;
+    // Nothing half-written: the first two files whole, no third file nor a temporary one.
+    EXPECT_EQ(Files(), (QStringList{QStringLiteral("doel/1/doc1.pdf"), QStringLiteral("doel/1/doc2.pdf")}));
+    EXPECT_EQ(ReadFileBytes(FFolder + QStringLiteral("doc2.pdf")), QByteArray(4000, '2'));
+
+    // Once the store answers again the rest comes in, nothing twice.
+    corsa.DropFetchOf(QString());
+    Ui().ClearMessages();
+    FFrame->RefreshList();
+    EXPECT_EQ(Shown(), QString());
+    EXPECT_EQ(Names().size(), 5);
+    for (const QString& id : ids)
+        EXPECT_EQ(Committed(id), 1);
+}
+
 DOMAIN_SUITE(DocumentSyncTest);
 
 } // namespace
