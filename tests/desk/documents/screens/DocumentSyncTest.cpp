@@ -393,6 +393,45 @@ TEST_P(DocumentSyncTest, ADroppedConnectionKeepsWhatCameBefore)
         EXPECT_EQ(Committed(id), 1);
 }
 
+TEST_P(DocumentSyncTest, CorsaAndVerseonErrorsEndTheRefreshWithTheirText)
+{
+    Known(541, QStringLiteral("X-1"));
+    {
+        CorsaStandIn corsa(FServer);
+        Store("corsa_koppeling", {{"corsa_url", FServer.Url(QStringLiteral("/corsa"))},
+                                  {"corsa_password", QStringLiteral("Geheim&42")}});
+        corsa.SetRawAnswer(
+            QStringLiteral("QueryExecute"),
+            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+            "<QueryExecuteResponse><QueryExecuteResult><diffgram>&lt;NewDataSet&gt;&lt;Table"
+            "</diffgram></QueryExecuteResult></QueryExecuteResponse></soap:Body></soap:Envelope>");
+        Open();
+        EXPECT_EQ(Shown(), QStringLiteral("De lijst van documenten uit Corsa is geen geldige XML."));
+        EXPECT_EQ(List()->topLevelItemCount(), 0);
+        FFrame.reset();
+    }
+    SetSetting(QStringLiteral("corsa_koppeling"), QStringLiteral("nee"));
+    VerseonStandIn verseon(FServer);
+    Store("verseon_koppeling", {{"verseon_serveradres", FServer.Url(QStringLiteral("/verseon"))}});
+    Exec(QStringLiteral("UPDATE ZAAK SET VERSEONZAAKSLEUTEL = 'VZ-9' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakLopend));
+    Db().CommitRetaining();
+    const QByteArray fout =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
+        "<faultstring>Zaak onbekend</faultstring></s:Fault></s:Body></s:Envelope>";
+    FServer.Script({{500, fout}}); // a fault is not tried again
+    Ui().ClearMessages();
+    Open();
+    ASSERT_EQ(Ui().Messages().size(), 1) << Shown().toStdString();
+    EXPECT_TRUE(Shown().contains(QStringLiteral("Zaak onbekend"))) << Shown().toStdString();
+    EXPECT_EQ(List()->topLevelItemCount(), 0);
+    // Once Verseon answers the list is whole again.
+    Ui().ClearMessages();
+    FFrame->RefreshList();
+    EXPECT_EQ(Shown(), QString());
+    EXPECT_NE(Row(QStringLiteral("bekend541.pdf")), nullptr);
+}
+
 DOMAIN_SUITE(DocumentSyncTest);
 
 } // namespace
