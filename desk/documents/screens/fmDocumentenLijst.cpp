@@ -509,6 +509,15 @@ void TsfmDocumentenLijst::SetButtons()
     ui->cmdDocVrijgeven->setEnabled(
         edit && ((status == QLatin1String("afgesloten") && remove) ||
                  (FStore && FStore->Active() && status.startsWith(QLatin1String("In ")))));
+    // With eDocs only administrators see the upload and release buttons.
+    bool shown = true;
+    if (FStore && FStore->Active() && FStore->Name() == QLatin1String("eDocs")) {
+        bool inkijk = false;
+        QString specInkijk;
+        shown = FData.IsAdmin(FData.Gebruikernummer(), inkijk, specInkijk);
+    }
+    ui->cmdDocVergrendelen->setVisible(shown);
+    ui->cmdDocVrijgeven->setVisible(shown);
 }
 
 void TsfmDocumentenLijst::HeaderClicked(int Column)

@@ -1,5 +1,7 @@
-// A ZS-DMS peer for the tests that keeps documents per outside case and answers the document
-// list and the single-document question (StUF-ZKN La01) on the stand-in HTTP server's thread.
+// A ZS-DMS peer for the tests that keeps documents per outside case: it answers the document
+// list and the single-document question (La01), hands out document keys (Di02) and takes
+// documents in (Lk01, answered with a Bv03 on the request's reference), on the stand-in HTTP
+// server's thread.
 #pragma once
 
 #include "tests/support/TestHttpServer.h"
@@ -29,6 +31,17 @@ public:
         std::lock_guard<std::mutex> lock(FMutex);
         FVolgorde << Id;
         FDocumenten[Id] = {Zaak, Naam, Inhoud};
+    }
+    QMap<QString, Document> Documenten() const
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FDocumenten;
+    }
+    // The body of the last document taken in.
+    QByteArray LaatsteToevoeging() const
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FToevoeging;
     }
     int Aantal(const QString& Operatie) const
     {
@@ -64,6 +77,30 @@ private:
         ++FAantal[operatie];
         const QString sleutel = QString::fromUtf8(Tussen(Tussen(R.Body, "<ZKN:gelijk", "</ZKN:gelijk>"),
                                                          "<ZKN:identificatie>", "</ZKN:identificatie>"));
+        if (operatie == QLatin1String("genereerDocumentIdentificatie_Di02"))
+            return {200, "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><Z:r "
+                         "xmlns:Z=\"urn:z\"><Z:document><Z:identificatie>DOC-" +
+                             QByteArray::number(++FTeller) +
+                             "</Z:identificatie></Z:document></Z:r></s:Body></s:Envelope>"};
+        if (operatie == QLatin1String("voegZaakdocumentToe_Lk01")) {
+            FToevoeging = R.Body;
+            const QByteArray object = Tussen(R.Body, "<ZKN:object", "</ZKN:object>");
+            const QString id =
+                QString::fromUtf8(Tussen(object, "<ZKN:identificatie>", "</ZKN:identificatie>"));
+            const QByteArray relatie = Tussen(object, "<ZKN:isRelevantVoor", "</ZKN:isRelevantVoor>");
+            FVolgorde << id;
+            FDocumenten[id] = {
+                QString::fromUtf8(Tussen(relatie, "<ZKN:identificatie>", "</ZKN:identificatie>")),
+                QString::fromUtf8(Tussen(object, "StUF:bestandsnaam=\"", "\"")),
+                QByteArray::fromBase64(
+                    Tussen(Tussen(object, "<ZKN:inhoud", "</ZKN:inhoud>") + "<", ">", "<"))};
+            const QByteArray ref = Tussen(R.Body, "<StUF:referentienummer>", "</StUF:referentienummer>");
+            return {200,
+                    "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><Z:bv03 "
+                    "xmlns:Z=\"http://www.egem.nl/StUF/sector/zkn/0310\" xmlns:S=\"http://www.egem.nl/StUF/"
+                    "StUF0301\"><Z:stuurgegevens><S:berichtcode>Bv03</S:berichtcode><S:crossRefnummer>" +
+                        ref + "</S:crossRefnummer></Z:stuurgegevens></Z:bv03></s:Body></s:Envelope>"};
+        }
         if (operatie == QLatin1String("geefLijstZaakdocumenten_Lv01")) {
             QByteArray lijst = "<Z:object><Z:identificatie>" + Esc(sleutel) + "</Z:identificatie>";
             for (const QString& id : std::as_const(FVolgorde))
@@ -90,6 +127,8 @@ private:
     QMap<QString, Document> FDocumenten;
     QStringList FVolgorde;
     QMap<QString, int> FAantal;
+    QByteArray FToevoeging;
+    int FTeller = 0;
 };
 
 } // namespace testsupport

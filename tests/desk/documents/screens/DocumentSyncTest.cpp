@@ -23,7 +23,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace testsupport;
@@ -50,11 +52,17 @@ public:
         InstallExternDocumentStores();
         InstallCorsaCoupling();
         InstallVerseonStore();
+        TmodDataParent::SetDocumentOpener([this](void*, const QString& File) {
+            FOpened << File;
+            return true;
+        });
         Ui().ClearMessages();
     }
     void TearDown() override
     {
         SetDocumentStoreFactory(nullptr);
+        SetZsDmsDocumenttypeKeuze(nullptr);
+        TmodDataParent::SetDocumentOpener(nullptr);
         ResetCouplingServices();
         ResetHttpTransportSettings();
         FFrame.reset();
@@ -98,6 +106,34 @@ public:
                 .arg(ges),
             {{QStringLiteral("e"), ExternID}});
         Db().CommitRetaining();
+    }
+    // A local document of the running case with its file in the subject folder.
+    void Local(int Id, const QString& Name, const QByteArray& Content)
+    {
+        WriteFileBytes(FFolder + Name, Content);
+        Db().ExecuteSQLStatement(
+            QStringLiteral(
+                "INSERT INTO DOCUMENT (DOCUMENTID, SUBJECTNR, PROCESNR, PRODUKTTYPENR, ZAAKNR, NAAM, "
+                "BESCHRIJVING, PAD, DATUM) VALUES (:id, 1, :p, 1, :z, :n, 'Brief', :n, :d)"),
+            {{QStringLiteral("id"), Id},
+             {QStringLiteral("p"), fixture::ProcesLopend},
+             {QStringLiteral("z"), fixture::ZaakLopend},
+             {QStringLiteral("n"), Name},
+             {QStringLiteral("d"), QDateTime(QDate(2024, 3, 5), QTime(10, 0))}});
+        Db().CommitRetaining();
+    }
+    void ClickRow(const QString& Name, bool Double = false)
+    {
+        QTreeWidgetItem* item = Row(Name);
+        ASSERT_NE(item, nullptr) << Name.toStdString();
+        const QRect r = List()->visualItemRect(item);
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, r.center());
+        if (Double)
+            QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QPushButton* Button(const char* Name) const
+    {
+        return FFrame->findChild<QPushButton*>(QLatin1String(Name));
     }
     void Open()
     {
@@ -151,6 +187,7 @@ public:
     TestHttpServer FServer;
     std::unique_ptr<TmodData> FData;
     std::unique_ptr<TsfmDocumentenLijst> FFrame;
+    QStringList FOpened;
 };
 
 TEST_P(DocumentSyncTest, CorsaBySubjectAndByCase)
@@ -430,6 +467,106 @@ TEST_P(DocumentSyncTest, CorsaAndVerseonErrorsEndTheRefreshWithTheirText)
     FFrame->RefreshList();
     EXPECT_EQ(Shown(), QString());
     EXPECT_NE(Row(QStringLiteral("bekend541.pdf")), nullptr);
+}
+
+TEST_P(DocumentSyncTest, EDocsOpensByFetchingAndAdministratorsUpload)
+{
+    EDocsStandIn edocs(FServer);
+    Store("edocs_koppeling", {{"edocs_server_adres", FServer.Url(QStringLiteral("/edocs"))},
+                              {"edocs_gebruiker", QStringLiteral("yol")},
+                              {"edocs_wachtwoord", QStringLiteral("Geheim&42")}});
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'DHW.2024.1' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakLopend));
+    Db().CommitRetaining();
+    const QString scan =
+        edocs.AddDocument(QStringLiteral("DHW.2024.1"), QStringLiteral("scan.pdf"), "%PDF scan");
+    Local(551, QStringLiteral("brief.rtf"), "{\\rtf1 brief}");
+
+    Open();
+    // Users who are not administrators neither upload to eDocs nor release.
+    EXPECT_FALSE(Button("cmdDocVergrendelen")->isVisible());
+    EXPECT_FALSE(Button("cmdDocVrijgeven")->isVisible());
+    ClickRow(QStringLiteral("scan.pdf"), true);
+    ASSERT_EQ(FOpened, QStringList{FFolder + QStringLiteral("scan.pdf")}) << Shown().toStdString();
+    EXPECT_EQ(ReadFileBytes(FOpened[0]), QByteArray("%PDF scan"));
+    EXPECT_EQ(Text(QStringLiteral("SELECT MD5CHECKSUM FROM DOCUMENT WHERE EXTERNID = '%1'").arg(scan)),
+              FData->GetMD5(FOpened[0]));
+
+    Exec(QStringLiteral(
+             "INSERT INTO GEBRUIKERRECHTEN (GEBRUIKERNR, ONDERDEELNR, STATUS) VALUES (%1, 'bt2', 1)")
+             .arg(fixture::Beheerder));
+    Db().CommitRetaining();
+    FData->SetGebruikernummer(fixture::Beheerder);
+    Open();
+    EXPECT_EQ(Button("cmdDocVergrendelen")->text(), QStringLiteral("Upload eDocs"));
+    ClickRow(QStringLiteral("brief.rtf"));
+    ASSERT_TRUE(Button("cmdDocVergrendelen")->isVisible() && Button("cmdDocVergrendelen")->isEnabled());
+    QTest::mouseClick(Button("cmdDocVergrendelen"), Qt::LeftButton);
+    const QString id = Text(QStringLiteral("SELECT EXTERNID FROM DOCUMENT WHERE DOCUMENTID = 551"));
+    ASSERT_FALSE(id.isEmpty()) << Shown().toStdString();
+    EXPECT_EQ(edocs.Documenten().value(id).Inhoud, QByteArray("{\\rtf1 brief}"));
+    EXPECT_EQ(edocs.Documenten().value(id).Zaak, QStringLiteral("DHW.2024.1"));
+    EXPECT_FALSE(QFileInfo::exists(FFolder + QStringLiteral("brief.rtf")));
+    // What the list uploaded itself is known at the next refresh: not taken in again.
+    EXPECT_EQ(Committed(id), 1);
+}
+
+TEST_P(DocumentSyncTest, ZsDmsUploadsWithThePickedTypeOnce)
+{
+    ZsDmsStandIn dms(FServer);
+    Store("zsdms_externe_service_aan",
+          {{"zsdms_externe_leverancier", QStringLiteral("Korvelin")},
+           {"zsdms_externe_adres_beantwoordvraag", FServer.Url(QStringLiteral("/vraag"))},
+           {"zsdms_externe_adres_ontvangasynchroon", FServer.Url(QStringLiteral("/asynchroon"))},
+           {"zsdms_externe_adres_vrijeberichten", FServer.Url(QStringLiteral("/vrij"))}});
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK-1' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakLopend));
+    Db().CommitRetaining();
+    Local(561, QStringLiteral("besluit.pdf"), "%PDF besluit");
+    QStringList offered;
+    bool cancel = true;
+    SetZsDmsDocumenttypeKeuze([&](const QStringList& Types, QString& Type) {
+        offered = Types;
+        Type = QStringLiteral("Besluit (uitgaand)");
+        return !cancel;
+    });
+
+    Open();
+    EXPECT_EQ(Button("cmdDocVergrendelen")->text(), QStringLiteral("Upload DMS"));
+    ClickRow(QStringLiteral("besluit.pdf"));
+    // Cancelled: nothing sent, nothing shown, nothing changed.
+    QTest::mouseClick(Button("cmdDocVergrendelen"), Qt::LeftButton);
+    EXPECT_EQ(offered.size(), 7);
+    EXPECT_EQ(Shown(), QString());
+    EXPECT_EQ(dms.Aantal(QStringLiteral("voegZaakdocumentToe_Lk01")), 0);
+    EXPECT_TRUE(QFileInfo::exists(FFolder + QStringLiteral("besluit.pdf")));
+
+    cancel = false;
+    ClickRow(QStringLiteral("besluit.pdf"));
+    QTest::mouseClick(Button("cmdDocVergrendelen"), Qt::LeftButton);
+    EXPECT_EQ(Shown(), QString());
+    const QString id = Text(QStringLiteral("SELECT EXTERNID FROM DOCUMENT WHERE DOCUMENTID = 561"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(dms.Documenten().value(id).Zaak, QStringLiteral("ZK-1"));
+    EXPECT_EQ(dms.Documenten().value(id).Inhoud, QByteArray("%PDF besluit"));
+    EXPECT_TRUE(
+        dms.LaatsteToevoeging().contains("<ZKN:dct.omschrijving>Besluit (uitgaand)</ZKN:dct.omschrijving>"));
+    EXPECT_FALSE(QFileInfo::exists(FFolder + QStringLiteral("besluit.pdf")));
+    // The refresh after the upload lists the case's documents: the uploaded one is known.
+    EXPECT_EQ(Committed(id), 1);
+
+    // A document the DMS already holds is refused (a local copy of it, say).
+    WriteFileBytes(FFolder + QStringLiteral("besluit.pdf"), "%PDF besluit");
+    Exec(QStringLiteral("UPDATE DOCUMENT SET MD5CHECKSUM = NULL WHERE DOCUMENTID = 561"));
+    Db().CommitRetaining();
+    FFrame->RefreshList();
+    Ui().ClearMessages();
+    ClickRow(QStringLiteral("besluit.pdf"));
+    ASSERT_TRUE(Button("cmdDocVergrendelen")->isEnabled())
+        << Row(QStringLiteral("besluit.pdf"))->text(4).toStdString();
+    QTest::mouseClick(Button("cmdDocVergrendelen"), Qt::LeftButton);
+    EXPECT_EQ(Shown(), QStringLiteral("Document zit al in extern DMS."));
+    EXPECT_EQ(dms.Aantal(QStringLiteral("voegZaakdocumentToe_Lk01")), 1);
 }
 
 DOMAIN_SUITE(DocumentSyncTest);
