@@ -12,6 +12,7 @@
 #include "domain/uExternDocument.h"
 
 #include <QSet>
+#include <functional>
 
 namespace {
 
@@ -178,20 +179,27 @@ void SyncExternFiles(TmodDataParent& Data, int Gebied, int SubjectID, int Produk
 
 void SynchroniseDocuments(TDocumentStore* Store, int SubjectID, int ProduktType)
 {
-    const bool active = Store && Store->Active();
-    const QString name = active ? Store->Name() : QString();
-    bool served = false;
-    const auto serve = [&](bool Is, const char* Geen) {
-        if (!Is) {
+    std::vector<TDocumentStore*> stores;
+    if (Store && Store->Active())
+        stores = Store->SyncStores();
+    // In the order of the refresh: Corsa, Verseon, then eDocs or ZS-DMS; a store of another kind
+    // (none here but in tests) last.
+    const auto serve = [&](const std::function<bool(const QString&)>& Is, const char* Geen) {
+        bool served = false;
+        for (auto it = stores.begin(); it != stores.end();)
+            if (Is((*it)->Name())) {
+                TDocumentStore* store = *it;
+                it = stores.erase(it);
+                store->Synchronise(SubjectID, ProduktType);
+                served = true;
+            } else
+                ++it;
+        if (!served && Geen)
             Log().AddLog(ltDebug, QString::fromLatin1(Geen));
-            return;
-        }
-        Store->Synchronise(SubjectID, ProduktType);
-        served = true;
     };
-    serve(name == QLatin1String("Corsa"), "Geen Corsa");
-    serve(name == QLatin1String("Verseon"), "Geen Verseon");
-    serve(name == QLatin1String("eDocs") || name == QLatin1String("DMS"), "Geen eDocs of ZsDms");
-    if (active && !served)
-        Store->Synchronise(SubjectID, ProduktType);
+    serve([](const QString& N) { return N == QLatin1String("Corsa"); }, "Geen Corsa");
+    serve([](const QString& N) { return N == QLatin1String("Verseon"); }, "Geen Verseon");
+    serve([](const QString& N) { return N == QLatin1String("eDocs") || N == QLatin1String("DMS"); },
+          "Geen eDocs of ZsDms");
+    serve([](const QString&) { return true; }, nullptr);
 }

@@ -133,9 +133,11 @@ void InstallCorsaCoupling()
     CouplingServices().Corsa = std::make_shared<TCorsaDienstClient>();
     TDocumentStoreFactory before = DocumentStoreFactory();
     SetDocumentStoreFactory([before](TmodDataParent& Data, int Gebied) -> std::unique_ptr<TDocumentStore> {
-        // Corsa comes first of the stores wherever several are on.
+        std::unique_ptr<TDocumentStore> other = before ? before(Data, Gebied) : nullptr;
+        // Corsa comes first of the stores wherever several are on; the others still synchronise.
         if (Data.Ini().InstellingIsJa(Data.Db(), QStringLiteral("corsa_koppeling"), Gebied))
-            return std::make_unique<TCorsaDocumentStore>(Data, Gebied);
-        return before ? before(Data, Gebied) : nullptr;
+            return CombineDocumentStores(std::make_unique<TCorsaDocumentStore>(Data, Gebied),
+                                         std::move(other));
+        return other;
     });
 }

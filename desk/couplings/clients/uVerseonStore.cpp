@@ -76,11 +76,10 @@ void InstallVerseonStore()
 {
     TDocumentStoreFactory before = DocumentStoreFactory();
     SetDocumentStoreFactory([before](TmodDataParent& Data, int Gebied) -> std::unique_ptr<TDocumentStore> {
-        if (before)
-            if (auto store = before(Data, Gebied); store && store->Active())
-                return store;
+        std::unique_ptr<TDocumentStore> store = before ? before(Data, Gebied) : nullptr;
+        // Verseon comes last where several are on; it still synchronises.
         if (Data.Ini().InstellingIsJa(Data.Db(), QStringLiteral("verseon_koppeling"), Gebied))
-            return std::make_unique<TVerseonStore>(Data, Gebied);
-        return nullptr;
+            return CombineDocumentStores(std::move(store), std::make_unique<TVerseonStore>(Data, Gebied));
+        return store;
     });
 }

@@ -569,6 +569,34 @@ TEST_P(DocumentSyncTest, ZsDmsUploadsWithThePickedTypeOnce)
     EXPECT_EQ(dms.Aantal(QStringLiteral("voegZaakdocumentToe_Lk01")), 1);
 }
 
+TEST_P(DocumentSyncTest, EveryActiveStoreSynchronisesAndTheFirstServesTheList)
+{
+    CorsaStandIn corsa(FServer);
+    TestHttpServer verseonServer;
+    VerseonStandIn verseon(verseonServer);
+    Store("corsa_koppeling", {{"corsa_url", FServer.Url(QStringLiteral("/corsa"))},
+                              {"corsa_password", QStringLiteral("Geheim&42")}});
+    Store("verseon_koppeling", {{"verseon_serveradres", verseonServer.Url(QStringLiteral("/verseon"))}});
+    Exec(QStringLiteral("UPDATE ZAAK SET VERSEONZAAKSLEUTEL = 'VZ-9' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakLopend));
+    Db().CommitRetaining();
+    corsa.AddDocument(corsa.FolderId(QStringLiteral("YOLSUBJECT1")), QStringLiteral("uit-corsa.pdf"), "c");
+    verseon.AddDocument(QStringLiteral("VZ-9"), QStringLiteral("VD-1"), QStringLiteral("uit-verseon.pdf"),
+                        "v");
+
+    LogCapture log;
+    Open();
+    EXPECT_EQ(Shown(), QString());
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("uit-corsa.pdf"), QStringLiteral("uit-verseon.pdf")}));
+    EXPECT_EQ(Button("cmdDocVergrendelen")->text(), QStringLiteral("Upload Corsa"));
+    const QString text = log.Text();
+    EXPECT_LT(text.indexOf(QLatin1String("Getting filelist from Corsa")),
+              text.indexOf(QLatin1String("Getting filelist from Verseon")));
+    EXPECT_FALSE(text.contains(QLatin1String("Geen Corsa")));
+    EXPECT_FALSE(text.contains(QLatin1String("Geen Verseon")));
+    EXPECT_TRUE(text.contains(QLatin1String("Geen eDocs of ZsDms")));
+}
+
 DOMAIN_SUITE(DocumentSyncTest);
 
 } // namespace
