@@ -83,10 +83,19 @@ void Measure(TDbBackend Backend)
         frame.RefreshList();
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
+    // The synchronisation alone: the list asked and compared with the known ids.
+    std::unique_ptr<TDocumentStore> store = CreateDocumentStore(*data, 1);
+    double sync = 1e9;
+    for (int ronde = 0; ronde < Rondes; ++ronde) {
+        timer.restart();
+        store->Synchronise(testsupport::fixture::SubjectBedrijf, 1);
+        sync = std::min(sync, timer.nsecsElapsed() / 1e6);
+    }
     std::printf("%-10s  first refresh, %d of %d taken in: %.1f ms (%.1f ms a document with the listing)\n",
                 naam, nieuw, Documenten, eerste, eerste / std::max(1, nieuw));
     std::printf("%-10s  refresh with all %d known, best of %d: %.1f ms (goal < 1000 ms)\n", naam, Documenten,
                 Rondes, best);
+    std::printf("%-10s  of which the synchronisation alone, best of %d: %.1f ms\n", naam, Rondes, sync);
     frame.Finalize();
     data->DataModuleDestroy();
 }
