@@ -2,6 +2,7 @@
 
 #include "common/Exception.h"
 #include "common/dmYOLIniFile.h"
+#include "common/qorlib.h"
 #include "common/uLog.h"
 #include "desk/couplings/clients/uZsDmsClient.h"
 #include "desk/couplings/clients/ueDocsClient.h"
@@ -48,14 +49,10 @@ private:
     TZsDmsClient& FC;
 };
 
-// The text of an error with the reason inside it, as the user reads it.
+// The text of an error with the reasons inside it, as the user reads it.
 QString Tekst(const std::exception& E)
 {
-    QString text = QString::fromUtf8(E.what());
-    if (const auto* e = dynamic_cast<const Exception*>(&E))
-        for (const Exception* inner = e->InnerException(); inner; inner = inner->InnerException())
-            text += QStringLiteral(" ") + inner->Message();
-    return text;
+    return ExceptionChainText(E, false);
 }
 
 } // namespace
