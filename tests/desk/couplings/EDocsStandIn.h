@@ -143,7 +143,10 @@ private:
                          "</r:zaakIdentificatie></r:document></r:documentOpvragenResponse>")};
         }
         if (operatie == "documentVersieOpvragen") {
-            const QString ext = d->Naam.mid(d->Naam.lastIndexOf(u'.'));
+            // A name without an extension of its own ("..") is sent as a PDF.
+            const qsizetype punt = d->Naam.lastIndexOf(u'.');
+            const QString ext =
+                punt < 0 || punt + 1 == d->Naam.size() ? QStringLiteral(".pdf") : d->Naam.mid(punt);
             return {
                 200,
                 Envelope("<r:documentVersieOpvragenResponse xmlns:r=\"urn:d\" "

@@ -597,6 +597,35 @@ TEST_P(DocumentSyncTest, EveryActiveStoreSynchronisesAndTheFirstServesTheList)
     EXPECT_TRUE(text.contains(QLatin1String("Geen eDocs of ZsDms")));
 }
 
+TEST_P(DocumentSyncTest, EDocsNamesFromOutside)
+{
+    EDocsStandIn edocs(FServer);
+    Store("edocs_koppeling", {{"edocs_server_adres", FServer.Url(QStringLiteral("/edocs"))},
+                              {"edocs_gebruiker", QStringLiteral("yol")},
+                              {"edocs_wachtwoord", QStringLiteral("Geheim&42")}});
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'DHW.2024.1' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakLopend));
+    Db().CommitRetaining();
+    const QString absoluut =
+        edocs.AddDocument(QStringLiteral("DHW.2024.1"), QStringLiteral("/etc/cron.d/evil.pdf"), "a");
+    const QString omhoog = edocs.AddDocument(QStringLiteral("DHW.2024.1"), QStringLiteral(".."), "b");
+    const QString daarna = edocs.AddDocument(QStringLiteral("DHW.2024.1"), QStringLiteral("c.pdf"), "c");
+
+    Open();
+    // Each name keeps only a safe base inside the subject folder; the content stays in eDocs.
+    EXPECT_EQ(Shown(), QString());
+    for (const QString& id : {absoluut, omhoog, daarna}) {
+        EXPECT_EQ(Committed(id), 1);
+        const QString pad = Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE EXTERNID = '%1'").arg(id));
+        EXPECT_FALSE(pad.isEmpty() || pad == QLatin1String(".") || pad == QLatin1String("..") ||
+                     pad.contains(u'/') || pad.contains(u'\\'))
+            << pad.toStdString();
+    }
+    EXPECT_EQ(Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE EXTERNID = '%1'").arg(absoluut)),
+              QStringLiteral("evil.pdf"));
+    EXPECT_TRUE(Files().isEmpty());
+}
+
 DOMAIN_SUITE(DocumentSyncTest);
 
 } // namespace
