@@ -14,6 +14,7 @@
 #include "desk/documents/uDocumentStore.h"
 #include "domain/dmData.h"
 #include "domain/uCouplingServices.h"
+#include "platform/uDesktopOpener.h"
 #include "tests/desk/couplings/CorsaStandIn.h"
 #include "tests/desk/couplings/CouplingTestSupport.h"
 #include "tests/desk/couplings/EDocsStandIn.h"
@@ -63,6 +64,7 @@ public:
         SetDocumentStoreFactory(nullptr);
         SetZsDmsDocumenttypeKeuze(nullptr);
         TmodDataParent::SetDocumentOpener(nullptr);
+        SetDocumentOpener(nullptr);
         ResetCouplingServices();
         ResetHttpTransportSettings();
         FFrame.reset();
@@ -623,6 +625,32 @@ TEST_P(DocumentSyncTest, EDocsNamesFromOutside)
     }
     EXPECT_EQ(Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE EXTERNID = '%1'").arg(absoluut)),
               QStringLiteral("evil.pdf"));
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_P(DocumentSyncTest, ZsDmsDecosLinksOpenWithoutAFile)
+{
+    ZsDmsStandIn dms(FServer);
+    Store("zsdms_externe_service_aan",
+          {{"zsdms_externe_leverancier", QStringLiteral("Decos")},
+           {"zsdms_externe_adres_beantwoordvraag", FServer.Url(QStringLiteral("/vraag"))},
+           {"zsdms_externe_document_alleen_link", QStringLiteral("ja")}});
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK-1' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakLopend));
+    Db().CommitRetaining();
+    dms.AddDocument(QStringLiteral("ZK-1"), QStringLiteral("D1"), QStringLiteral("een.pdf"), "1");
+    QList<QUrl> urls;
+    SetDocumentOpener([&](const QUrl& Url) {
+        urls << Url;
+        return true;
+    });
+
+    Open();
+    EXPECT_TRUE(Button("cmdOpenZaak")->isVisible()); // Decos shows its cases
+    ClickRow(QStringLiteral("een.pdf"), true);
+    EXPECT_EQ(Shown(), QString());
+    EXPECT_EQ(urls, QList<QUrl>{QUrl(QStringLiteral("http://dms/D1"))});
+    EXPECT_TRUE(FOpened.isEmpty());
     EXPECT_TRUE(Files().isEmpty());
 }
 
