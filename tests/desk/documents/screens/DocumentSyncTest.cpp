@@ -502,6 +502,7 @@ TEST_P(DocumentSyncTest, EDocsOpensByFetchingAndAdministratorsUpload)
     Open();
     EXPECT_EQ(Button("cmdDocVergrendelen")->text(), QStringLiteral("Upload eDocs"));
     ClickRow(QStringLiteral("brief.rtf"));
+    FFrame->grab().save(QDir::tempPath() + QStringLiteral("/documentsync-edocs.png"));
     ASSERT_TRUE(Button("cmdDocVergrendelen")->isVisible() && Button("cmdDocVergrendelen")->isEnabled());
     QTest::mouseClick(Button("cmdDocVergrendelen"), Qt::LeftButton);
     const QString id = Text(QStringLiteral("SELECT EXTERNID FROM DOCUMENT WHERE DOCUMENTID = 551"));
