@@ -1,11 +1,12 @@
 // TDocumentStore: the outside document store (Corsa, eDocs, ZS-DMS, Verseon) as the documents
-// list sees it. Today no store is coupled here: CreateDocumentStore gives the store "none", and
-// the documents live in the subject folder with their DOCUMENT rows.
+// list sees it. Without a coupling installed CreateDocumentStore gives the store "none", and the
+// documents live in the subject folder with their DOCUMENT rows.
 #pragma once
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TmodDataParent;
 class TYolDocument;
@@ -31,6 +32,9 @@ public:
     virtual bool Fetch(const TYolDocument& Document, const QString& Target, QString& Error) = 0;
     // True when documents are opened by their link in the store's web screen, not as a file.
     virtual bool LinksOnly() const { return false; }
+    // The stores whose documents the synchronisation takes over: this one, or where several
+    // stores are on in the area, each of them.
+    virtual std::vector<TDocumentStore*> SyncStores() { return {this}; }
     // The document's web address; false with the store's text in Error.
     virtual bool FetchLink(const TYolDocument& Document, QString& Link, QString& Error)
     {
@@ -40,6 +44,10 @@ public:
         return false;
     }
 };
+
+// Primary serves the list (captions, status, fetching, uploads); both are synchronised.
+std::unique_ptr<TDocumentStore> CombineDocumentStores(std::unique_ptr<TDocumentStore> Primary,
+                                                      std::unique_ptr<TDocumentStore> Also);
 
 using TDocumentStoreFactory =
     std::function<std::unique_ptr<TDocumentStore>(TmodDataParent& Data, int Gebied)>;

@@ -150,6 +150,13 @@ private:
                 out += "Location: " + reply.Body + "\r\n";
             out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
             out += "Connection: close\r\n\r\n";
+            if (reply.CutAfter >= 0) {
+                // Half an answer: the connection drops in the middle of the body.
+                socket->write(out + body.left(reply.CutAfter));
+                socket->flush();
+                socket->abort();
+                return;
+            }
             out += body;
             socket->write(out);
             socket->disconnectFromHost();

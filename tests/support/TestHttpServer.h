@@ -22,6 +22,7 @@ struct HttpReply {
     int DelayMs = 0;     // answer this much later
     bool Close = false;  // close the connection without an answer
     bool Silent = false; // never answer (the client's time-out must end it)
+    int CutAfter = -1;   // send the head and only this many bytes of the body, then drop
 };
 
 struct HttpRequest {

@@ -9,7 +9,9 @@
 #include "domain/dmDataParent.h"
 #include "domain/uCouplingServices.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -215,6 +217,8 @@ bool TmodCorsaKoppeling::FetchNewFile(const QString& ExternID)
         const QString pad = folder + name;
         const int proces = FData.GetAnyProcesID(FSubjectID);
         TOraBaseDatabase& db = FData.Db();
+        // A file whose row was refused is taken away again: no file without its row.
+        auto remove = qScopeGuard([&] { QFile::remove(pad); });
         db.ExecuteSQLStatement(
             QStringLiteral(
                 "INSERT INTO DOCUMENT (DOCUMENTID, STAPNR, PROCESNR, SUBJECTNR, BESCHRIJVING, PAD, NAAM, "
@@ -228,6 +232,7 @@ bool TmodCorsaKoppeling::FetchNewFile(const QString& ExternID)
              {QStringLiteral("naam"), name},
              {QStringLiteral("md5"), FData.GetMD5(pad)},
              {QStringLiteral("extern"), ExternID}});
+        remove.dismiss();
         return true;
     });
 }

@@ -4,27 +4,32 @@
 #include "common/qorlib.h"
 #include "common/uLog.h"
 #include "desk/couplings/clients/dmCorsaKoppeling.h"
+#include "desk/documents/uDocumentSync.h"
 #include "desk/documents/uYolDocument.h"
 #include "domain/dmDataParent.h"
 
 namespace {
 
-void AddKnownExternIDs(TOraBaseDatabase& Db, const QString& Sql, int SubjectID, QStringList& Known)
-{
-    TQueryHandle q = Db.OpenQuery(Sql, {{QStringLiteral("s"), SubjectID}});
-    for (q->First(); !q->Eof(); q->Next()) {
-        const QString id = FieldValueToString(q->Value(0));
-        if (!id.isEmpty() && !Known.contains(id))
-            Known << id;
+class TCorsaSource final : public TCorsaFileSource {
+public:
+    explicit TCorsaSource(TmodCorsaKoppeling& K) : FK(K) {}
+    void GetFileList(int SubjectID, QStringList& Ids) override { FK.GetFileList(SubjectID, Ids); }
+    void GetFileList(int SubjectID, int ZaakID, QStringList& Ids) override
+    {
+        FK.GetFileList(SubjectID, ZaakID, Ids);
     }
-}
+    bool GetNewFile(int SubjectID, const QString& ExternID) override
+    {
+        return FK.GetNewFile(SubjectID, ExternID);
+    }
+    bool GetNewFile(int SubjectID, int ZaakID, const QString& ExternID) override
+    {
+        return FK.GetNewFile(SubjectID, ZaakID, ExternID);
+    }
 
-void LogList(const QString& Head, const QStringList& Ids)
-{
-    Log().AddLog(ltDebug, Head);
-    for (const QString& id : Ids)
-        Log().AddLog(ltDebug, QStringLiteral(" - ") + id);
-}
+private:
+    TmodCorsaKoppeling& FK;
+};
 
 } // namespace
 
@@ -41,46 +46,8 @@ bool TCorsaDocumentStore::OpZaak()
 
 void TCorsaDocumentStore::Synchronise(int SubjectID, int ProduktType)
 {
-    TOraBaseDatabase& db = FData.Db();
-    QStringList known;
-    AddKnownExternIDs(db, QStringLiteral("select distinct(externid) from document where subjectnr = :s"),
-                      SubjectID, known);
-    AddKnownExternIDs(
-        db,
-        QStringLiteral("select distinct(externid) from ges_document where ges_bedrijfnr in (select "
-                       "ges_bedrijfid from ges_bedrijf where bedrijfnr in (select bedrijfid from "
-                       "bedrijf where subjectnr = :s))"),
-        SubjectID, known);
-
-    Log().AddLog(ltDebug, QStringLiteral("Getting filelist from Corsa"));
-    const bool opZaak = OpZaak();
-    int zaak = -1;
-    if (opZaak) {
-        zaak = FData.GetLopendZaakID(FData.GetProcesID(SubjectID, ProduktType, 0, false));
-        if (zaak < 1) {
-            // Without a running case there is no case dossier to ask.
-            Log().AddLog(ltDebug, QStringLiteral("Geen lopende zaak voor Corsa"));
-            return;
-        }
-    }
-    QStringList ids;
-    if (opZaak)
-        FKoppeling->GetFileList(SubjectID, zaak, ids);
-    else
-        FKoppeling->GetFileList(SubjectID, ids);
-    ids.removeAll(QString());
-    LogList(QStringLiteral("in yol zijn de volgende al gevonden:"), known);
-    for (const QString& id : known)
-        ids.removeAll(id);
-    ids.removeDuplicates();
-    LogList(QStringLiteral("uit corsa moet dus worden opgehaald:"), ids);
-    for (const QString& id : ids) {
-        if (opZaak)
-            FKoppeling->GetNewFile(SubjectID, zaak, id);
-        else
-            FKoppeling->GetNewFile(SubjectID, id);
-    }
-    db.CommitRetaining();
+    TCorsaSource source(*FKoppeling);
+    SyncCorsaFiles(FData, FGebied, SubjectID, ProduktType, source);
 }
 
 bool TCorsaDocumentStore::Upload(const TYolDocument& Document, const QString& FileName, QString& ExternID,
@@ -166,9 +133,11 @@ void InstallCorsaCoupling()
     CouplingServices().Corsa = std::make_shared<TCorsaDienstClient>();
     TDocumentStoreFactory before = DocumentStoreFactory();
     SetDocumentStoreFactory([before](TmodDataParent& Data, int Gebied) -> std::unique_ptr<TDocumentStore> {
-        // Corsa comes first of the stores wherever several are on.
+        std::unique_ptr<TDocumentStore> other = before ? before(Data, Gebied) : nullptr;
+        // Corsa comes first of the stores wherever several are on; the others still synchronise.
         if (Data.Ini().InstellingIsJa(Data.Db(), QStringLiteral("corsa_koppeling"), Gebied))
-            return std::make_unique<TCorsaDocumentStore>(Data, Gebied);
-        return before ? before(Data, Gebied) : nullptr;
+            return CombineDocumentStores(std::make_unique<TCorsaDocumentStore>(Data, Gebied),
+                                         std::move(other));
+        return other;
     });
 }

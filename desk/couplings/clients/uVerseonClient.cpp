@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -235,6 +236,8 @@ bool TVerseonClient::GetNewFile(const QString& ExternID, const QString& FileName
     const QString target = FreeFileNameFor(FData.GetSubjectFileName(FSubjectID, naam));
     if (!FetchDocument(target, ExternID))
         return false;
+    // A file whose row was refused is taken away again: no file without its row.
+    auto remove = qScopeGuard([&] { QFile::remove(target); });
     const QString md5 = FData.GetMD5(target);
     const int proces = FData.GetProcesID(FSubjectID, ProduktTypeNR, 0, false);
     FData.Db().ExecuteSQLStatement(
@@ -249,6 +252,7 @@ bool TVerseonClient::GetNewFile(const QString& ExternID, const QString& FileName
          {QStringLiteral("naam"), QFileInfo(target).fileName()},
          {QStringLiteral("md5"), md5},
          {QStringLiteral("e"), ExternID}});
+    remove.dismiss();
     return proces > 0;
 }
 

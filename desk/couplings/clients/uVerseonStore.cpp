@@ -1,48 +1,43 @@
 #include "desk/couplings/clients/uVerseonStore.h"
 
+#include "common/Exception.h"
 #include "common/dmYOLIniFile.h"
 #include "common/qordblib.h"
 #include "common/uLog.h"
 #include "desk/couplings/clients/uVerseonClient.h"
+#include "desk/documents/uDocumentSync.h"
 #include "desk/documents/uYolDocument.h"
 #include "domain/dmDataParent.h"
 
-#include <QSet>
+namespace {
+
+// Verseon's fetch shows its errors itself; here an error ends the synchronisation instead.
+class TVerseonSource final : public TVerseonFileSource {
+public:
+    explicit TVerseonSource(TVerseonClient& C) : FC(C) { FC.SetToonFouten(false); }
+    void GetFileList(int ZaakID, QStringList& IDs, QStringList& FileNames) override
+    {
+        FC.GetFileList(ZaakID, IDs, FileNames);
+    }
+    bool GetNewFile(const QString& ExternID, const QString& FileName, int ProduktTypeNR) override
+    {
+        const bool result = FC.GetNewFile(ExternID, FileName, ProduktTypeNR);
+        if (!FC.LaatsteFout().isEmpty())
+            throw Exception(FC.LaatsteFout());
+        return result;
+    }
+
+private:
+    TVerseonClient& FC;
+};
+
+} // namespace
 
 void TVerseonStore::Synchronise(int SubjectID, int ProduktTypeNr)
 {
-    Log().AddLog(ltDebug, QStringLiteral("Getting filelist from Verseon"));
-    TOraBaseDatabase& db = FData.Db();
-    QSet<QString> known;
-    for (const QString& sql :
-         {QStringLiteral("select distinct(externid) from document where subjectnr = :s"),
-          QStringLiteral(
-              "select distinct(externid) from ges_document where ges_bedrijfnr in (select ges_bedrijfid "
-              "from ges_bedrijf where bedrijfnr in (select bedrijfid from bedrijf where subjectnr = :s))")}) {
-        TQueryHandle q = db.OpenQuery(sql, {{QStringLiteral("s"), SubjectID}});
-        for (q->First(); !q->Eof(); q->Next()) {
-            const QString id = FieldValueToString(q->Value(0));
-            if (!id.isEmpty())
-                known.insert(id);
-        }
-    }
-    const int zaak = FData.GetLopendZaakID(FData.GetProcesID(SubjectID, ProduktTypeNr, 0, false));
     TVerseonClient client(FData, FGebied, SubjectID);
-    QStringList ids, names;
-    client.GetFileList(zaak, ids, names);
-    Log().AddLog(ltDebug, QStringLiteral("in yol zijn de volgende al gevonden:"));
-    for (const QString& id : known)
-        Log().AddLog(ltDebug, QStringLiteral(" - ") + id);
-    Log().AddLog(ltDebug, QStringLiteral("uit verseon moet dus worden opgehaald:"));
-    QList<int> fetch;
-    for (int i = 0; i < ids.size(); ++i)
-        if (!ids[i].isEmpty() && !known.contains(ids[i])) {
-            fetch << i;
-            Log().AddLog(ltDebug, QStringLiteral(" - ") + ids[i]);
-        }
-    for (int i : fetch)
-        client.GetNewFile(ids[i], names.value(i), ProduktTypeNr);
-    db.CommitRetaining();
+    TVerseonSource source(client);
+    SyncVerseonFiles(FData, SubjectID, ProduktTypeNr, source);
 }
 
 bool TVerseonStore::Upload(const TYolDocument& Document, const QString& FileName, QString& ExternID,
@@ -81,11 +76,10 @@ void InstallVerseonStore()
 {
     TDocumentStoreFactory before = DocumentStoreFactory();
     SetDocumentStoreFactory([before](TmodDataParent& Data, int Gebied) -> std::unique_ptr<TDocumentStore> {
-        if (before)
-            if (auto store = before(Data, Gebied); store && store->Active())
-                return store;
+        std::unique_ptr<TDocumentStore> store = before ? before(Data, Gebied) : nullptr;
+        // Verseon comes last where several are on; it still synchronises.
         if (Data.Ini().InstellingIsJa(Data.Db(), QStringLiteral("verseon_koppeling"), Gebied))
-            return std::make_unique<TVerseonStore>(Data, Gebied);
-        return nullptr;
+            return CombineDocumentStores(std::move(store), std::make_unique<TVerseonStore>(Data, Gebied));
+        return store;
     });
 }

@@ -23,6 +23,7 @@ private:
     int FGebied;
 };
 
-// The store factory of the program: Verseon where verseon_koppeling is "ja" and the store the
-// factory set before gives none that is active.
+// The store factory of the program: the store the factory set before gives, and Verseon where
+// verseon_koppeling is "ja" (serving the list only when that store is none; it synchronises
+// in either case).
 void InstallVerseonStore();

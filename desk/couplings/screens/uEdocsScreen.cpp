@@ -1,7 +1,9 @@
 #include "desk/couplings/screens/uEdocsScreen.h"
 
+#include "common/controls/uKiesItem.h"
 #include "common/uLog.h"
 #include "desk/couplings/clients/uCorsaDocumentStore.h"
+#include "desk/couplings/clients/uExternDocumentStore.h"
 #include "desk/couplings/clients/uStUFbgKoppeling.h"
 #include "desk/couplings/clients/uZakenmagazijnClient.h"
 #include "desk/couplings/clients/uZsDmsClient.h"
@@ -105,5 +107,20 @@ void InstallOutsideCouplings(TmodDataParent& Data, QWidget* MainWindow)
     InstallZsDmsClient(Data);
     InstallStUFbgKoppeling(Data);
     InstallEDocsScreen(Data, MainWindow);
+    // Corsa goes in front of eDocs and ZS-DMS: the stores' order where several are on.
+    InstallExternDocumentStores();
+    SetZsDmsDocumenttypeKeuze([MainWindow](const QStringList& Types, QString& Type) {
+        TStringList items;
+        for (const QString& t : Types)
+            items.Add(t);
+        TfrmKiesItem pick(MainWindow);
+        pick.SetItems(items);
+        pick.SetItemType(QStringLiteral("documenttype"));
+        pick.SetAllowCancel(true);
+        if (pick.exec() != QDialog::Accepted || pick.ItemIndex() < 0)
+            return false;
+        Type = pick.ItemString();
+        return true;
+    });
     InstallCorsaCoupling();
 }

@@ -15,6 +15,7 @@
 #include "desk/documents/screens/uPrintDocument.h"
 #include "desk/documents/screens/uTekstProduktie.h"
 #include "desk/documents/uDocumentStore.h"
+#include "desk/documents/uDocumentSync.h"
 #include "desk/documents/uMailVenster.h"
 #include "desk/documents/uYolDocument.h"
 #include "domain/dmData.h"
@@ -234,10 +235,16 @@ void TsfmDocumentenLijst::RefreshList()
         QTimer::singleShot(FListDelay, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    if (FStore && FStore->Active())
-        FStore->Synchronise(FSubjectID, GetCurrentProduktType());
-    else
-        Log().AddLog(ltDebug, QStringLiteral("Geen externe documentopslag"));
+    try {
+        SynchroniseDocuments(FStore.get(), FSubjectID, GetCurrentProduktType());
+    } catch (const std::exception& e) {
+        // The store's error ends the refresh: the list stays empty and the text is shown.
+        const QString text = QString::fromUtf8(e.what());
+        Log().AddLog(ltError, QStringLiteral("TsfmDocumentenLijst.RefreshList: ") + text);
+        UserInteraction().ShowError(text);
+        SetButtons();
+        return;
+    }
     if (FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("zsdms_service_aan"), FHuidigGebied))
         FData.ProcessTabelZsDmsZaakHasDoc(FHuidigGebied);
 
@@ -502,6 +509,15 @@ void TsfmDocumentenLijst::SetButtons()
     ui->cmdDocVrijgeven->setEnabled(
         edit && ((status == QLatin1String("afgesloten") && remove) ||
                  (FStore && FStore->Active() && status.startsWith(QLatin1String("In ")))));
+    // With eDocs only administrators see the upload and release buttons.
+    bool shown = true;
+    if (FStore && FStore->Active() && FStore->Name() == QLatin1String("eDocs")) {
+        bool inkijk = false;
+        QString specInkijk;
+        shown = FData.IsAdmin(FData.Gebruikernummer(), inkijk, specInkijk);
+    }
+    ui->cmdDocVergrendelen->setVisible(shown);
+    ui->cmdDocVrijgeven->setVisible(shown);
 }
 
 void TsfmDocumentenLijst::HeaderClicked(int Column)
@@ -729,8 +745,10 @@ void TsfmDocumentenLijst::VergrendelDocument(TYolDocument& Document)
     if (FStore && FStore->Active()) {
         QString error;
         if (!FStore->Upload(Document, file, externID, error)) {
-            // Nothing is recorded for a failed upload: the row and the file stay as they were.
-            UserInteraction().ShowError(error);
+            // Nothing is recorded for a failed upload: the row and the file stay as they were
+            // (a cancelled one has nothing to tell).
+            if (!error.isEmpty())
+                UserInteraction().ShowError(error);
             return;
         }
         if (!externID.isEmpty() && FData.GetMD5(file) == md5)

@@ -41,6 +41,18 @@ public:
     std::atomic<bool> EmptyNewId{false};
     std::atomic<bool> FailVersion{false};
     std::atomic<bool> FailRelation{false};
+    // Fetches of this object drop the connection half-way through the answer.
+    void DropFetchOf(const QString& Id)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FDrop = Id;
+    }
+    // A relation of an object to a folder once more (the folder's list names it twice).
+    void Relate(const QString& Folder, const QString& Id)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FRelations << Relation{Id, Folder, QStringLiteral("rel")};
+    }
 
     void SetRawAnswer(const QString& Operation, const QByteArray& Body)
     {
@@ -216,6 +228,12 @@ private:
                 return Answer(op, "<GetFileVersionResult>false</GetFileVersionResult><FileBytes />");
             }
             const Version& v = FObjects[id].Versions.last();
+            if (id == FDrop) {
+                HttpReply half = Answer(op, "<GetFileVersionResult>true</GetFileVersionResult><FileBytes>" +
+                                                v.Bytes.toBase64() + "</FileBytes>");
+                half.CutAfter = int(half.Body.size() / 2);
+                return half;
+            }
             return Answer(op, "<GetFileVersionResult>true</GetFileVersionResult><FileBytes>" +
                                   v.Bytes.toBase64() + "</FileBytes><VersionInfo><ObjectID>" + Esc(id) +
                                   "</ObjectID><FileExtension>" + Esc(v.Extension) +
@@ -243,6 +261,7 @@ private:
     QString FLastError;
     QStringList FOperations;
     QMap<QString, QByteArray> FRaw;
+    QString FDrop;
     QMap<QString, Object> FObjects;
     QMap<QString, QString> FFolders; // name -> id
     QList<Relation> FRelations;

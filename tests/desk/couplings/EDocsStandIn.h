@@ -32,6 +32,20 @@ public:
         std::lock_guard<std::mutex> lock(FMutex);
         FWeiger.insert(Bestand);
     }
+    // A document put in the case by another way (scanned post); answers its id.
+    QString AddDocument(const QString& Zaak, const QString& Naam, const QByteArray& Inhoud)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        const QString id = QStringLiteral("ED-%1").arg(FDocumenten.size() + 1);
+        FDocumenten.insert(id, {Zaak, Naam, Inhoud});
+        return id;
+    }
+    // Lists of a case's documents answer a fault.
+    void WeigerLijst(bool Weiger)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FWeigerLijst = Weiger;
+    }
     QMap<QString, Document> Documenten() const
     {
         std::lock_guard<std::mutex> lock(FMutex);
@@ -94,6 +108,9 @@ private:
                              id.toUtf8() + "</r:documentIdentificatie></r:documentRegistrerenResponse>")};
         }
         if (operatie == "zaakDocumentenOpvragen") {
+            if (FWeigerLijst)
+                return {500,
+                        Envelope("<s:Fault><faultstring>lijst niet beschikbaar</faultstring></s:Fault>")};
             const QString zaak =
                 QString::fromUtf8(Tussen(r.Body, "<zaakIdentificatie>", "</zaakIdentificatie>"));
             int ruimte = Tussen(r.Body, "<maximumAantal>", "</maximumAantal>").toInt();
@@ -126,7 +143,10 @@ private:
                          "</r:zaakIdentificatie></r:document></r:documentOpvragenResponse>")};
         }
         if (operatie == "documentVersieOpvragen") {
-            const QString ext = d->Naam.mid(d->Naam.lastIndexOf(u'.'));
+            // A name without an extension of its own ("..") is sent as a PDF.
+            const qsizetype punt = d->Naam.lastIndexOf(u'.');
+            const QString ext =
+                punt < 0 || punt + 1 == d->Naam.size() ? QStringLiteral(".pdf") : d->Naam.mid(punt);
             return {
                 200,
                 Envelope("<r:documentVersieOpvragenResponse xmlns:r=\"urn:d\" "
@@ -149,6 +169,7 @@ private:
     QSet<QString> FWeiger;
     QMap<QString, int> FAantal;
     int FNummer = 0;
+    bool FWeigerLijst = false;
 };
 
 } // namespace testsupport
