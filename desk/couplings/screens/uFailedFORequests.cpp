@@ -19,8 +19,8 @@ constexpr int KolomID = 5;
 
 } // namespace
 
-TfrmFailedFORequests::TfrmFailedFORequests(TmodInstance& AInstance, TmodDataParent& ADataParent, TmodData& AData,
-                                           QWidget* Parent)
+TfrmFailedFORequests::TfrmFailedFORequests(TmodInstance& AInstance, TmodDataParent& ADataParent,
+                                           TmodData& AData, QWidget* Parent)
     : QDialog(Parent), ui(std::make_unique<Ui::TfrmFailedFORequests>()), FLogic(AInstance, ADataParent, AData)
 {
     ui->setupUi(this);
@@ -103,6 +103,12 @@ void TfrmFailedFORequests::VerversLijst()
     ui->lstvAanvragen->setUpdatesEnabled(false);
     ui->lstvAanvragen->clear();
     Veilig([this] { VulLijst(); });
+    // 100 pixels unless a date or category needs more.
+    for (int c = 0; c < 3; ++c) {
+        ui->lstvAanvragen->resizeColumnToContents(c);
+        if (ui->lstvAanvragen->columnWidth(c) < 100)
+            ui->lstvAanvragen->setColumnWidth(c, 100);
+    }
     ui->lstvAanvragen->setUpdatesEnabled(true);
 }
 

@@ -63,7 +63,7 @@ QString LeesBericht(const QByteArray& Bytes, bool Utf8Fallback)
     const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(Bytes);
     if (bom && Bytes.size() >= 2 &&
         (Bytes.startsWith("\xEF\xBB\xBF") || Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF"))) {
-        QStringDecoder decoder(*bom, QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder decoder(*bom);
         return decoder.decode(Bytes);
     }
     if (Utf8Fallback)
@@ -73,7 +73,8 @@ QString LeesBericht(const QByteArray& Bytes, bool Utf8Fallback)
 
 void TZaakDocumentenVenster::ToonZaak(const QString&)
 {
-    UserInteraction().ShowMessage(QStringLiteral("Het overzicht van de ZS-DMS-zaakdocumenten is niet beschikbaar."));
+    UserInteraction().ShowMessage(
+        QStringLiteral("Het overzicht van de ZS-DMS-zaakdocumenten is niet beschikbaar."));
 }
 
 void TZaakDocumentenVenster::ToonAlle()
@@ -81,11 +82,11 @@ void TZaakDocumentenVenster::ToonAlle()
     ToonZaak(QString());
 }
 
-TFailedFORequestsLogic::TFailedFORequestsLogic(TmodInstance& AInstance, TmodDataParent& ADataParent, TmodData& AData)
+TFailedFORequestsLogic::TFailedFORequestsLogic(TmodInstance& AInstance, TmodDataParent& ADataParent,
+                                               TmodData& AData)
     : FInstance(AInstance), FDataParent(ADataParent), FData(AData),
       FZaakDocumenten(std::make_shared<TZaakDocumentenVenster>())
-{
-}
+{}
 
 bool TFailedFORequestsLogic::Ja(const char* Instelling)
 {
@@ -100,8 +101,9 @@ bool TFailedFORequestsLogic::VerwerkBestandZichtbaar() const
 bool TFailedFORequestsLogic::ToonDocumentenZichtbaar()
 {
     const int ergens = FData.Db().GetInteger(
-        QStringLiteral("SELECT COUNT(*) FROM GEBIEDINST GI, INSTELLING I WHERE GI.INSTELLINGNR = I.INSTELLINGID "
-                       "AND lower(I.NAAM) = 'zsdms_service_aan' AND GI.WAARDE = 'ja'"),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM GEBIEDINST GI, INSTELLING I WHERE GI.INSTELLINGNR = I.INSTELLINGID "
+            "AND lower(I.NAAM) = 'zsdms_service_aan' AND GI.WAARDE = 'ja'"),
         0);
     return ergens > 0 && GetLeverancierZsDms(FData.Db(), 1) == lvKorvelin;
 }
@@ -113,7 +115,8 @@ std::vector<TFoFoutRegel> TFailedFORequestsLogic::VulLijst()
     QHash<int, QPair<QString, QString>> eerste;
     {
         QHash<int, QString> categorieen;
-        TQueryHandle c = db.OpenQuery(QStringLiteral("SELECT FOFOUTREDENCATID, CATEGORIE FROM FOFOUTREDENCAT"));
+        TQueryHandle c =
+            db.OpenQuery(QStringLiteral("SELECT FOFOUTREDENCATID, CATEGORIE FROM FOFOUTREDENCAT"));
         for (; !c->Eof(); c->Next())
             categorieen.insert(c->Value(0).toInt(), c->Value(1).toString());
         c.Close();
@@ -144,9 +147,10 @@ std::vector<TFoFoutRegel> TFailedFORequestsLogic::VulLijst()
             r.Melding = reden->second;
         }
         r.FoutBerichtID = QString::number(id);
-        Log().AddLog(ltDebug, Format(QStringLiteral("| datum: %s | zaaksleutel: %s | categorie: %s | reden: %s | "
-                                                    "subject: %s | foutBerichtID: %s |"),
-                                     r.Datum, r.Zaaksleutel, r.Categorie, r.Melding, r.Subject, r.FoutBerichtID));
+        Log().AddLog(ltDebug,
+                     Format(QStringLiteral("| datum: %s | zaaksleutel: %s | categorie: %s | reden: %s | "
+                                           "subject: %s | foutBerichtID: %s |"),
+                            r.Datum, r.Zaaksleutel, r.Categorie, r.Melding, r.Subject, r.FoutBerichtID));
         regels.push_back(std::move(r));
     }
     return regels;
@@ -192,8 +196,8 @@ TXmlDocPtr TFailedFORequestsLogic::ExtractAction(const QString& SoapMsg, QString
         doc.reset();
     }
     if (!doc)
-        throw Exception(Format(QStringLiteral("Error parsing XML. Line: %d, pos: %d, reason: %s, doc: %s"), fout.Line,
-                               fout.Pos, fout.Reason, SoapMsg));
+        throw Exception(Format(QStringLiteral("Error parsing XML. Line: %d, pos: %d, reason: %s, doc: %s"),
+                               fout.Line, fout.Pos, fout.Reason, SoapMsg));
     if (!doc->children)
         throw Exception(Format(QStringLiteral("XML has no first child. Doc: %s"), SoapMsg));
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
@@ -214,21 +218,24 @@ TXmlDocPtr TFailedFORequestsLogic::ExtractAction(const QString& SoapMsg, QString
                 throw Exception(QStringLiteral("The element Body has no child element."));
             Naam = lokaal(kind);
         } catch (const Exception& e) {
-            throw Exception(Format(QStringLiteral("Can't find first child in soap body. Error: %s"),
-                                   FormatExceptionText(KlasseNaam + QStringLiteral(".ExtractAction"), e, false)));
+            throw Exception(
+                Format(QStringLiteral("Can't find first child in soap body. Error: %s"),
+                       FormatExceptionText(KlasseNaam + QStringLiteral(".ExtractAction"), e, false)));
         }
     }
     LogStandaard(QStringLiteral("Request: ") + Naam);
     return doc;
 }
 
-TSoapBerichtUitkomst TFailedFORequestsLogic::VerwerkSoapBericht(const QString& SoapMsg, const QString& EDocsID,
-                                                                int FoBerichtID, TDateTime Aanvraagdatum,
+TSoapBerichtUitkomst TFailedFORequestsLogic::VerwerkSoapBericht(const QString& SoapMsg,
+                                                                const QString& EDocsID, int FoBerichtID,
+                                                                TDateTime Aanvraagdatum,
                                                                 std::function<void()> BijCommit)
 {
-    LogStandaard(Format(QStringLiteral("TfrmFailedFORequests.VerwerkSoapBericht(SoapMsg; EDocsID: %s; FoBerichtID: "
-                                       "%d; Aanvraagdatum: %s)"),
-                        EDocsID, FoBerichtID, FormatDateTime(QStringLiteral("yyyy-mm-dd"), Aanvraagdatum)));
+    LogStandaard(
+        Format(QStringLiteral("TfrmFailedFORequests.VerwerkSoapBericht(SoapMsg; EDocsID: %s; FoBerichtID: "
+                              "%d; Aanvraagdatum: %s)"),
+               EDocsID, FoBerichtID, FormatDateTime(QStringLiteral("yyyy-mm-dd"), Aanvraagdatum)));
     LogStandaard(SoapMsg);
     QString dienst;
     const int gebruiker = FDataParent.GetGebruikerExterneBron(dienst);
@@ -246,22 +253,27 @@ TSoapBerichtUitkomst TFailedFORequestsLogic::VerwerkSoapBericht(const QString& S
     if (uitkomst.Verwerkt)
         tekst = QStringLiteral("Het bericht is zonder fouten verwerkt.");
     else if (uitkomst.Geparkeerd)
-        tekst = retry ? QStringLiteral("Het verwerken is niet gelukt. Het bericht is opnieuw toegevoegd aan de "
-                                       "onverwerkte aanvragen.")
-                      : QStringLiteral("Het verwerken is niet gelukt. Het bericht is toegevoegd aan de onverwerkte "
-                                       "aanvragen.");
+        tekst =
+            retry
+                ? QStringLiteral("Het verwerken is niet gelukt. Het bericht is opnieuw toegevoegd aan de "
+                                 "onverwerkte aanvragen.")
+                : QStringLiteral("Het verwerken is niet gelukt. Het bericht is toegevoegd aan de onverwerkte "
+                                 "aanvragen.");
     else if (!gedraaid)
-        tekst = QStringLiteral("Het bericht is niet verwerkt: de koppeling met het frontoffice en die met ZS-DMS "
-                               "staan allebei uit.");
+        tekst =
+            QStringLiteral("Het bericht is niet verwerkt: de koppeling met het frontoffice en die met ZS-DMS "
+                           "staan allebei uit.");
     else
-        tekst = QStringLiteral("Het verwerken is niet gelukt en het bericht kon niet worden toegevoegd aan de "
-                               "onverwerkte aanvragen; er is niets van bewaard.");
+        tekst =
+            QStringLiteral("Het verwerken is niet gelukt en het bericht kon niet worden toegevoegd aan de "
+                           "onverwerkte aanvragen; er is niets van bewaard.");
     UserInteraction().ShowMessage(tekst);
     return uitkomst;
 }
 
 TSoapBerichtUitkomst TFailedFORequestsLogic::VerwerkFoBericht(const QString& SoapMsg, const QString& EDocsID,
-                                                              int FoBerichtID, TDateTime Aanvraagdatum, bool Retry,
+                                                              int FoBerichtID, TDateTime Aanvraagdatum,
+                                                              bool Retry,
                                                               const std::function<void()>& BijCommit)
 {
     QString naam;
@@ -283,13 +295,15 @@ TSoapBerichtUitkomst TFailedFORequestsLogic::VerwerkFoBericht(const QString& Soa
     return {u.Verwerkt, u.Geparkeerd};
 }
 
-TSoapBerichtUitkomst TFailedFORequestsLogic::VerwerkZsDmsBericht(const QString& SoapMsg, const QString& EDocsID,
-                                                                 int FoBerichtID, TDateTime Aanvraagdatum, bool Retry,
+TSoapBerichtUitkomst TFailedFORequestsLogic::VerwerkZsDmsBericht(const QString& SoapMsg,
+                                                                 const QString& EDocsID, int FoBerichtID,
+                                                                 TDateTime Aanvraagdatum, bool Retry,
                                                                  const std::function<void()>& BijCommit)
 {
     QString naam;
     TXmlDocPtr doc = ExtractAction(SoapMsg, naam);
-    const TAanvraagSoort soort = naam == QLatin1String("zakLk01") ? ZoekAanvraagSoort(akZsDms, naam) : TAanvraagSoort();
+    const TAanvraagSoort soort =
+        naam == QLatin1String("zakLk01") ? ZoekAanvraagSoort(akZsDms, naam) : TAanvraagSoort();
     if (!soort)
         throw Exception(QStringLiteral("Unknown request type: ") + naam);
     TAanvraagOpdracht o;
@@ -314,7 +328,8 @@ TSoapBerichtUitkomst TFailedFORequestsLogic::Verwerken(int Id)
     TDateTime datum = 0;
     {
         TQueryHandle q = FData.Db().OpenQuery(Format(
-            QStringLiteral("SELECT SOAPEXTERNDOCNR, FOBERICHTNR, DATUM FROM FOFOUTBERICHT WHERE FOFOUTBERICHTID = %d"),
+            QStringLiteral(
+                "SELECT SOAPEXTERNDOCNR, FOBERICHTNR, DATUM FROM FOFOUTBERICHT WHERE FOFOUTBERICHTID = %d"),
             Id));
         if (q->IsEmpty())
             throw Exception(Format(QStringLiteral("Het onverwerkte bericht %d bestaat niet meer."), Id));
@@ -330,8 +345,10 @@ TSoapBerichtUitkomst TFailedFORequestsLogic::Verwerken(int Id)
 
 void TFailedFORequestsLogic::VerwijderBerichtRijen(int Id)
 {
-    FData.Db().ExecuteSQLStatement(Format(QStringLiteral("DELETE FROM FOFOUTREDEN WHERE FOFOUTBERICHTNR=%d"), Id));
-    FData.Db().ExecuteSQLStatement(Format(QStringLiteral("DELETE FROM FOFOUTBERICHT WHERE FOFOUTBERICHTID=%d"), Id));
+    FData.Db().ExecuteSQLStatement(
+        Format(QStringLiteral("DELETE FROM FOFOUTREDEN WHERE FOFOUTBERICHTNR=%d"), Id));
+    FData.Db().ExecuteSQLStatement(
+        Format(QStringLiteral("DELETE FROM FOFOUTBERICHT WHERE FOFOUTBERICHTID=%d"), Id));
 }
 
 void TFailedFORequestsLogic::VerwijderBericht(int Id)
@@ -342,7 +359,8 @@ void TFailedFORequestsLogic::VerwijderBericht(int Id)
 
 bool TFailedFORequestsLogic::Verwijderen(int Id)
 {
-    if (!UserInteraction().AskYesNo(QStringLiteral("Weet u zeker dat u het onverwerkte bericht wilt verwijderen?")))
+    if (!UserInteraction().AskYesNo(
+            QStringLiteral("Weet u zeker dat u het onverwerkte bericht wilt verwijderen?")))
         return false;
     if (Id == -1)
         throw Exception(Format(QStringLiteral("%s.%s %s"), KlasseNaam, QStringLiteral("VerwijderenClick"),
@@ -366,7 +384,8 @@ void TFailedFORequestsLogic::ToonZaakDocumenten(bool MetSelectie, const QString&
         return;
     }
     const int aantal = FData.Db().GetInteger(
-        QStringLiteral("SELECT COUNT(*) FROM ZSDMSZAAKHASDOC WHERE LOWER(EXTERNEZAAKSLEUTEL) = LOWER(:sleutel)"),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM ZSDMSZAAKHASDOC WHERE LOWER(EXTERNEZAAKSLEUTEL) = LOWER(:sleutel)"),
         {{QStringLiteral("sleutel"), Zaaksleutel}}, 0);
     if (aantal > 0)
         FZaakDocumenten->ToonZaak(Zaaksleutel);
@@ -377,7 +396,8 @@ void TFailedFORequestsLogic::ToonZaakDocumenten(bool MetSelectie, const QString&
 QStringList TFailedFORequestsLogic::DubbelklikTekst(int Id)
 {
     if (Id == -1)
-        throw Exception(Format(QStringLiteral("%s.%s %s"), KlasseNaam, QStringLiteral("lstvAanvragenDblClick"),
+        throw Exception(Format(QStringLiteral("%s.%s %s"), KlasseNaam,
+                               QStringLiteral("lstvAanvragenDblClick"),
                                QStringLiteral("Krijg id niet terug van grid")));
     QStringList regels;
     {
@@ -397,7 +417,8 @@ QStringList TFailedFORequestsLogic::DubbelklikTekst(int Id)
     int berichtnr = -1;
     {
         TQueryHandle q = FData.Db().OpenQuery(
-            Format(QStringLiteral("SELECT SOAPEXTERNDOCNR, FOBERICHTNR FROM FOFOUTBERICHT WHERE FOFOUTBERICHTID = %d"),
+            Format(QStringLiteral(
+                       "SELECT SOAPEXTERNDOCNR, FOBERICHTNR FROM FOFOUTBERICHT WHERE FOFOUTBERICHTID = %d"),
                    Id));
         if (!q->IsEmpty()) {
             docnr = q->Value(0).toString();

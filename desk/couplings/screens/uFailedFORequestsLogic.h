@@ -83,7 +83,8 @@ public:
 
 private:
     TSoapBerichtUitkomst VerwerkFoBericht(const QString& SoapMsg, const QString& EDocsID, int FoBerichtID,
-                                          TDateTime Aanvraagdatum, bool Retry, const std::function<void()>& BijCommit);
+                                          TDateTime Aanvraagdatum, bool Retry,
+                                          const std::function<void()>& BijCommit);
     TSoapBerichtUitkomst VerwerkZsDmsBericht(const QString& SoapMsg, const QString& EDocsID, int FoBerichtID,
                                              TDateTime Aanvraagdatum, bool Retry,
                                              const std::function<void()>& BijCommit);
