@@ -372,3 +372,16 @@ TEST_P(ExternAanvraagTest, DateNodeAsTheEngineReadsIt)
     EXPECT_EQ(n.Datas[2].Value, QStringLiteral("&amp;"));
     EXPECT_EQ(n.Datas[5].Value, raar);
 }
+
+TEST_P(ExternAanvraagTest, RegisterSubscriptionsAreSentOnlyAfterACleanRun)
+{
+    SetSetting("gba_service_aan", QStringLiteral("ja"));
+    Db().CommitRetaining();
+    EXPECT_TRUE(Run(TestBericht(QStringLiteral("K-G1"), QStringLiteral("<bsn>123456782</bsn>"))));
+    EXPECT_EQ(FRegister->Verzonden, 1);
+    ASSERT_EQ(FRegister->Abonnementen.size(), 1u);
+    EXPECT_EQ(FRegister->Abonnementen[0].SleutelGBA, QStringLiteral("G1"));
+    EXPECT_FALSE(
+        Run(TestBericht(QStringLiteral("K-G2"), QStringLiteral("<bsn>123456782</bsn><fout>x</fout>"))));
+    EXPECT_EQ(FRegister->Verzonden, 1);
+}

@@ -3,6 +3,7 @@
 // button rules, re-runs that succeed or park again (the old row going with the same commit),
 // a run that cannot start, messages from FOBERICHT and the document system, delete, the double
 // click, the user numbers, and bad messages.
+#include "common/Clock.h"
 #include "common/UserInteraction.h"
 #include "common/controls/uFormUtil.h"
 #include "common/qorlib.h"
@@ -470,4 +471,65 @@ TEST_P(FailedFORequestsTest, BadMessagesAreRefusedWithNothingChanged)
     EXPECT_EQ(naam, QStringLiteral("testAanvraagRequest"));
     EXPECT_TRUE(FForm->Logic().ExtractAction(QStringLiteral("<?xml version=\"1.0\"?><plat/>"), naam));
     EXPECT_EQ(naam, QStringLiteral("plat"));
+}
+
+TEST_P(FailedFORequestsTest, ZsDmsMessagesGoToTheirOwnKind)
+{
+    SetSetting("front_office_koppeling", QStringLiteral("nee"));
+    SetSetting("zsdms_service_aan", QStringLiteral("ja"));
+    Db().CommitRetaining();
+    SetClock(std::make_shared<TFixedClock>(EncodeDateTime(2025, 7, 8, 9, 10, 0, 0)));
+    std::vector<TAanvraagOpdracht> gezien;
+    FoBericht(
+        21,
+        QStringLiteral(
+            "<s:Envelope xmlns:s=\"urn:s\"><s:Body><z:zakLk01 xmlns:z=\"urn:z\"/></s:Body></s:Envelope>"));
+    FoBericht(22, TestBericht(QStringLiteral("K-FO"), {}));
+    const int zs = Parkeer(QStringLiteral("K-ZS"), {}, 21, {});
+    const int fo = Parkeer(QStringLiteral("K-FO"), {}, 22, {});
+    // Until the ZS-DMS kind is registered its name is unknown too.
+    EXPECT_EQ(Fout([&] { FForm->Logic().Verwerken(zs); }), QStringLiteral("Unknown request type: zakLk01"));
+    RegistreerAanvraagSoort(akZsDms, QStringLiteral("zakLk01"), [&](TAanvraagOpdracht& o) {
+        gezien.push_back(o);
+        return TAanvraagUitkomst{true, false};
+    });
+    EXPECT_EQ(Fout([&] { FForm->Logic().Verwerken(fo); }),
+              QStringLiteral("Unknown request type: testAanvraagRequest"));
+    FForm->Logic().Verwerken(zs);
+    ASSERT_EQ(gezien.size(), 1u);
+    // A new run is dated now, and is no retry.
+    EXPECT_EQ(gezien[0].Aanvraagdatum, EncodeDateTime(2025, 7, 8, 9, 10, 0, 0));
+    EXPECT_FALSE(gezien[0].IsRetry);
+    EXPECT_FALSE(gezien[0].IsService);
+    EXPECT_EQ(gezien[0].FoBerichtID, 21);
+    EXPECT_FALSE(gezien[0].SoapMsg.isEmpty());
+    RegistreerAanvraagSoort(akZsDms, QStringLiteral("zakLk01"), {});
+    SetClock(nullptr);
+    // The spy kept nothing and committed nothing, so the old row went with nothing: the kind's run owns the
+    // commit.
+}
+
+TEST_P(FailedFORequestsTest, CaseDocumentsOfTheSelectedCase)
+{
+    struct Venster : TZaakDocumentenVenster {
+        QStringList Gevraagd;
+        void ToonZaak(const QString& Sleutel) override { Gevraagd << Sleutel; }
+        void ToonAlle() override { Gevraagd << QStringLiteral("*"); }
+    };
+    auto venster = std::make_shared<Venster>();
+    FForm->Logic().SetZaakDocumentenVenster(venster);
+    Db().ExecuteSQLStatement(
+        QStringLiteral("INSERT INTO ZSDMSZAAKHASDOC (EXTERNEZAAKSLEUTEL, EXTERNEDOCSLEUTEL) "
+                       "VALUES ('zk-met', 'D1')"));
+    Parkeer(QStringLiteral("ZK-MET"), {}, -1, {});
+    Parkeer(QStringLiteral("ZK-ZONDER"), {}, -1, {});
+    Toon();
+    Kies(QStringLiteral("ZK-MET"));
+    FForm->cmdToonDocumentenClick();
+    Kies(QStringLiteral("ZK-ZONDER"));
+    FForm->cmdToonDocumentenClick();
+    EXPECT_EQ(FAsk->Messages().last(), QStringLiteral("Geen documenten gevonden."));
+    Lijst().clearSelection();
+    FForm->cmdToonDocumentenClick();
+    EXPECT_EQ(venster->Gevraagd, QStringList({QStringLiteral("ZK-MET"), QStringLiteral("*")}));
 }
