@@ -505,8 +505,6 @@ TEST_P(FailedFORequestsTest, ZsDmsMessagesGoToTheirOwnKind)
     EXPECT_FALSE(gezien[0].SoapMsg.isEmpty());
     RegistreerAanvraagSoort(akZsDms, QStringLiteral("zakLk01"), {});
     SetClock(nullptr);
-    // The spy kept nothing and committed nothing, so the old row went with nothing: the kind's run owns the
-    // commit.
 }
 
 TEST_P(FailedFORequestsTest, CaseDocumentsOfTheSelectedCase)
