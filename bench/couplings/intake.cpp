@@ -54,9 +54,13 @@ void Measure(TDbBackend Backend)
 
     int verwerkt = 0;
     int geparkeerd = 0;
+    double schoonMs = 0;
+    double parkeerMs = 0;
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer een;
+        een.start();
         const QString bericht =
             TestBericht(QStringLiteral("B-%1").arg(i),
                         i % 2 ? QStringLiteral("<bsn>123456782</bsn><kansspel>1</kansspel>")
@@ -68,10 +72,13 @@ void Measure(TDbBackend Backend)
             ++verwerkt;
         else if (aanvraag.Geparkeerd())
             ++geparkeerd;
+        (i % 2 ? schoonMs : parkeerMs) += double(een.nsecsElapsed()) / 1e6;
     }
     const double runMs = double(t.nsecsElapsed()) / 1e6;
-    std::printf("%-10s  %d runs (%d clean, %d parked): %.0f ms, %.1f runs/s (goal 50)\n", naam, Runs,
-                verwerkt, geparkeerd, runMs, Runs * 1000.0 / runMs);
+    std::printf("%-10s  %d runs (%d clean, %d parked): %.0f ms, %.1f runs/s (goal 50); a clean run %.1f ms, "
+                "a parked one %.1f ms\n",
+                naam, Runs, verwerkt, geparkeerd, runMs, Runs * 1000.0 / runMs, schoonMs / (Runs / 2),
+                parkeerMs / (Runs / 2));
 
     // 2,000 parked requests with three reasons each.
     db.ExecuteSQLStatement(QStringLiteral("DELETE FROM FOFOUTREDEN"));
