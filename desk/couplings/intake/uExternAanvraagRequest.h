@@ -79,6 +79,7 @@ public:
     void InsertKansspelautomaten();
     [[noreturn]] void RaiseSubjectLockedException(const QString& AndereGebruiker);
     // Locks FSubjectID for the run (inside its transaction); another holder raises the lock text.
+    // Kinds lock through this, not TmodData::LockSubject: the end releases only what the run locked.
     void VergrendelSubject();
     // Registers every attachment at the subject of the run's case, in list order.
     void VerwerkBijlages();

@@ -385,3 +385,41 @@ TEST_P(ExternAanvraagTest, RegisterSubscriptionsAreSentOnlyAfterACleanRun)
         Run(TestBericht(QStringLiteral("K-G2"), QStringLiteral("<bsn>123456782</bsn><fout>x</fout>"))));
     EXPECT_EQ(FRegister->Verzonden, 1);
 }
+
+TEST_P(ExternAanvraagTest, OpeningStepReadsTheCaseKeyOfEitherKind)
+{
+    class TOpening : public TExternAanvraagRequest {
+    public:
+        using TExternAanvraagRequest::FExterneZaaksleutel;
+        using TExternAanvraagRequest::FIsRetry;
+        using TExternAanvraagRequest::TExternAanvraagRequest;
+        QStringList Opgeslagen;
+
+    protected:
+        void RegistreerSoapMsg(const QString& SoapMsg) override { Opgeslagen << SoapMsg; }
+    };
+    struct Geval {
+        const char* Bericht;
+        bool ZsDms;
+        const char* Sleutel;
+    } gevallen[] = {
+        {"<a><identificatie>niet</identificatie><z:object "
+         "xmlns:z=\"urn:z\"><z:x><z:identificatie>diep</z:identificatie>"
+         "</z:x><z:identificatie>ZK-1</z:identificatie></z:object></a>",
+         true, "ZK-1"},
+        {"<a><identificatie>niet</identificatie></a>", true, ""},
+        {"<a><f:zaakid xmlns:f=\"urn:f\"> FO-9 </f:zaakid><zaakid>later</zaakid></a>", false, "FO-9"},
+        {"<a/>", false, ""},
+    };
+    for (const Geval& g : gevallen) {
+        TOpening o(Data());
+        TXmlDocPtr doc = ParseYolXml(QString::fromUtf8(g.Bericht));
+        o.VerwerkAanvraagAlgemeen(doc.get(), QStringLiteral("bericht"), EncodeDate(2024, 1, 2), g.ZsDms);
+        EXPECT_EQ(o.FExterneZaaksleutel, QString::fromUtf8(g.Sleutel)) << g.Bericht;
+        EXPECT_EQ(o.Opgeslagen, QStringList{QStringLiteral("bericht")});
+        TOpening retry(Data());
+        retry.FIsRetry = true;
+        retry.VerwerkAanvraagAlgemeen(doc.get(), QString(), EncodeDate(2024, 1, 2), g.ZsDms);
+        EXPECT_TRUE(retry.Opgeslagen.isEmpty());
+    }
+}
