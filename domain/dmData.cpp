@@ -216,7 +216,8 @@ bool TmodData::LockSubject(int SubjectNR, QString& AndereGebruiker)
     if (!result)
         for (int proces : genomen)
             UnLockProces(proces);
-    Db().CommitRetaining();
+    if (FLockCommit)
+        Db().CommitRetaining();
     AddLog(ltStandard, Format(QStringLiteral("TmodData.LockSubject(SubjectNR: %d; AndereGebruiker: %s): %s"),
                               SubjectNR, AndereGebruiker, BoolText(result)));
     return result;
@@ -241,7 +242,8 @@ bool TmodData::UnLockSubject(int SubjectNR, bool LogToHistory)
         GetProcesses(SubjectNR, processen);
         for (int id : processen)
             UnLockProces(id);
-        Db().CommitRetaining();
+        if (FLockCommit)
+            Db().CommitRetaining();
     }
     AddLog(ltDebug, QStringLiteral("UnLock subject done"));
     return result;

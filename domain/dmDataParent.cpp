@@ -184,7 +184,7 @@ bool TmodDataParent::LockProces(int ProcesNR, QString& AndereGebruiker)
     // One conditional update: of two workstations that try at once only one changes the row.
     // Without changes of the caller pending it runs in a fresh transaction and commits, so
     // others see the lock; inside a caller's change it is committed with that change.
-    const bool ownTransaction = !Db().HasPendingChanges();
+    const bool ownTransaction = FLockCommit && !Db().HasPendingChanges();
     Db().Refresh();
     const TDateTime now = Now();
     const TDatabaseType dt = Db().DatabaseType();

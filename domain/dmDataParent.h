@@ -54,6 +54,10 @@ public:
     bool ProcessIsLocked(int ProcesNR, QString& AndereGebruiker, TDateTime& LockedTime);
     bool LockProces(int ProcesNR, QString& AndereGebruiker);
     void UnLockProces(int ProcesNR);
+    // Off: the locks of processes and subjects are taken and released inside the caller's
+    // transaction without any commit of their own (a request run that must stand or fall whole).
+    bool LockCommit() const { return FLockCommit; }
+    void SetLockCommit(bool Value) { FLockCommit = Value; }
     void GetLockInfo(int SubjectID, int& ProcesNr, QString& AndereGebruiker, TDateTime& LockedTime);
     int GebruikerHasCode(const QString& OnderdeelID);
     void MagDatProces(int ProcesID, bool& MagProcesDoen, bool& MagProcesZien);
@@ -334,6 +338,7 @@ public:
     static void SetDocumentOpener(TDocumentOpener Opener);
 
 protected:
+    bool FLockCommit = true;
     void AddLog(TLogType ALogType, const QString& AMessage) const;
     QString CacheLookup(TStringList*& Cache, const QString& Sql, const char* IdField, const char* NameField,
                         int ID);

@@ -1,5 +1,6 @@
 // Jovik_ora: the main desktop program.
 #include "desk/couplings/mail/uYolMail.h"
+#include "desk/couplings/screens/uFailedFORequests.h"
 #include "desk/documents/screens/uStapTekstProduktie.h"
 #include "desk/main/fmMain.h"
 #include "desk/main/uStapDocumenten.h"
@@ -7,6 +8,7 @@
 #include "desk/subjects/uBedrijf.h"
 
 #include <QApplication>
+#include <QPointer>
 
 int main(int argc, char* argv[])
 {
@@ -18,7 +20,18 @@ int main(int argc, char* argv[])
     InstallYolMailVenster(false);
     options.Services.SubjectVensters = std::make_shared<TBedrijfVensters>();
     std::unique_ptr<TfrmMain> window = StartJovikOra(std::move(options));
-    if (window)
+    if (window) {
         InstallAanvraagFormulier(*window);
+        // The parked requests' screen, made on first use and kept; the action recounts afterwards.
+        QPointer<TfrmFailedFORequests> fo;
+        TfrmMain* main = window.get();
+        window->SetActieFormulier(QStringLiteral("acFailedFoRequests"), [main, fo](TActieContext&) mutable {
+            if (!fo)
+                fo = new TfrmFailedFORequests(main->modInstance(), main->modDataParent(), main->modData(),
+                                              main);
+            fo->exec();
+            return true;
+        });
+    }
     return app.exec();
 }
