@@ -419,8 +419,10 @@ void TDocXGenerator::ExpandNodesLoop(TPart& Part, TLoopStack& Loop, const QList<
     QorAssert(Loop.FStartIndex < startText.size() && startText[Loop.FStartIndex] == u'<',
               QStringLiteral("Your startindex is wrong"));
 
-    // The end run first: its copy keeps the text before the end tag.
-    const int startInEndRun = RunOf(start) == RunOf(end) ? IndexOf(TextsIn(RunOf(start)), start) : -1;
+    // The end run first: its copy keeps the text before the end tag. The start may lie in that
+    // run or, in a damaged part, in a run nested inside it; either way the split frees it and
+    // its copy takes its place.
+    const int startInEndRun = Contains(RunOf(end), start) ? IndexOf(TextsIn(RunOf(end)), start) : -1;
     xmlNodePtr endCopyRun = SplitRunAt(end, EndPos);
     const std::vector<xmlNodePtr> endCopyTexts = TextsIn(endCopyRun);
     xmlNodePtr endContent = endCopyTexts.back();

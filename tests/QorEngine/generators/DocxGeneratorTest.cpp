@@ -297,6 +297,23 @@ TEST(DocxGenerator, LoopsInOneTextAndOverRuns)
     EXPECT_EQ(xml.count("<w:p>"), 4);
 }
 
+TEST(DocxGenerator, ALoopStartingInARunNestedInTheEndTagsRun)
+{
+    // A damaged part: the loop's start stands in a run nested inside the run of its end tag.
+    // Splitting the end run replaced the start's text node, which was then read after its free.
+    TDocxCase t;
+    t.InPath("sub", 2);
+    t.Template(QStringLiteral(
+        "<w:p><w:r><w:t>a</w:t><w:p><w:r><w:t>[&lt;loop graph=sub&gt;</w:t></w:r></w:p>"
+        "<w:t>&lt;var name=sub.n.v&gt;&lt;/var&gt;</w:t><w:t>;&lt;/loop&gt;]</w:t></w:r></w:p>"));
+    t.G.Convert();
+    TXMLParseError error;
+    EXPECT_TRUE(ParseXMLSafely(t.Result(), error)) << error.Reason.toStdString();
+    // What a nested paragraph repeats is the damage's; the tags are resolved.
+    EXPECT_FALSE(t.Paragraphs().join(u'|').contains(QStringLiteral("loop")));
+    EXPECT_TRUE(t.Paragraphs().join(u'|').contains(QStringLiteral("v1;")));
+}
+
 TEST(DocxGenerator, LoopsOverParagraphsRepeatParagraphsAndTables)
 {
     TDocxCase t;
