@@ -37,6 +37,12 @@ bool IsTagStopChar(QChar C)
     return IsStopChar(C) || C == u'~';
 }
 
+// The characters a backslash escapes into literal text.
+bool IsEscapedSymbol(QChar C)
+{
+    return C == u'{' || C == u'}' || C == u'\\';
+}
+
 // Ends a control word (other backslashes do not).
 bool IsControlStopChar(QChar C)
 {
@@ -322,9 +328,14 @@ void TRTFGenerator::ParseGroup(const QString& AText, qsizetype& Index, TSourceTr
                     ++end;
                 if (end < ALength)
                     ++end; // the replacement character
+            } else if (end < ALength && IsEscapedSymbol(AText[end])) {
+                ++end;
             } else {
+                // "\{", "\}" and "\\" are literal characters, never a group's start or end
+                // (read as a group, a lone literal brace got a closing "}" of its own).
                 while (end < ALength && !IsControlStopChar(AText[end]))
-                    ++end;
+                    end +=
+                        AText[end] == u'\\' && end + 1 < ALength && IsEscapedSymbol(AText[end + 1]) ? 2 : 1;
             }
             if (end < ALength && (AText[end] == u' ' || AText[end] == u'\n'))
                 ++end;

@@ -108,6 +108,15 @@ TEST(RtfGenerator, TemplateWithoutTagsComesOutUnchangedButForOptionalHyphens)
               "{\\rtf1\\ansi " + body + "}\r\ntrailing");
 }
 
+TEST(RtfGenerator, LoneLiteralBracesAreTextNotGroups)
+{
+    // "\{" alone was read as a group that never closed, and the output got a "}" of its own.
+    TRtfCase t;
+    for (const QString& body : {QStringLiteral("a \\{ b"), QStringLiteral("{\\b x \\} y} z"),
+                                QStringLiteral("\\tP\\{P"), QStringLiteral("c:\\\\{\\i dir}")})
+        EXPECT_EQ(t.Fill(Rtf(body)), Rtf(body)) << body.toStdString();
+}
+
 TEST(RtfGenerator, SplitTagsAreJoinedAndReplacedOnce)
 {
     TRtfCase t;
