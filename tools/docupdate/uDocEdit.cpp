@@ -224,20 +224,25 @@ public:
                 }
                 if (word == "u" && hasParam) {
                     // The fallback characters that follow belong to it.
-                    const qsizetype wordEnd = j;
+                    // A fallback that is a control word without its blank leaves the token open,
+                    // as the \u word itself does without fallback.
                     int skip = uc;
                     while (skip > 0 && j < n) {
                         const char f = D.at(j);
                         if (f == '{' || f == '}')
                             break;
+                        open = false;
                         if (f == '\\' && j + 1 < n && D.at(j + 1) == '\'')
                             j += 4;
                         else if (f == '\\' && j + 1 < n && IsLetter(D.at(j + 1))) {
                             ++j;
                             while (j < n && (IsLetter(D.at(j)) || IsDigit(D.at(j)) || D.at(j) == '-'))
                                 ++j;
-                            if (j < n && D.at(j) == ' ')
+                            open = true;
+                            if (j < n && D.at(j) == ' ') {
                                 ++j;
+                                open = false;
+                            }
                         } else if (f == '\\')
                             j += 2;
                         else if (f == '\r' || f == '\n') {
@@ -250,7 +255,7 @@ public:
                     j = std::min(j, n);
                     TRtfToken t{i, j, TRtfKind::Text};
                     t.Ch = char16_t(param < 0 ? param + 65536 : param);
-                    t.Open = open && j == wordEnd;
+                    t.Open = open;
                     push(t);
                     i = j;
                     continue;

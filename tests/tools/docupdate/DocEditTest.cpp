@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                 1},
         RtfCase{"ReplacementAfterOpenWord", "{\\rtf1 \\b\\'e9t}", "é", "x", true, "{\\rtf1 \\b xt}", 1},
         RtfCase{"RemovalLeavesWordDelimited", "{\\rtf1 \\b\\'e9t}", "é", "", true, "{\\rtf1 \\b t}", 1},
+        // The fallback of \u9 is the control word \c: a letter written after it is delimited.
+        RtfCase{"AfterUnicodeFallbackWord", "{\\rtf1 1 \\u9\\c%e}", "%", "f", true, "{\\rtf1 1 \\u9\\c fe}",
+                1},
         RtfCase{"NoMatchUnchanged", "{\\rtf1 {\\b he}er}", "Heer", "x", true, "{\\rtf1 {\\b he}er}", 0}),
     [](const ::testing::TestParamInfo<RtfCase>& info) { return std::string(info.param.Name); });
 
