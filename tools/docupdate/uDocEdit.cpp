@@ -44,6 +44,9 @@ std::vector<qsizetype> FindMatches(const QString& AText, const QString& AFind, b
 
 enum class TRtfKind { Text, Word, Open, Close, Other };
 
+// The most fallback characters a \uc may ask for.
+constexpr int MaxFallbacks = 16;
+
 struct TRtfToken {
     qsizetype Start = 0, End = 0;
     TRtfKind Kind = TRtfKind::Other;
@@ -260,8 +263,17 @@ public:
                     i = j;
                     continue;
                 }
-                if (word == "uc" && hasParam)
+                if (word == "uc" && hasParam) {
+                    // Every replaced character is written with as many fallbacks: a count no
+                    // word processor writes would make the letter grow without bound.
+                    if (param > MaxFallbacks)
+                        throw EDocReadError(
+                            QStringLiteral("\\uc%1 op positie %2: meer dan %3 vervangende tekens")
+                                .arg(param)
+                                .arg(i)
+                                .arg(MaxFallbacks));
                     uc = std::max(param, 0);
+                }
                 if (first && IsHiddenDestination(word))
                     hidden = true;
                 const char16_t ch = WordCharacter(word);

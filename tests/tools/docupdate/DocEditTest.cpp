@@ -67,6 +67,12 @@ TEST(RtfReplaceErrors, UnbalancedGroupsAreRefused)
                  EDocReadError);
     EXPECT_THROW(ReplaceInRtf("{\\rtf1 t}}", QStringLiteral("t"), QStringLiteral("x"), true, count),
                  EDocReadError);
+    // Each replaced character would carry 577 million fallbacks.
+    EXPECT_THROW(
+        ReplaceInRtf("{\\rtf1\\uc577777777 t}", QStringLiteral("t"), QStringLiteral("\u00e9"), true, count),
+        EDocReadError);
+    EXPECT_EQ(ReplaceInRtf("{\\rtf1\\uc2 t}", QStringLiteral("t"), QStringLiteral("\u00e9"), true, count),
+              QByteArray("{\\rtf1\\uc2 \\u233??}"));
 }
 
 QByteArray Document(const QString& body)
