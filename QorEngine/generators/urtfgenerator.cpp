@@ -340,7 +340,10 @@ void TRTFGenerator::ParseGroup(const QString& AText, qsizetype& Index, TSourceTr
             if (end < ALength && (AText[end] == u' ' || AText[end] == u'\n'))
                 ++end;
             else if (end < ALength && AText[end] == u'\'' && AText[end - 1] == u'\\')
-                end = qMin(end + 2, ALength);
+                // A brace is never a hex digit: it stays a group's start or end.
+                end = end + 1 < ALength && (AText[end + 1] == u'{' || AText[end + 1] == u'}')
+                          ? end + 1
+                          : qMin(end + 2, ALength);
             AddRtfToken(SourceNode, AText.mid(i, end - i));
             Index = end;
         } else if (c == u'<') {

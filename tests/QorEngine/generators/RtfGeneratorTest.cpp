@@ -110,10 +110,13 @@ TEST(RtfGenerator, TemplateWithoutTagsComesOutUnchangedButForOptionalHyphens)
 
 TEST(RtfGenerator, LoneLiteralBracesAreTextNotGroups)
 {
-    // "\{" alone was read as a group that never closed, and the output got a "}" of its own.
+    // "\{" alone was read as a group that never closed, and the output got a "}" of its own;
+    // so was a group whose end a cut-short hex escape took.
     TRtfCase t;
     for (const QString& body : {QStringLiteral("a \\{ b"), QStringLiteral("{\\b x \\} y} z"),
-                                QStringLiteral("\\tP\\{P"), QStringLiteral("c:\\\\{\\i dir}")})
+                                QStringLiteral("\\tP\\{P"), QStringLiteral("c:\\\\{\\i dir}"),
+                                // a hex escape cut short keeps the group's end
+                                QStringLiteral("{\\'}")})
         EXPECT_EQ(t.Fill(Rtf(body)), Rtf(body)) << body.toStdString();
 }
 
