@@ -328,8 +328,9 @@ void TRTFGenerator::ParseGroup(const QString& AText, qsizetype& Index, TSourceTr
                     ++end;
                 if (end < ALength)
                     ++end; // the replacement character
-            } else if (end < ALength && IsEscapedSymbol(AText[end])) {
-                ++end;
+            } else if (end < ALength &&
+                       (IsEscapedSymbol(AText[end]) || AText[end] == u'\n' || AText[end] == u'\r')) {
+                ++end; // a control symbol; a backslash before a line break is a paragraph's end
             } else {
                 // "\{", "\}" and "\\" are literal characters, never a group's start or end
                 // (read as a group, a lone literal brace got a closing "}" of its own).

@@ -118,6 +118,9 @@ TEST(RtfGenerator, LoneLiteralBracesAreTextNotGroups)
                                 // a hex escape cut short keeps the group's end
                                 QStringLiteral("{\\'}")})
         EXPECT_EQ(t.Fill(Rtf(body)), Rtf(body)) << body.toStdString();
+    // A backslash before a line break is one symbol (a paragraph's end, written as CR LF):
+    // kept from inside a split tag, it keeps its line break and never takes the group's end.
+    EXPECT_EQ(t.Fill(Rtf("{<\\\n>}")), Rtf("{\\\r\n}"));
 }
 
 TEST(RtfGenerator, SplitTagsAreJoinedAndReplacedOnce)
