@@ -15,6 +15,17 @@ void TSquitXOLijstKoppelingen::UpdateSquitSubjectFromYOL(int SubjectID)
     dmSquitXOClientKoppeling().UpdateSquitSubjectFromYOL(SubjectID);
 }
 
+void TSquitXOStappenKoppelingen::SquitSluitZaak(int ProcesID, int ZaakID)
+{
+    (void)ZaakID;
+    dmSquitXOClientKoppeling().SluitZaak(ProcesID);
+}
+
+bool TSquitXOStappenKoppelingen::SquitPutZaak(int ProcesID, QString& Sleutel)
+{
+    return dmSquitXOClientKoppeling().PutZaak(ProcesID, Sleutel);
+}
+
 void TSquitXOStappenKoppelingen::SquitPutLocatieDossier(int SubjectID)
 {
     dmSquitXOClientKoppeling().PutLocatieDossier(SubjectID);

@@ -42,10 +42,13 @@ private:
     std::shared_ptr<TLijstKoppelingen> FVorige;
 };
 
-// The step's end sends the location dossier; closing and passing on a case are not coupled yet.
+// The step's end closes the case and sends the location dossier; the engine's "sxo:" passes
+// the case on (the frame stores the key).
 class TSquitXOStappenKoppelingen : public TStappenKoppelingen {
 public:
+    void SquitSluitZaak(int ProcesID, int ZaakID) override;
     void SquitPutLocatieDossier(int SubjectID) override;
+    bool SquitPutZaak(int ProcesID, QString& Sleutel) override;
 };
 
 // Before the main window is made: its services get the Squit XO ones.
