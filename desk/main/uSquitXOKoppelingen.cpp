@@ -2,6 +2,7 @@
 
 #include "desk/couplings/clients/dmSquitXOClientKoppeling.h"
 #include "desk/couplings/screens/uSquitXOVensters.h"
+#include "desk/main/fmMain.h"
 #include "desk/main/uManageProces.h"
 
 void TSquitXOKoppelingen::SetSquitDraaitInWebserver(bool Value)
@@ -42,6 +43,11 @@ void InstallSquitXO(TmodData& Data, QWidget* MainWindow)
     InstallSquitXOKoppeling(Data);
     InstallSquitXOVensters(MainWindow);
     SetStappenKoppelingen(std::make_shared<TSquitXOStappenKoppelingen>());
+    if (auto* main = qobject_cast<TfrmMain*>(MainWindow))
+        main->SetActieFormulier(QStringLiteral("acSynchronizeSquitXO"), [](TActieContext&) {
+            dmSquitXOClientKoppeling().SynchroniseerSquit();
+            return true;
+        });
     SetSquitReferentieTabel([](const QString& Tabel) {
         QString antwoord;
         dmSquitXOClientKoppeling().GetReferentieTabel(1, Tabel, antwoord);

@@ -53,6 +53,7 @@ public:
 
 // Before the main window is made: its services get the Squit XO ones.
 void WrapSquitXOServices(TMainServices& Services);
-// Once the main window and its data module exist: the modules, the windows, the step's end and
-// the reference tables of process management (area 1's settings).
+// Once the main window and its data module exist: the modules, the windows, the step's end,
+// the main window's synchronisation and the reference tables of process management (area 1's
+// settings).
 void InstallSquitXO(TmodData& Data, QWidget* MainWindow);

@@ -70,8 +70,13 @@ void TfrmSquitXOManualMode::showEvent(QShowEvent* Event)
 void TfrmSquitXOManualMode::FormShow()
 {
     ui->cmdVerwerkLocDBestand->setEnabled(FSubjectID > 0);
-    const QString naam =
-        FSubjectID > 0 ? dmSquitXOClientKoppeling().Client().Data().GetSubjectNaam(FSubjectID) : QString();
+    QString naam;
+    try {
+        if (FSubjectID > 0)
+            naam = dmSquitXOClientKoppeling().Client().Data().GetSubjectNaam(FSubjectID);
+    } catch (...) {
+        ApplicationHandleException();
+    }
     ui->lblSubjectName->setText(Format(QStringLiteral("Bedrijf: '%s'"), naam));
 }
 
