@@ -1,6 +1,7 @@
 // The Squit XO case windows under offscreen on both backends: a period run end to end with the
 // real period and selection dialogs answered as a user would, and the manual mode fed with
 // saved dossier and case files.
+#include "common/Exception.h"
 #include "common/controls/QorDatePickerEdit.h"
 #include "desk/couplings/screens/fmBijwerkenSquitXO.h"
 #include "desk/couplings/screens/fmSquitXOManualMode.h"
@@ -8,6 +9,7 @@
 #include "tests/desk/couplings/SquitXOTestBase.h"
 #include "tests/support/ScreenSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -229,6 +231,10 @@ TEST_P(SquitXOZakenVenstersTest, ManualModeDossierAndCaseFiles)
               QStringList({QStringLiteral("SquitXO retourneert geen zaak bij SxoSleutel -1."),
                            QStringLiteral("Zaak ophalen faalt.")}));
     EXPECT_TRUE(form.isVisible());
+
+    // A file that cannot be read: the error, and the hourglass gone again.
+    EXPECT_THROW(LeesSquitXOBestand(FDir.filePath(QStringLiteral("weg.xml"))), EFileError);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // A file that does not parse is refused before Squit XO is asked; a cancelled dialog does nothing.
     FAsk->ClearMessages();
