@@ -2,6 +2,7 @@
 
 #include "desk/couplings/clients/dmSquitXOClientKoppeling.h"
 #include "desk/couplings/screens/uSquitXOVensters.h"
+#include "desk/main/fmMain.h"
 #include "desk/main/uManageProces.h"
 
 void TSquitXOKoppelingen::SetSquitDraaitInWebserver(bool Value)
@@ -13,6 +14,17 @@ void TSquitXOKoppelingen::SetSquitDraaitInWebserver(bool Value)
 void TSquitXOLijstKoppelingen::UpdateSquitSubjectFromYOL(int SubjectID)
 {
     dmSquitXOClientKoppeling().UpdateSquitSubjectFromYOL(SubjectID);
+}
+
+void TSquitXOStappenKoppelingen::SquitSluitZaak(int ProcesID, int ZaakID)
+{
+    (void)ZaakID;
+    dmSquitXOClientKoppeling().SluitZaak(ProcesID);
+}
+
+bool TSquitXOStappenKoppelingen::SquitPutZaak(int ProcesID, QString& Sleutel)
+{
+    return dmSquitXOClientKoppeling().PutZaak(ProcesID, Sleutel);
 }
 
 void TSquitXOStappenKoppelingen::SquitPutLocatieDossier(int SubjectID)
@@ -31,6 +43,11 @@ void InstallSquitXO(TmodData& Data, QWidget* MainWindow)
     InstallSquitXOKoppeling(Data);
     InstallSquitXOVensters(MainWindow);
     SetStappenKoppelingen(std::make_shared<TSquitXOStappenKoppelingen>());
+    if (auto* main = qobject_cast<TfrmMain*>(MainWindow))
+        main->SetActieFormulier(QStringLiteral("acSynchronizeSquitXO"), [](TActieContext&) {
+            dmSquitXOClientKoppeling().SynchroniseerSquit();
+            return true;
+        });
     SetSquitReferentieTabel([](const QString& Tabel) {
         QString antwoord;
         dmSquitXOClientKoppeling().GetReferentieTabel(1, Tabel, antwoord);

@@ -42,14 +42,18 @@ private:
     std::shared_ptr<TLijstKoppelingen> FVorige;
 };
 
-// The step's end sends the location dossier; closing and passing on a case are not coupled yet.
+// The step's end closes the case and sends the location dossier; the engine's "sxo:" passes
+// the case on (the frame stores the key).
 class TSquitXOStappenKoppelingen : public TStappenKoppelingen {
 public:
+    void SquitSluitZaak(int ProcesID, int ZaakID) override;
     void SquitPutLocatieDossier(int SubjectID) override;
+    bool SquitPutZaak(int ProcesID, QString& Sleutel) override;
 };
 
 // Before the main window is made: its services get the Squit XO ones.
 void WrapSquitXOServices(TMainServices& Services);
-// Once the main window and its data module exist: the modules, the windows, the step's end and
-// the reference tables of process management (area 1's settings).
+// Once the main window and its data module exist: the modules, the windows, the step's end,
+// the main window's synchronisation and the reference tables of process management (area 1's
+// settings).
 void InstallSquitXO(TmodData& Data, QWidget* MainWindow);

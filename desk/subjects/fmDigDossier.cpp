@@ -7,12 +7,14 @@
 #include "common/dmYOLIniFile.h"
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
+#include "desk/couplings/screens/fmSquitXOManualMode.h"
 #include "desk/main/fmZaakOverzicht.h"
 #include "desk/subjects/uSubjectRegels.h"
 #include "domain/dmData.h"
 #include "domain/dmHistory.h"
 #include "ui_fmDigDossier.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -36,6 +38,11 @@ QString Tekst(const QVariant& V)
 }
 
 } // namespace
+
+void TDossierOnderdelen::ToonSxoBericht(int SubjectID)
+{
+    ToonSquitXOManualMode(SubjectID, QApplication::activeWindow());
+}
 
 TDossierGebruiker LeesGebruikerSoort(TOraBaseDatabase& Db, int GebruikerID)
 {
@@ -86,8 +93,11 @@ TsfmBedrijfOverzicht::TsfmBedrijfOverzicht(TmodData& Data, TDossierGebruiker Geb
         if (OnChangeRequest)
             OnChangeRequest();
     });
-    connect(ui->cmdSxoBericht, &QPushButton::clicked, this,
-            [this] { FOnderdelen->ToonSxoBericht(FSubjectID); });
+    connect(ui->cmdSxoBericht, &QPushButton::clicked, this, [this] {
+        // It changes the company: not for view-only users.
+        if (!FGebruiker.IsInkijk)
+            FOnderdelen->ToonSxoBericht(FSubjectID);
+    });
 }
 
 TsfmBedrijfOverzicht::~TsfmBedrijfOverzicht() = default;
@@ -506,7 +516,7 @@ void TsfmBedrijfOverzicht::CheckDebugMode()
     const bool sxo = debug && FData.Ini().InstellingByName(QStringLiteral("squit_koppeling_aan"),
                                                            FHuidigGebied) == QLatin1String("ja");
     ui->cmdSxoBericht->setVisible(sxo);
-    ui->cmdSxoBericht->setEnabled(sxo);
+    ui->cmdSxoBericht->setEnabled(sxo && !FGebruiker.IsInkijk);
 }
 
 void TsfmBedrijfOverzicht::Finalize()

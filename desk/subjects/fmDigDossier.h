@@ -21,8 +21,8 @@ class TsfmBedrijfOverzicht;
 }
 
 // The frames other screens embed in the dossier (documents, permit lists, exemptions,
-// enforcement, extra information, the case overview, the Squit XO dialog); empty until
-// those screens plug in.
+// enforcement, extra information, the case overview); empty until those screens plug in.
+// The Squit XO dialog is the coupling's manual mode.
 class TDossierOnderdelen {
 public:
     virtual ~TDossierOnderdelen() = default;
@@ -37,7 +37,8 @@ public:
         (void)Ges_BedrijfID, (void)FromHistory;
     }
     virtual void Finalize() {}
-    virtual void ToonSxoBericht(int SubjectID) { (void)SubjectID; }
+    // "SXO bericht": the Squit XO manual mode for the subject.
+    virtual void ToonSxoBericht(int SubjectID);
 };
 
 // The logged-in user as the dossier needs it.

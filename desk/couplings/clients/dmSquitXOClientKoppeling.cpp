@@ -8,6 +8,7 @@
 #include "common/qorxmllib.h"
 #include "common/uLog.h"
 #include "common/uYolUtil.h"
+#include "desk/couplings/clients/uSxoXml.h"
 #include "desk/couplings/clients/uYolXmlLib.h"
 #include "domain/dmData.h"
 #include "domain/dmDataParent.h"
@@ -25,61 +26,17 @@ void Debug(const QString& Line)
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// "a/b" as a path of child elements from the node, by local name (prefixes ignored).
-QString KindPad(const QString& Pad)
-{
-    QString q = QStringLiteral(".");
-    for (const QString& stap : Pad.split(u'/'))
-        q += QStringLiteral("/*[local-name()='") + stap + QStringLiteral("']");
-    return q;
-}
+using namespace sxoxml;
 
-xmlNodePtr Kind(xmlNodePtr Node, const QString& Pad)
-{
-    return SelectFirstNodeFrom(Node, KindPad(Pad));
-}
-
-// The first descendant of that local name.
-xmlNodePtr Afstammeling(xmlNodePtr Node, const QString& Naam)
-{
-    return SelectFirstNodeFrom(Node, QStringLiteral(".//*[local-name()='") + Naam + QStringLiteral("']"));
-}
-
-QString KindTekst(xmlNodePtr Node, const QString& Pad)
-{
-    return YolNodeText(Kind(Node, Pad));
-}
-
-int TekstAlsGetal(const QString& Text, int Default)
-{
-    int value = Default;
-    if (!TryStrToInt(Text.trimmed(), value))
-        return Default;
-    return value;
-}
-
-// The dossier of an answer: its first locatieDossier element. A document with a DTD is
-// refused with the text that does not parse (no entity is ever expanded).
+// The dossier of an answer: its first locatieDossier element.
 TXmlDocPtr ParseDossier(const QString& Text)
 {
-    TXmlDocPtr doc = ParseYolXml(Text);
-    if (doc && doc->intSubset)
-        doc.reset();
-    return doc;
+    return ParseSxo(Text);
 }
 
 xmlNodePtr DossierElement(xmlDocPtr Doc)
 {
     return SelectFirstNode(Doc, QStringLiteral("//*[local-name()='locatieDossier']"));
-}
-
-QList<xmlNodePtr> KindElementen(xmlNodePtr Node)
-{
-    QList<xmlNodePtr> result;
-    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            result << c;
-    return result;
 }
 
 // Halves to even on whole numbers of hundredths.
@@ -648,7 +605,7 @@ void TmodSquitXOClientKoppeling::UpdateSubjectBedrijf(int SubjectID, const QStri
                 UpdateTerrassen(bedrijf, ter);
         }
     });
-    FData.Db().CommitRetaining();
+    Commit();
 }
 
 QString TmodSquitXOClientKoppeling::MakeLocatieDossierXML(int SubjectID)
@@ -868,7 +825,7 @@ int TmodSquitXOClientKoppeling::CreateBedrijfFromLocatieDossier(const QString& L
           nietMin1(FData.GetOndernemingsType(KindTekst(type, QStringLiteral("ondernemingstype"))))},
          {QStringLiteral("r"),
           nietMin1(FData.GetRechtsvorm(KindTekst(type, QStringLiteral("rechtsvorm"))))}});
-    db.CommitRetaining();
+    Commit();
     UpdateSubjectBedrijf(subject, LocDXML, true);
     return subject;
 }

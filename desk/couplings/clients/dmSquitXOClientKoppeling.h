@@ -5,6 +5,7 @@
 // through the call module.
 #pragma once
 
+#include "common/SysUtils.h"
 #include "common/UserInteraction.h"
 #include "desk/couplings/clients/dmSquitXOCustomClientKoppeling.h"
 #include "desk/couplings/clients/uSxoDocument.h"
@@ -20,6 +21,7 @@
 class TmodData;
 class TOraBaseDatabase;
 struct _xmlNode;
+struct _xmlDoc;
 
 // The rows a selection dialog shows: column names and the values of each row.
 struct TSxoRijen {
@@ -37,6 +39,18 @@ public:
     {
         (void)Rijen;
         Keuze = -1;
+        return mrCancel;
+    }
+};
+
+// TfrmBijwerkenSquitXO behind an interface: the default (no screen) cancels.
+class TSxoPeriodeVenster {
+public:
+    virtual ~TSxoPeriodeVenster() = default;
+    // The dates come in as proposed and go out as confirmed (0: an empty date); mrOk or mrCancel.
+    virtual TModalResult VraagPeriode(TDateTime& StartDatum, TDateTime& EindDatum)
+    {
+        (void)StartDatum, (void)EindDatum;
         return mrCancel;
     }
 };
@@ -89,7 +103,35 @@ public:
     int CreateBedrijfFromLocatieDossier(const QString& LocDXML);
     int CreateBedrijfFromZaak();
 
+    // --- Cases ---------------------------------------------------------------------------------
+    // Takes one case over with the waiting window; answers its subject.
+    int UpdateSquitSubjectFromSquit(int SXOZaakNummer);
+    // The same without the waiting window, for a sub-case (SXODeelZaakNummer) or a main case
+    // (sub-case -1). A case text given is used, an empty one is fetched and handed back. The
+    // whole case is one unit: it commits once at its end, and a failure leaves nothing of it.
+    int UpdateSquitSubjectFromSquit(int SXODeelZaakNummer, int SXOHoofdzaakNummer, QString& DeelzaakXML,
+                                    QString& HoofdzaakXML);
+    void AddOrUpdateZaak(int SubjectID, int SXOZaakNummer, const QString& HoofdzaakXML,
+                         const QString& DeelzaakXML, bool UpdateOnly, bool BasisIsHoofdzaak);
+    bool GetZaak(const QString& SxoSleutel, QString& Zaak);
+    bool GetZakenLijst(QString& ZakenLijst);
+    // An empty date (0) goes as an empty element.
+    bool GetZakenLijst(TDateTime StartDatum, TDateTime EindDatum, QString& ZakenLijst);
+    // Asks the period and takes its cases over, each committed on its own; the first failing
+    // case ends the run.
+    void SynchroniseerSquit();
+    bool PutZaak(int ProcesNr, QString& SxoSleutel);
+    QString MaakZaak(int ProcesID);
+    bool SluitZaak(int ProcesID);
+
+    // --- Persons of a case -------------------------------------------------------------------
+    void VerwerkPersonen(_xmlDoc* HoofdzaakDoc, int ProcesID, int SubjectID, int ProdukttypeNr);
+    static int GetRolNrFromSxoRol(const QString& SxoRol);
+    int CreatePersoon(const QString& BSN, int SubjectID, int RolNr, int SxoNr, int ProduktTypeNR);
+    QString MakePersoonXML(int PersoonID);
+
     void SetSelectieVenster(std::shared_ptr<TSxoSelectieVenster> Venster);
+    void SetPeriodeVenster(std::shared_ptr<TSxoPeriodeVenster> Venster);
     TmodSquitXOCustomClientKoppeling& Client() const { return FClient; }
 
 private:
@@ -97,10 +139,21 @@ private:
     void UpdateLokaliteiten(int BedrijfID, _xmlNode* Lokaliteiten);
     void UpdateTerrassen(int BedrijfID, _xmlNode* Terrassen);
     TSxoRijen LeesRijen(const QString& Sql, const QList<QPair<QString, QVariant>>& Params);
+    int NeemZaakOver(int SXODeelZaakNummer, int SXOHoofdzaakNummer, QString& DeelzaakXML,
+                     QString& HoofdzaakXML);
+    int addZaak(_xmlDoc* ZaakDoc, int SubjectID, int SXOZaakNummer, TDateTime StartDatum,
+                const QString& Registratienummer, int& ProcesID);
+    int updateZaak(int SXOZaakNummer, TDateTime StartDatum, const QString& Registratienummer, int& ProcesID);
+    void VerwerkNatuurlijkPersoon(_xmlNode* Persoon, int SubjectID, int ProdukttypeNr);
+    void VerwerkRechtspersoon(_xmlNode* Persoon, int SubjectID, int ProdukttypeNr);
+    // Commits, except inside the taking over of a case, which commits once at its end.
+    void Commit();
 
     TmodData& FData;
     TmodSquitXOCustomClientKoppeling& FClient;
     std::shared_ptr<TSxoSelectieVenster> FSelectie = std::make_shared<TSxoSelectieVenster>();
+    std::shared_ptr<TSxoPeriodeVenster> FPeriode = std::make_shared<TSxoPeriodeVenster>();
+    int FInZaak = 0; // inside the unit of one case
 };
 
 // Number forms of the dossier: a text with a decimal point or comma in hundredths (halves to

@@ -1,6 +1,7 @@
 #include "desk/couplings/screens/uSquitXOVensters.h"
 
 #include "desk/couplings/clients/dmSquitXOClientKoppeling.h"
+#include "desk/couplings/screens/fmBijwerkenSquitXO.h"
 #include "desk/couplings/screens/fmSelectFromDataset.h"
 #include "desk/couplings/screens/fmSquitXOWaiting.h"
 
@@ -48,4 +49,5 @@ void InstallSquitXOVensters(QWidget* MainForm)
     client.SetWachtVenster(std::make_shared<TWachtVensterQt>(MainForm));
     client.SetEventPump([] { QCoreApplication::processEvents(); });
     dmSquitXOClientKoppeling().SetSelectieVenster(std::make_shared<TSxoSelectieVensterQt>(MainForm));
+    dmSquitXOClientKoppeling().SetPeriodeVenster(std::make_shared<TSxoPeriodeVensterQt>(MainForm));
 }

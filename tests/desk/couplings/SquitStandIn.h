@@ -1,7 +1,7 @@
 // A stand-in of the broker's ReruRaz operation with Squit XO behind it, on the local test
 // server: it decodes the Base64 settings and message of each call, records them with the
 // call's path, SOAP action and namespace, and answers by the message's root element:
-// dossiers by key, other roots from set answers, faults as the broker writes them.
+// dossiers and cases by key, other roots from set answers, faults as the broker writes them.
 #pragma once
 
 #include "common/qorxmllib.h"
@@ -32,6 +32,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(FMutex);
         FDossiers[Key] = Xml;
+    }
+    // The case document answered to the one-case request for this key.
+    void SetZaak(int Key, const QString& Xml)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FZaken[Key] = Xml;
     }
     // The reply text for requests of this root.
     void SetAnswer(const QString& Root, const QString& Reply)
@@ -102,6 +108,11 @@ private:
                 reply = FDossiers.value(
                     YolNodeText(SelectFirstNode(message.get(), QStringLiteral("//locatieDossierNr"))).toInt(),
                     reply);
+            else if (c.Root == QLatin1String("getZakenLijst") &&
+                     !YolNodeText(SelectFirstNode(message.get(), QStringLiteral("//sxoSleutel"))).isEmpty())
+                reply = FZaken.value(
+                    YolNodeText(SelectFirstNode(message.get(), QStringLiteral("//sxoSleutel"))).toInt(),
+                    reply);
             else if (FAnswers.contains(c.Root))
                 reply = FAnswers[c.Root];
         }
@@ -114,6 +125,7 @@ private:
     mutable std::mutex FMutex;
     QList<Call> FCalls;
     QMap<int, QString> FDossiers;
+    QMap<int, QString> FZaken;
     QMap<QString, QString> FAnswers;
     QMap<QString, QString> FFaults;
 };

@@ -1,6 +1,8 @@
 // Squit XO in the main program on both backends, against the ReruRaz stand-in: the start sets
 // the module's DraaitInWebserver false, opening a coupled company refreshes it from its dossier,
-// the step's end sends the dossier and process management reads its reference table.
+// the step's end sends the dossier, passes a case on and closes it, the main window's action
+// synchronises and process management reads its reference table.
+#include "common/controls/uActionUpdater.h"
 #include "desk/couplings/clients/dmSquitXOClientKoppeling.h"
 #include "desk/main/uManageProces.h"
 #include "desk/main/uSquitXOKoppelingen.h"
@@ -8,6 +10,9 @@
 #include "tests/desk/couplings/SquitStandIn.h"
 #include "tests/desk/main/MainWindowTestBase.h"
 #include "tests/support/TestHttpServer.h"
+
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -78,6 +83,40 @@ TEST_P(SquitXOMainTest, StartAndOpeningACoupledCompany)
     EXPECT_EQ(
         FPeer.Calls().last().Message,
         QStringLiteral("<getReferentieTabel><tabelnaam>ExternZaaktype</tabelnaam></getReferentieTabel>"));
+}
+
+TEST_P(SquitXOMainTest, CasesFromTheStepAndTheMainWindow)
+{
+    Start(Options());
+    InstallSquitXO(*FData, main.get());
+    // The action asks the period; cancelled, nothing is asked of Squit XO.
+    QString titel;
+    OnNextModal([&](QWidget& periode) {
+        titel = periode.windowTitle();
+        QTest::mouseClick(Child<QPushButton>(periode, QStringLiteral("btnAnnuleren")), Qt::LeftButton);
+    });
+    main->ActionManager().UpdateNow();
+    ASSERT_TRUE(Act("acSynchronizeSquitXO")->isVisible());
+    ASSERT_TRUE(Act("acSynchronizeSquitXO")->isEnabled());
+    Act("acSynchronizeSquitXO")->trigger();
+    EXPECT_EQ(titel, QStringLiteral("Bijwerken informatie uit Squit XO"));
+    EXPECT_TRUE(FPeer.Calls().isEmpty());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+
+    // The engine's "sxo:" passes the case on; "done" closes it.
+    Exec(QStringLiteral("UPDATE SUBJECT SET SXOLOCDSLEUTEL = '77' WHERE SUBJECTID = 1"));
+    Exec(QStringLiteral(
+        "INSERT INTO ZAAKTYPE (ZAAKTYPEID, EDGECODE, SECOND_EDGE, ZAAKTYPE, BESCHRIJVING) VALUES "
+        "(90, 'edge_dh_aanvraag', 'edge_dh_beoordelen', 'HOR-EXPL', 'Horeca')"));
+    Exec(QStringLiteral("UPDATE ZAAK SET ZAAKTYPE = 'HOR-EXPL' WHERE ZAAKID = 1"));
+    FPeer.SetAnswer(QStringLiteral("putZaak"),
+                    QStringLiteral("<antwoord><sxoSleutel>7001</sxoSleutel></antwoord>"));
+    QString sleutel;
+    EXPECT_TRUE(StappenKoppelingen().SquitPutZaak(fixture::ProcesLopend, sleutel));
+    EXPECT_EQ(sleutel, QStringLiteral("7001"));
+    Exec(QStringLiteral("UPDATE ZAAK SET SXOZAAKSLEUTEL = '7001' WHERE ZAAKID = 1"));
+    StappenKoppelingen().SquitSluitZaak(fixture::ProcesLopend, fixture::ZaakLopend);
+    EXPECT_EQ(FPeer.Roots(), QStringList({QStringLiteral("putZaak"), QStringLiteral("wijzigStatus")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SquitXOMainTest, ::testing::ValuesIn(AllBackends()), BackendNamePrinter());

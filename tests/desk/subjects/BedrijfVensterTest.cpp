@@ -1,6 +1,7 @@
 // The company window opened through the main window on the fixture, with a step frame that
 // records what the window asks of it: caption, processes, height rule, close handling,
 // activation, debug mode; the dossier's pruning, check boxes, labels and remarks.
+#include "desk/couplings/clients/dmSquitXOClientKoppeling.h"
 #include "desk/subjects/uBedrijf.h"
 #include "tests/desk/main/MainWindowTestBase.h"
 
@@ -295,6 +296,18 @@ TEST_P(BedrijfVensterTest, ActivationMovesTheBindingAndDebugReachesEveryWindow)
     EXPECT_FALSE(sxo->isHidden());
     EXPECT_TRUE(sxo->isEnabled());
     EXPECT_EQ(sxo->text(), QStringLiteral("SXO bericht"));
+    // It opens the Squit XO manual mode for the window's subject.
+    InstallSquitXOKoppeling(main->modData());
+    QString titel, bedrijf;
+    OnNextModal([&](QWidget& d) {
+        titel = d.windowTitle();
+        bedrijf = Child<QLabel>(d, QStringLiteral("lblSubjectName"))->text();
+        d.close();
+    });
+    sxo->click();
+    RemoveSquitXOKoppeling();
+    EXPECT_EQ(titel, QStringLiteral("SquitXO Manual Mode"));
+    EXPECT_EQ(bedrijf, QStringLiteral("Bedrijf: 'Venster 0'"));
     for (TfrmBedrijf* b : w) {
         QTreeWidget& t = b->Dossier().Tree();
         EXPECT_EQ(t.topLevelItem(t.topLevelItemCount() - 1)->text(0), QStringLiteral("Debug"));
