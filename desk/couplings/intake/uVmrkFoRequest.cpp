@@ -277,9 +277,16 @@ void TVmrkFoRequest::RegistreerSoapMsg(const QString& SoapMsg)
             throw Exception(Format(QStringLiteral("Het bericht kon niet worden opgeslagen als '%s': %s"),
                                    bestand, f.errorString()));
     }
-    if (!FeDocsClient->AddDocument(FSoapExternDocID, FExterneZaaksleutel, bestand, dtAanvraag,
-                                   QStringLiteral("Aanvraag (Soapbericht) afkomstig uit FO"),
-                                   rvVertrouwelijk))
+    bool opgeslagen = false;
+    try {
+        opgeslagen = FeDocsClient->AddDocument(FSoapExternDocID, FExterneZaaksleutel, bestand, dtAanvraag,
+                                               QStringLiteral("Aanvraag (Soapbericht) afkomstig uit FO"),
+                                               rvVertrouwelijk);
+    } catch (const Exception& e) {
+        // A refusal by eDocs ends the same way as a failed upload: the file stays for a new try.
+        Log().AddLog(ltError, QStringLiteral("Opslaan soapbericht in eDocs: ") + e.Message());
+    }
+    if (!opgeslagen)
         throw Exception(
             Format(QStringLiteral("Registratie soapbericht in eDocs is niet gelukt. Opgeslagen als '%s'."),
                    bestand));
