@@ -405,6 +405,14 @@ TEST_P(VmrkFoRequestTest, KvkOrBsnButNotBoth)
         EXPECT_EQ(a->FVestigingsnummer, QLatin1String(c.Vestiging));
         EXPECT_EQ(a->FBsn, QLatin1String(c.Bsn));
     }
+    // In a run it parks the request, after the message was stored.
+    TTestFoAanvraag a(Data());
+    QString bericht = HorecaBericht(Sleutel, {1});
+    bericht.replace(QStringLiteral("<kvk>12345678</kvk>"), QString());
+    EXPECT_FALSE(FoRun(bericht, a));
+    EXPECT_TEKST(Redenen(a), QStringLiteral("Fout in VerwerkHorecaAanvraag: ") + fout);
+    EXPECT_TRUE(a.Geparkeerd());
+    EXPECT_EQ(Count(QStringLiteral("FOFOUTBERICHT WHERE SOAPEXTERNDOCNR = '%1'").arg(a.FSoapExternDocID)), 1);
 }
 
 TEST_P(VmrkFoRequestTest, OneRegisterLookupPerNumber)
