@@ -19,6 +19,7 @@ public:
         QString Naam;
         QByteArray Inhoud;
         int Versies = 1;
+        QString Type, Vertrouwelijkheid, Omschrijving; // as registered
     };
 
     explicit EDocsStandIn(TestHttpServer& Server)
@@ -37,7 +38,11 @@ public:
     {
         std::lock_guard<std::mutex> lock(FMutex);
         const QString id = QStringLiteral("ED-%1").arg(FDocumenten.size() + 1);
-        FDocumenten.insert(id, {Zaak, Naam, Inhoud});
+        Document d;
+        d.Zaak = Zaak;
+        d.Naam = Naam;
+        d.Inhoud = Inhoud;
+        FDocumenten.insert(id, d);
         return id;
     }
     // Lists of a case's documents answer a fault.
@@ -95,6 +100,12 @@ private:
             Document d;
             d.Naam = QString::fromUtf8(Tussen(r.Body, "bestandnaam=\"", "\""));
             d.Zaak = QString::fromUtf8(Tussen(r.Body, "<zaakIdentificatie>", "</zaakIdentificatie>"));
+            d.Type = QString::fromUtf8(
+                Tussen(r.Body, "<documentTypeIdentificatie>", "</documentTypeIdentificatie>"));
+            d.Vertrouwelijkheid = QString::fromUtf8(
+                Tussen(r.Body, "<documentVertrouwelijkheid>", "</documentVertrouwelijkheid>"));
+            d.Omschrijving =
+                QString::fromUtf8(Tussen(r.Body, "<documentOmschrijving>", "</documentOmschrijving>"));
             if (FWeiger.contains(d.Naam))
                 return {500, Envelope("<s:Fault><faultstring>geweigerd</faultstring></s:Fault>")};
             const qsizetype deel = r.Body.indexOf("Content-Transfer-Encoding: binary");

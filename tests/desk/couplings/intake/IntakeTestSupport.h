@@ -39,6 +39,7 @@ public:
     }
     bool GetPersoon(const QString& Bsn, int, QString& PersoonXML, QString& Fout) override
     {
+        Gevraagd.append(Bsn);
         if (!Personen.contains(Bsn)) {
             Fout = QStringLiteral("onbekend");
             return false;
@@ -49,6 +50,7 @@ public:
     void VerwerkAbonnementenUpdates() override { ++Verzonden; }
 
     QMap<QString, QString> Personen;
+    QStringList Gevraagd; // every GetPersoon, in order
     std::vector<Abonnement> Abonnementen;
     int Verzonden = 0;
 };
