@@ -67,7 +67,8 @@ public:
 private:
     int SquitIndex(const QString& Zaaktype) const;
     void LaadSquit();
-    void AanZetten(const TProcesRij& Rij);
+    // The second pass: the given start edges switched on.
+    void AanZetten(const QList<int>& Edges);
 
     TmodDataParent& FData;
     int FHuidigGebied = 1;
