@@ -138,8 +138,10 @@ void SqliteNextVal(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))))
                 .toUtf8();
         sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
-    } else
+    } else {
         sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        sqlite3_result_error_code(ctx, rc);
+    }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
 }
@@ -263,9 +265,18 @@ private:
     void Run(const QString& sql, const TSqlParams& params, TSqlResultData* result)
     {
         // The name is a plain name (the dialect's pattern), safe inside the literal.
-        const QString text = TranslateStatement(sql, dbSQLite, [](const QString& seq) {
+        bool sequence = false;
+        const QString text = TranslateStatement(sql, dbSQLite, [&sequence](const QString& seq) {
+            sequence = true;
             return QStringLiteral("jovik_nextval('%1')").arg(seq.toUpper());
         });
+        // A statement that reads first cannot wait for the write lock its sequence needs once
+        // it runs: take the lock before, as a write of its own (with the busy wait, or the
+        // restart above when this transaction has read).
+        if (sequence && InTransaction() && sqlite3_txn_state(FHandle, "main") != SQLITE_TXN_WRITE)
+            Exec(QStringLiteral("UPDATE main.%1 SET VALUE = VALUE WHERE NAME IS NULL")
+                     .arg(QLatin1String(SequenceTableName)),
+                 {}, nullptr);
         Exec(text, params, result);
     }
 
