@@ -105,6 +105,12 @@ TEST_P(StartZaakTest, FindsTheCaseOrMakesOne)
         EXPECT_EQ(Int(QStringLiteral("SELECT EDGENR FROM STATE WHERE PROCESNR = %1").arg(proces)),
                   fixture::EdgeStart);
     }
+    // Nothing is committed: another workstation sees none of it until the caller commits.
+    auto ander = Connect(QStringLiteral("ander"));
+    EXPECT_EQ(ander->GetInteger(QStringLiteral("SELECT COUNT(*) FROM PROCES WHERE SUBJECTNR > 100"), -1), 0);
+    Db().CommitRetaining();
+    ander->Refresh();
+    EXPECT_EQ(ander->GetInteger(QStringLiteral("SELECT COUNT(*) FROM PROCES WHERE SUBJECTNR > 100"), -1), 5);
 }
 
 TEST_P(StartZaakTest, TheProcesssCaseAndADeletedOne)
