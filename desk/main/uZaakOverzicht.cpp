@@ -38,25 +38,40 @@ void Selecteer(TOraBaseDatabase& Db, const TZaakSelectie& S)
                            ":persoon and bibobindicatie > 0"),
             {{persoon, S.PersoonID}});
         break;
-    case zotHandhaving:
-        for (const TSubjectHistorie* h : S.SubjectList) {
-            QString sql = QStringLiteral(
-                              "insert into gtt_nr1 (nr) select zaakid from zaak where produkttypenr = %1 and "
-                              "subjectnr = :subject")
-                              .arg(ProduktTypeHandhaving);
-            TSqlParams params{{QStringLiteral("subject"), h->FSubjectID}};
-            // Dates as the layer's date literals, which compare alike on both backends.
-            if (h->FStartDD > 0)
-                sql += QStringLiteral(" and besluitdd >= ") + DateTimeToSQL(h->FStartDD, Db.DatabaseType());
-            if (h->FEindDD > 0)
-                sql += QStringLiteral(" and besluitdd <= ") + DateTimeToSQL(h->FEindDD, Db.DatabaseType());
-            Db.ExecuteSQLStatement(sql, params);
+    case zotHandhaving: {
+        // One statement per hundred entries (SQLite takes at most 500 parts of a union).
+        constexpr int PerStatement = 100;
+        for (int begin = 0; begin < S.SubjectList.size(); begin += PerStatement) {
+            QStringList delen;
+            TSqlParams params;
+            for (int i = begin; i < std::min<int>(S.SubjectList.size(), begin + PerStatement); ++i) {
+                const TSubjectHistorie* h = S.SubjectList[i];
+                // Names of one length: none is the start of another.
+                const QString naam = QStringLiteral("subject%1").arg(i - begin, 3, 10, QLatin1Char('0'));
+                QString deel =
+                    QStringLiteral("select zaakid from zaak where produkttypenr = %1 and subjectnr = :%2")
+                        .arg(ProduktTypeHandhaving)
+                        .arg(naam);
+                // Dates as the layer's date literals, which compare alike on both backends.
+                if (h->FStartDD > 0)
+                    deel +=
+                        QStringLiteral(" and besluitdd >= ") + DateTimeToSQL(h->FStartDD, Db.DatabaseType());
+                if (h->FEindDD > 0)
+                    deel +=
+                        QStringLiteral(" and besluitdd <= ") + DateTimeToSQL(h->FEindDD, Db.DatabaseType());
+                delen.append(deel);
+                params.append({naam, h->FSubjectID});
+            }
+            Db.ExecuteSQLStatement(QStringLiteral("insert into gtt_nr1 (nr) ") +
+                                       delen.join(QStringLiteral(" union all ")),
+                                   params);
         }
         Db.ExecuteSQLStatement(
             QStringLiteral("insert into gtt_nr1 (nr) select zaaknr from bibobpers where persoonnr = "
                            ":persoon and bibobindicatie = 0"),
             {{persoon, S.PersoonID}});
         break;
+    }
     }
 }
 

@@ -132,6 +132,16 @@ TEST_P(ZaakOverzichtTest, TheThreeViewsAndTheirOrder)
     frame.UpdateUI(zotHandhaving);
     EXPECT_EQ(Kolom(frame, zkZaakID), (QStringList{"52", "61", "60"}));
     EXPECT_EQ(Gtt(), 0);
+    // A long history: the entries past the first hundred count too.
+    QList<TSubjectHistorie> lang(150, TSubjectHistorie{40, QString(), EncodeDate(2030, 1, 1), 0, false});
+    lang[120] = zonder;
+    QList<const TSubjectHistorie*> langLijst;
+    for (const TSubjectHistorie& h : lang)
+        langLijst.append(&h);
+    frame.SetSubjectList(langLijst);
+    frame.UpdateUI(zotHandhaving);
+    EXPECT_EQ(Kolom(frame, zkZaakID), (QStringList{"52", "61", "60"}));
+    EXPECT_EQ(Gtt(), 0);
     // With outside requests "Beoordeling" is shown at its width, and the list is wider.
     SetSetting(QStringLiteral("front_office_koppeling"), QStringLiteral("ja"));
     Data().Ini().ResetOntvangtExterneAanvragen(&Db());
