@@ -116,6 +116,8 @@ void TManageProces::Initialize()
     }
     for (TProcesRij& r : FRijen) {
         r.ZaaktypeID = FData.GetZaakType(r.Code, r.Zaaktype, r.Beschrijving);
+        r.OpgeslagenZaaktype = r.Zaaktype;
+        r.OpgeslagenBeschrijving = r.Beschrijving;
         if (r.ZaaktypeID < 0) {
             r.ZaaktypeID = db.GetAnyID(QStringLiteral("GEN_ZAAKTYPEID"));
             QString second = r.Code;
@@ -213,7 +215,8 @@ void TManageProces::Write()
                 db.ExecuteSQLStatement(QStringLiteral("delete from state where edgenr = :edge"),
                                        {{edge, r.EdgeID}});
             }
-            if (r.ZaaktypeID >= 0)
+            if (r.ZaaktypeID >= 0 && (r.Zaaktype.left(20) != r.OpgeslagenZaaktype ||
+                                      r.Beschrijving.left(255) != r.OpgeslagenBeschrijving))
                 db.ExecuteSQLStatement(QStringLiteral("update zaaktype set zaaktype = :type, beschrijving = "
                                                       ":beschrijving where zaaktypeid = "
                                                       ":id"),
@@ -225,8 +228,11 @@ void TManageProces::Write()
         }
         AanZetten(aan);
     });
-    for (TProcesRij& r : FRijen)
+    for (TProcesRij& r : FRijen) {
         r.OrigineelAan = r.Aan;
+        r.OpgeslagenZaaktype = r.Zaaktype.left(20);
+        r.OpgeslagenBeschrijving = r.Beschrijving.left(255);
+    }
 }
 
 void TManageProces::Finalize()

@@ -252,6 +252,14 @@ TEST_P(ManageProcesTest, TheSquitXOListAndItsRefusedAnswers)
     EXPECT_TRUE(intake.Squit);
     EXPECT_EQ(intake.Beschrijving, QStringLiteral("Aanvraag & \"meer\" é"));
     EXPECT_FALSE(page.Logica().Rijen()[0].Squit);
+    // Saving stores Squit XO's description with the case type, and then nothing more.
+    page.Logica().Write();
+    EXPECT_EQ(Text(QStringLiteral("SELECT BESCHRIJVING FROM ZAAKTYPE WHERE ZAAKTYPEID = 90")),
+              QStringLiteral("Aanvraag & \"meer\" é"));
+    Exec(QStringLiteral("UPDATE ZAAKTYPE SET BESCHRIJVING = 'elders' WHERE ZAAKTYPEID = 90"));
+    page.Logica().Write();
+    EXPECT_EQ(Text(QStringLiteral("SELECT BESCHRIJVING FROM ZAAKTYPE WHERE ZAAKTYPEID = 90")),
+              QStringLiteral("elders"));
 
     // Refused answers; the waiting window is closed each time.
     for (const char* fout : {"<antwoord><referentieTabel>", "niets",
