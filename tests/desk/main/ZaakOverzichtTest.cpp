@@ -153,6 +153,17 @@ TEST_P(ZaakOverzichtTest, TheThreeViewsAndTheirOrder)
     EXPECT_GE(frame.lstvZaak().columnWidth(zkBeoordeling), 140);
     EXPECT_EQ(frame.minimumWidth(), 791);
     EXPECT_EQ(frame.lstvZaak().topLevelItem(0)->text(zkBeoordeling), QStringLiteral("positief"));
+    // Column 6 takes the rest of the list's width, less 5, as the list is resized.
+    frame.show();
+    for (const int breedte : {900, 1100}) {
+        frame.resize(breedte, 200);
+        int rest = frame.lstvZaak().viewport()->width() - 5;
+        for (int k = 0; k < zkFrontOffice; ++k)
+            rest -= frame.lstvZaak().columnWidth(k);
+        EXPECT_EQ(frame.lstvZaak().columnWidth(zkFrontOffice), rest) << breedte;
+    }
+    frame.hide();
+    frame.resize(800, 200);
     SaveFormAsPng(
         frame,
         QStringLiteral("zaakoverzicht-fo-%1.png").arg(QString::fromStdString(BackendName(GetParam()))));
