@@ -383,10 +383,11 @@ void TmodYolIniFile::LogInstellingen()
     flush();
 }
 
-void TmodYolIniFile::ResetOntvangtExterneAanvragen()
+void TmodYolIniFile::ResetOntvangtExterneAanvragen(TOraBaseDatabase* ADatabase)
 {
-    FOntvangtExterneAanvragen = InstellingIsJa(QStringLiteral("front_office_koppeling"), 1) ||
-                                InstellingIsJa(QStringLiteral("zsdms_service_aan"), 1);
+    TOraBaseDatabase& db = Db(ADatabase);
+    FOntvangtExterneAanvragen = InstellingIsJa(db, QStringLiteral("front_office_koppeling"), 1) ||
+                                InstellingIsJa(db, QStringLiteral("zsdms_service_aan"), 1);
 }
 
 QString TmodYolIniFile::GetInstellingByUserID(int UserID)

@@ -74,7 +74,8 @@ public:
     bool InstellingIsErgensJa(const QString& Instelling);
     void GetGebieden(TIntegerList& AList);
     void LogInstellingen();
-    void ResetOntvangtExterneAanvragen();
+    // Read from the given database, the program's one when none is given.
+    void ResetOntvangtExterneAanvragen(TOraBaseDatabase* ADatabase = nullptr);
     bool OntvangtExterneAanvragen() const { return FOntvangtExterneAanvragen; }
 
     QString GetInstellingByUserID(int UserID);
