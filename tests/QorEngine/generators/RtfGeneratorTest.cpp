@@ -121,6 +121,8 @@ TEST(RtfGenerator, LoneLiteralBracesAreTextNotGroups)
     // A backslash before a line break is one symbol (a paragraph's end, written as CR LF):
     // kept from inside a split tag, it keeps its line break and never takes the group's end.
     EXPECT_EQ(t.Fill(Rtf("{<\\\n>}")), Rtf("{\\\r\n}"));
+    // So is any other symbol: "\~" stays whole after the split tag around it goes.
+    EXPECT_EQ(t.Fill(Rtf("{<\\~>}")), Rtf("{\\~}"));
 }
 
 TEST(RtfGenerator, SplitTagsAreJoinedAndReplacedOnce)
