@@ -157,3 +157,448 @@ TEST_P(ZsDmsRequestTest, MaximalCompanyMessage)
     EXPECT_TRUE(docs.first().Inhoud.contains("zakLk01"));
     EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("aanvraagZK-1.xml"))));
 }
+
+namespace {
+
+// A company message at its own address asking for the case types written between bars.
+QString Bedrijf(const QString& Sleutel, const QString& Zaaktypes, const QString& Huisnummer,
+                const QStringList& Hbo = {}, const QStringList& Object = {},
+                const QString& Overige = QString(), const QString& Bsn = QStringLiteral("999888777"))
+{
+    Persoon p;
+    p.Bsn = Bsn;
+    QStringList object = Object;
+    object.prepend(Extra(QStringLiteral("aangevraagdeZaaktypes"), Zaaktypes));
+    return ZakLk01(Sleutel, QStringLiteral("EXP"), object,
+                   BetrekkingOp(Adres(QStringLiteral("Straat"), Huisnummer, QStringLiteral("2222 CC"),
+                                      QStringLiteral("Jovik")),
+                                Hbo) +
+                       Initiator(NatuurlijkPersoon(p)) + Overige);
+}
+
+// The message of the event of a person with the extra elements given.
+QString Evenement(const QString& Sleutel, const QString& Bsn, const QStringList& Extras)
+{
+    Persoon p;
+    p.Bsn = Bsn;
+    return ZakLk01(Sleutel, QStringLiteral("EVN"),
+                   {Extra(QStringLiteral("aangevraagdeZaaktypes"), QStringLiteral("|EVN|"))},
+                   BetrekkingOp(Adres(QStringLiteral("Plein"), QStringLiteral("1"), QStringLiteral("1000 AA"),
+                                      QStringLiteral("Jovik")),
+                                Extras) +
+                       Initiator(NatuurlijkPersoon(p)));
+}
+
+} // namespace
+
+TEST_P(ZsDmsRequestTest, CaseTypesBetweenBarsAndTheirMainCase)
+{
+    struct Geval {
+        const char* Zaaktypes;
+        std::vector<int> Produkttypes; // of the new subject's cases
+        int MetHoofdzaak;              // cases that have a main case
+    } gevallen[] = {
+        {"|DHW||EXP|", {1, 3}, 0}, // each between its own pair of bars
+        {"|DHW|EXP|", {1}, 0},     // one bar between them: only the first
+        {"|COMBI|", {1, 3}, 2},    // two edge codes: both cases, the first as main case
+        {"|EXP|", {3}, 0},         // one edge code: no main case
+    };
+    int n = 0;
+    for (const Geval& g : gevallen) {
+        const QString sleutel = QStringLiteral("CT-%1").arg(++n);
+        ASSERT_TRUE(RunZs(Bedrijf(sleutel, QString::fromLatin1(g.Zaaktypes), QString::number(100 + n))))
+            << FRedenen.join(u'\n').toStdString();
+        const int subject = NieuwsteSubject();
+        std::vector<int> p;
+        TQueryHandle q = Db().OpenQuery(
+            QStringLiteral("SELECT PRODUKTTYPENR FROM ZAAK WHERE SUBJECTNR = :s ORDER BY PRODUKTTYPENR"),
+            {{QStringLiteral("s"), subject}});
+        for (q->First(); !q->Eof(); q->Next())
+            p.push_back(q->Value(0).toInt());
+        EXPECT_EQ(p, g.Produkttypes) << g.Zaaktypes;
+        EXPECT_EQ(
+            Getal(QStringLiteral("SELECT COUNT(*) FROM ZAAK WHERE SUBJECTNR = :s AND HOOFDZAAKNR = (SELECT "
+                                 "MIN(ZAAKID) FROM ZAAK WHERE SUBJECTNR = :s)"),
+                  {{QStringLiteral("s"), subject}}),
+            g.MetHoofdzaak)
+            << g.Zaaktypes;
+    }
+    // Registration numbers stay unique: the second case of one key takes "-2".
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT REGISTRATIENUMMER FROM ZAAK WHERE EXTERNEZAAKSLEUTEL = 'CT-1' AND "
+                                   "PRODUKTTYPENR = 3")),
+              QStringLiteral("CT-1-2"));
+}
+
+TEST_P(ZsDmsRequestTest, GamingHallAndHandlingTimes)
+{
+    struct Geval {
+        const char* Zaaktypes;
+        QStringList Object;
+        const char* Behandeltijd; // max_behandeltijd_aw / _ex
+        const char* Edge;
+        double Dagen; // end of term after the application date
+    } gevallen[] = {
+        {"|AWH|",
+         {Extra(QStringLiteral("aw.typeInrichting"), QStringLiteral("Speelautomatenhal"))},
+         "3",
+         "aw2_1a-1b",
+         21},
+        {"|AWH|",
+         {Extra(QStringLiteral("aw.typeInrichting"), QStringLiteral("Café"))},
+         "3",
+         "edge_aw_aanvraag",
+         21},
+        {"|EXP|", {}, "10", "edge_ex_aanvraag", 70},
+        {"|EXP|", {}, "-10", "edge_ex_aanvraag", 10},
+    };
+    int n = 0;
+    for (const Geval& g : gevallen) {
+        SetSetting("max_behandeltijd_aw", QString::fromLatin1(g.Behandeltijd));
+        SetSetting("max_behandeltijd_ex", QString::fromLatin1(g.Behandeltijd));
+        Db().CommitRetaining();
+        const QString sleutel = QStringLiteral("GH-%1").arg(++n);
+        ASSERT_TRUE(
+            RunZs(Bedrijf(sleutel, QString::fromLatin1(g.Zaaktypes), QString::number(200 + n), {}, g.Object)))
+            << FRedenen.join(u'\n').toStdString();
+        const TSqlParams k = {{QStringLiteral("k"), sleutel}};
+        EXPECT_EQ(Tekst(QStringLiteral(
+                            "SELECT e.CODE FROM STATE s JOIN EDGE e ON e.EDGEID = s.EDGENR JOIN ZAAK z ON "
+                            "z.PROCESNR = s.PROCESNR WHERE z.EXTERNEZAAKSLEUTEL = :k"),
+                        k),
+                  QString::fromLatin1(g.Edge));
+        Db().Refresh();
+        TQueryHandle q =
+            Db().OpenQuery(QStringLiteral("SELECT p.EINDTERMIJN, p.AANVRAAGDATUM FROM PROCES p JOIN ZAAK "
+                                          "z ON z.PROCESNR = p.PROCESID WHERE z.EXTERNEZAAKSLEUTEL = :k"),
+                           k);
+        EXPECT_EQ(FieldValueToDateTime(q->Value(0)) - FieldValueToDateTime(q->Value(1)), g.Dagen)
+            << sleutel.toStdString();
+        EXPECT_EQ(FieldValueToDateTime(q->Value(1)), EncodeDate(2024, 3, 4));
+    }
+}
+
+TEST_P(ZsDmsRequestTest, SubjectData)
+{
+    // "kvknummer" is the last one present, so it wins over "aw.kvknummer".
+    ASSERT_TRUE(RunZs(Bedrijf(QStringLiteral("SD-1"), QStringLiteral("|EXP|"), QStringLiteral("301"),
+                              {Extra(QStringLiteral("aw.kvknummer"), QStringLiteral("111")),
+                               Extra(QStringLiteral("kvknummer"), QStringLiteral("222"))})));
+    int s = NieuwsteSubject();
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT KVKNUMMER FROM BEDRIJF WHERE SUBJECTNR = :s"),
+                    {{QStringLiteral("s"), s}}),
+              QStringLiteral("222"));
+    // Without a name the company is "Extern subject <id>".
+    EXPECT_EQ(
+        Tekst(QStringLiteral("SELECT NAAM FROM SUBJECT WHERE SUBJECTID = :s"), {{QStringLiteral("s"), s}}),
+        QStringLiteral("Extern subject %1").arg(s));
+
+    // A sole proprietorship: "Extern subject" always, the trade name the entrepreneur's name.
+    Persoon ondernemer;
+    ondernemer.Bsn = QStringLiteral("444555666");
+    ondernemer.Voorletters = QStringLiteral("P.J.");
+    ondernemer.Voorvoegsel = QStringLiteral("van");
+    ondernemer.Geslachtsnaam = QStringLiteral("Dam");
+    ASSERT_TRUE(RunZs(Bedrijf(QStringLiteral("SD-2"), QStringLiteral("|EXP|"), QStringLiteral("302"),
+                              {Extra(QStringLiteral("rechtsvorm"), QStringLiteral("eenmanszaak")),
+                               Extra(QStringLiteral("ex.naamHorecabedrijf"), QStringLiteral("Bar Dam"))},
+                              {}, Overig(QStringLiteral("DH-OD"), NatuurlijkPersoon(ondernemer)))))
+        << FRedenen.join(u'\n').toStdString();
+    s = NieuwsteSubject();
+    EXPECT_EQ(
+        Tekst(QStringLiteral("SELECT NAAM FROM SUBJECT WHERE SUBJECTID = :s"), {{QStringLiteral("s"), s}}),
+        QStringLiteral("Extern subject %1").arg(s));
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT HANDELSNAAM FROM BEDRIJF WHERE SUBJECTNR = :s"),
+                    {{QStringLiteral("s"), s}}),
+              QStringLiteral("P.J. van Dam"));
+    EXPECT_EQ(Getal(QStringLiteral("SELECT RECHTSVORMNR FROM BEDRIJF WHERE SUBJECTNR = :s"),
+                    {{QStringLiteral("s"), s}}),
+              2);
+
+    // An existing subject (the fixture's company at Markt 1) keeps its former values in ORG_.
+    Persoon p;
+    p.Bsn = QStringLiteral("999888777");
+    ASSERT_TRUE(RunZs(
+        ZakLk01(QStringLiteral("SD-3"), QStringLiteral("EXP"),
+                {Extra(QStringLiteral("aangevraagdeZaaktypes"), QStringLiteral("|EXP|"))},
+                BetrekkingOp(Adres(QStringLiteral("Markt"), QStringLiteral("1"), QStringLiteral("1234AB"),
+                                   QStringLiteral("Jovik")),
+                             {Extra(QStringLiteral("ex.naamHorecabedrijf"), QStringLiteral("De Nieuwe Hoek")),
+                              Extra(QStringLiteral("soortBedrijf"), QStringLiteral("horeca"))}) +
+                    Initiator(NatuurlijkPersoon(p)))))
+        << FRedenen.join(u'\n').toStdString();
+    EXPECT_EQ(NieuwsteSubject(), s);
+    const TSqlParams een = {{QStringLiteral("s"), fixture::SubjectBedrijf}};
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT NAAM FROM SUBJECT WHERE SUBJECTID = :s"), een),
+              QStringLiteral("De Nieuwe Hoek"));
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT ORG_NAAM FROM SUBJECT WHERE SUBJECTID = :s"), een),
+              QStringLiteral("Café De Hoek"));
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT ORG_TELEFOON FROM SUBJECT WHERE SUBJECTID = :s"), een),
+              QStringLiteral("0101234567"));
+    // The existing exploitation process got the case; no second process.
+    EXPECT_EQ(
+        Getal(QStringLiteral("SELECT COUNT(*) FROM PROCES WHERE SUBJECTNR = :s AND PRODUKTTYPENR = 3"), een),
+        1);
+    EXPECT_EQ(Getal(QStringLiteral("SELECT ZAAKNR FROM PROCES WHERE PROCESID = 2")),
+              Getal(QStringLiteral("SELECT ZAAKID FROM ZAAK WHERE EXTERNEZAAKSLEUTEL = 'SD-3'")));
+
+    // A by-law application with a citizen service number finds the subperson's subject (Petra Jansen).
+    Persoon petra;
+    petra.Bsn = QStringLiteral("111222333");
+    ASSERT_TRUE(RunZs(ZakLk01(QStringLiteral("SD-4"), QStringLiteral("APVK"),
+                              {Extra(QStringLiteral("aangevraagdeZaaktypes"), QStringLiteral("|APVK|"))},
+                              Initiator(NatuurlijkPersoon(petra)))))
+        << FRedenen.join(u'\n').toStdString();
+    EXPECT_EQ(Getal(QStringLiteral("SELECT SUBJECTNR FROM ZAAK WHERE EXTERNEZAAKSLEUTEL = 'SD-4'")),
+              fixture::SubjectPersoon);
+    EXPECT_EQ(NieuwsteSubject(), s);
+}
+
+TEST_P(ZsDmsRequestTest, PersonsAndRoles)
+{
+    // Two legal persons without a number are two persons; a second relation of one number adds
+    // its role but keeps the first record; a manager marked "schrappen" leaves the subject.
+    Persoon eerst;
+    eerst.Bsn = QStringLiteral("777000111");
+    eerst.Geslachtsnaam = QStringLiteral("Eerste");
+    Persoon tweede = eerst;
+    tweede.Geslachtsnaam = QStringLiteral("Tweede");
+    Persoon jan;
+    jan.Bsn = QStringLiteral("123456782"); // the fixture's Jan de Vries at the company
+    const int rollenJan =
+        Getal(QStringLiteral("SELECT COUNT(*) FROM ROLPERSOON WHERE PERSOONNR = 1 AND SUBJECTNR = 1"));
+    ASSERT_GT(rollenJan, 0);
+    Persoon p;
+    p.Bsn = QStringLiteral("999888777");
+    const QString bericht = ZakLk01(
+        QStringLiteral("PR-1"), QStringLiteral("EXP"),
+        {Extra(QStringLiteral("aangevraagdeZaaktypes"), QStringLiteral("|TER|"))},
+        BetrekkingOp(Adres(QStringLiteral("Markt"), QStringLiteral("1"), QStringLiteral("1234AB"),
+                           QStringLiteral("Jovik"))) +
+            BetrekkingOp(NietNatuurlijkPersoon(QStringLiteral("0000"), QString(), QStringLiteral("Een BV"))) +
+            BetrekkingOp(
+                NietNatuurlijkPersoon(QString(), QStringLiteral("  00 "), QStringLiteral("Twee BV"))) +
+            Initiator(NatuurlijkPersoon(p)) + Overig(QStringLiteral("DH-LG"), NatuurlijkPersoon(eerst)) +
+            Overig(QStringLiteral("DH-BS"), NatuurlijkPersoon(tweede)) +
+            Overig(QStringLiteral("DH-LG"), NatuurlijkPersoon(jan),
+                   {Extra(QStringLiteral("dhlg.actie"), QStringLiteral("schrappen"))}));
+    const int rechtspersonen =
+        Getal(QStringLiteral("SELECT COUNT(*) FROM PERSOON WHERE ISRECHTSPERSOON = 1"));
+    ASSERT_TRUE(RunZs(bericht)) << FRedenen.join(u'\n').toStdString();
+    EXPECT_EQ(Getal(QStringLiteral("SELECT COUNT(*) FROM PERSOON WHERE ISRECHTSPERSOON = 1")),
+              rechtspersonen + 2);
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT ACHTERNAAM FROM PERSOON WHERE SOFINUMMER = '777000111'")),
+              QStringLiteral("Eerste"));
+    EXPECT_EQ(Tekst(QStringLiteral(
+                  "SELECT COUNT(*) FROM ROLPERSOON r JOIN PERSOON p ON p.PERSOONID = r.PERSOONNR WHERE "
+                  "p.SOFINUMMER = '777000111' AND r.ROLNR IN (5, 7) AND r.SUBJECTNR = 1")),
+              QStringLiteral("2"));
+    EXPECT_EQ(Getal(QStringLiteral("SELECT COUNT(*) FROM ROLPERSOON WHERE PERSOONNR = 1 AND SUBJECTNR = 1")),
+              0);
+    EXPECT_EQ(Getal(QStringLiteral(
+                  "SELECT COUNT(*) FROM ROLPERSOON r JOIN PERSOON p ON p.PERSOONID = r.PERSOONNR WHERE "
+                  "p.SOFINUMMER = '999888777' AND r.ROLNR = 0 AND r.SUBJECTNR = 1")),
+              1);
+
+    // Refusals of persons park the message with their text.
+    struct Geval {
+        QString Relaties;
+        const char* Reden;
+    } gevallen[] = {
+        {Overig(QStringLiteral("DH-OD"), NatuurlijkPersoon(jan),
+                {Extra(QStringLiteral("dhlg.actie"), QStringLiteral("schrappen"))}),
+         "Ondernemer wordt als leidinggevende geschrapt. Dat mag niet."},
+        {Overig(QStringLiteral("XX"), NatuurlijkPersoon(eerst)),
+         "Onbekende code (XX) gevonden bij overig betrokkene."},
+        {Overig(QString(), NatuurlijkPersoon(eerst)), "Geen code gevonden bij overig betrokkene."},
+        {QStringLiteral(
+             "<ZKN:heeftAlsOverigBetrokkene><ZKN:code>RP</ZKN:code></ZKN:heeftAlsOverigBetrokkene>"),
+         "Relatie bevat geen gerelateerde."},
+        {BetrekkingOp(NatuurlijkPersoon(eerst)),
+         "Aanvraag kan geen betrekking hebben op natuurlijk persoon."},
+    };
+    for (const Geval& g : gevallen) {
+        const QString b = ZakLk01(QStringLiteral("PR-2"), QStringLiteral("EXP"),
+                                  {Extra(QStringLiteral("aangevraagdeZaaktypes"), QStringLiteral("|TER|"))},
+                                  BetrekkingOp(Adres(QStringLiteral("Markt"), QStringLiteral("1"),
+                                                     QStringLiteral("1234AB"), QStringLiteral("Jovik"))) +
+                                      Initiator(NatuurlijkPersoon(p)) + g.Relaties);
+        EXPECT_FALSE(RunZs(b));
+        EXPECT_EQ(FRedenen, QStringList({QStringLiteral("Fout in VerwerkHorecaAanvraag: ") +
+                                         QString::fromUtf8(g.Reden)}));
+    }
+}
+
+TEST_P(ZsDmsRequestTest, GamingMachineOperator)
+{
+    // The operator given as a legal person is accepted: no second role, the operator row by its number.
+    const QString bericht =
+        Bedrijf(QStringLiteral("AW-1"), QStringLiteral("|AWH|"), QStringLiteral("303"),
+                {Extra(QStringLiteral("aw.aantalAutomaten"), QStringLiteral("2"))}, {},
+                Overig(QStringLiteral("AW-EX"),
+                       NietNatuurlijkPersoon(QStringLiteral("55"), QStringLiteral("EXP-9"),
+                                             QStringLiteral("Automaten BV")),
+                       {Extra(QStringLiteral("aw.exploitatievergunning"), QStringLiteral("VERG-1"))}));
+    SetSetting("max_behandeltijd_aw", QStringLiteral("8"));
+    Db().CommitRetaining();
+    ASSERT_TRUE(RunZs(bericht)) << FRedenen.join(u'\n').toStdString();
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT NAAM FROM EXPLOITANT WHERE EXPLOITATIENUMMER = 'VERG-1'")),
+              QStringLiteral("Automaten BV"));
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT STRAAT FROM EXPLOITANT WHERE EXPLOITATIENUMMER = 'VERG-1'")),
+              QStringLiteral("Kade 12"));
+    EXPECT_EQ(
+        Getal(QStringLiteral("SELECT COUNT(*) FROM SPEELAUTO WHERE EXPLOITANTNR = (SELECT EXPLOITANTID FROM "
+                             "EXPLOITANT WHERE EXPLOITATIENUMMER = 'VERG-1')")),
+        2);
+    EXPECT_EQ(Getal(QStringLiteral("SELECT COUNT(*) FROM PERSOON WHERE NAAM = 'Automaten BV'")), 0);
+}
+
+TEST_P(ZsDmsRequestTest, ProcessRules)
+{
+    // A company of its own without processes or permits.
+    const int subject = Db().GetAnyID(QStringLiteral("GEN_SUBJECTID"));
+    Db().ExecuteSQLStatement(
+        Format(QStringLiteral("INSERT INTO SUBJECT (SUBJECTID, NAAM, GEBIEDNR, DELETED, ROLGELIJK) "
+                              "VALUES (%d, 'Kaal', 1, 0, 1)"),
+               subject));
+    Db().ExecuteSQLStatement(
+        Format(QStringLiteral("INSERT INTO BEDRIJF (BEDRIJFID, SUBJECTNR, NAAM, POSTCODE, "
+                              "STRAATNUMMER) VALUES (%d, %d, 'Kaal', '2222CC', 5)"),
+               Db().GetAnyID(QStringLiteral("GEN_BEDRIJFID")), subject));
+    Db().CommitRetaining();
+    struct Geval {
+        const char* Zaaktypes;
+        const char* Huisnummer; // the company of its own
+        QStringList Redenen;
+    } gevallen[] = {
+        {"|WDH13|",
+         "5",
+         {QStringLiteral("Wijziging Drank- en Horecavergunning aangevraagd, maar heeft geen proces."),
+          QStringLiteral(
+              "Wijziging Drank- en Horecavergunning aangevraagd, maar heeft geen geldige vergunning.")}},
+        {"|WCOMBI|",
+         "5",
+         {QStringLiteral(
+             "Wijziging aangevraagd (extern zaaktype WCOMBI), maar geen bijbehorend product heeft proces "
+             "en geldige vergunning.")}},
+    };
+    for (const Geval& g : gevallen) {
+        const auto tellingen = Tellingen(Db());
+        EXPECT_FALSE(RunZs(Bedrijf(QStringLiteral("PW"), QString::fromLatin1(g.Zaaktypes),
+                                   QString::fromLatin1(g.Huisnummer))));
+        QStringList verwacht = g.Redenen;
+        for (QString& r : verwacht)
+            r.replace(QStringLiteral("Drank- en Horecavergunning"), Data().GetProduktType(1));
+        EXPECT_EQ(FRedenen, verwacht) << g.Zaaktypes;
+        EXPECT_EQ(Tellingen(Db()), tellingen);
+    }
+    // A running application of the product type parks; the fixture's company runs one for product 1.
+    Persoon p;
+    p.Bsn = QStringLiteral("999888777");
+    EXPECT_FALSE(RunZs(ZakLk01(QStringLiteral("PL"), QStringLiteral("EXP"),
+                               {Extra(QStringLiteral("aangevraagdeZaaktypes"), QStringLiteral("|DHW|"))},
+                               BetrekkingOp(Adres(QStringLiteral("Markt"), QStringLiteral("1"),
+                                                  QStringLiteral("1234AB"), QStringLiteral("Jovik"))) +
+                                   Initiator(NatuurlijkPersoon(p)))));
+    EXPECT_EQ(
+        FRedenen,
+        QStringList({QStringLiteral("Heeft al een lopende aanvraag '%1'.").arg(Data().GetProduktType(1))}));
+}
+
+TEST_P(ZsDmsRequestTest, EventDates)
+{
+    SetSetting("max_behandeltijd_melding_evn", QStringLiteral("6"));
+    Db().CommitRetaining();
+    SetClock(std::make_shared<TFixedClock>(EncodeDateTime(2024, 5, 1, 12, 0, 0, 0)));
+    struct Geval {
+        QStringList Extras;
+        const char* Periode; // empty: parks with Reden
+        const char* Reden;
+    } gevallen[] = {
+        {{Extra(QStringLiteral("ev.categorie"), QStringLiteral("1")),
+          Extra(QStringLiteral("ev.periode.1.datum"), QStringLiteral("20240601"))},
+         "01-06-2024",
+         ""},
+        {{Extra(QStringLiteral("ev.categorie"), QStringLiteral("1")),
+          Extra(QStringLiteral("ev.periode.1.datum"), QStringLiteral("20240601")),
+          Extra(QStringLiteral("ev.periode.2.datum"), QStringLiteral("20240603"))},
+         "01-06-2024 t/m 03-06-2024",
+         ""},
+        {{Extra(QStringLiteral("ev.categorie"), QStringLiteral("1"))},
+         "",
+         "Geen datums evenement ontvangen."},
+        {{Extra(QStringLiteral("ev.periode.1.datum"), QStringLiteral("2024-06-01"))},
+         "",
+         "Tijdstip is geen nummer."},
+    };
+    int n = 0;
+    for (const Geval& g : gevallen) {
+        const QString sleutel = QStringLiteral("EVD-%1").arg(++n);
+        const auto tellingen = Tellingen(Db());
+        const bool ok =
+            RunZs(Evenement(sleutel, QStringLiteral("55566%1").arg(n, 4, 10, QLatin1Char('0')), g.Extras));
+        if (*g.Periode) {
+            ASSERT_TRUE(ok) << FRedenen.join(u'\n').toStdString();
+            EXPECT_EQ(Tekst(QStringLiteral(
+                                "SELECT h.BESCHRIJVINGPERIODE FROM HOOFDEVENT h JOIN ZAAK z ON z.ZAAKID = "
+                                "h.ZAAKNR WHERE z.EXTERNEZAAKSLEUTEL = :k"),
+                            {{QStringLiteral("k"), sleutel}}),
+                      QString::fromLatin1(g.Periode));
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(FRedenen, QStringList({QStringLiteral("Fout in VerwerkHorecaAanvraag: ") +
+                                             QString::fromLatin1(g.Reden)}));
+            EXPECT_EQ(Tellingen(Db()), tellingen);
+        }
+    }
+    SetClock(nullptr);
+}
+
+TEST_P(ZsDmsRequestTest, StatementRefusedHalfWayLeavesNothing)
+{
+    // The case's key is taken already, so its insert is refused after subject, company and process.
+    const int volgende = Db().GetAnyID(QStringLiteral("GEN_ZAAKID")) + 1;
+    Db().ExecuteSQLStatement(Format(
+        QStringLiteral("INSERT INTO ZAAK (ZAAKID, SUBJECTNR, PRODUKTTYPENR) VALUES (%d, 1, 1)"), volgende));
+    Db().CommitRetaining();
+    const auto tellingen = Tellingen(Db());
+    const int rooms = Count(QStringLiteral("LOKALITEIT"));
+    EXPECT_FALSE(RunZs(MaximaalBedrijf(QStringLiteral("HW-1"))));
+    ASSERT_EQ(FRedenen.size(), 1);
+    EXPECT_TRUE(FRedenen[0].startsWith(QStringLiteral("Fout in VerwerkHorecaAanvraag: ")))
+        << FRedenen[0].toStdString();
+    EXPECT_EQ(Tellingen(Db()), tellingen);
+    EXPECT_EQ(Count(QStringLiteral("LOKALITEIT")), rooms);
+    EXPECT_EQ(Count(QStringLiteral("FOFOUTBERICHT WHERE EXTERNEZAAKSLEUTEL = 'HW-1'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("FOFOUTREDEN")), 1);
+    // The message itself stays at the peer: the only thing a parked run leaves.
+    EXPECT_EQ(FZsDms->Aantal(QStringLiteral("voegZaakdocumentToe_Lk01")), 1);
+    EXPECT_FALSE(Tekst(QStringLiteral("SELECT SOAPEXTERNDOCNR FROM FOFOUTBERICHT")).isEmpty());
+}
+
+TEST_P(ZsDmsRequestTest, NamesAndTextsAreStoredExactly)
+{
+    const QString naam = QStringLiteral("\"<Bar> & 'Grill' ëÿ\"");
+    ASSERT_TRUE(RunZs(MaximaalBedrijf(QStringLiteral("NT-1"), naam))) << FRedenen.join(u'\n').toStdString();
+    const int s = NieuwsteSubject();
+    EXPECT_EQ(
+        Tekst(QStringLiteral("SELECT NAAM FROM SUBJECT WHERE SUBJECTID = :s"), {{QStringLiteral("s"), s}}),
+        naam);
+    // A person value holding markup stays one value: no second number is read from it.
+    Persoon p;
+    p.Bsn = QStringLiteral("123123123");
+    p.Geslachtsnaam = QStringLiteral("X</geslachtsnaam><sofinummer>666</sofinummer>");
+    ASSERT_TRUE(RunZs(Bedrijf(QStringLiteral("NT-2"), QStringLiteral("|EXP|"), QStringLiteral("304"), {}, {},
+                              Overig(QStringLiteral("DH-LG"), NatuurlijkPersoon(p)))))
+        << FRedenen.join(u'\n').toStdString();
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT ACHTERNAAM FROM PERSOON WHERE SOFINUMMER = '123123123'")),
+              p.Geslachtsnaam.left(50));
+    EXPECT_EQ(Getal(QStringLiteral("SELECT COUNT(*) FROM PERSOON WHERE SOFINUMMER = '666'")), 0);
+    // A case key "../x" keeps the message file inside its folder (here stored at the peer).
+    SetSetting("zsdms_externe_service_aan", QStringLiteral("nee"));
+    Db().CommitRetaining();
+    ASSERT_TRUE(RunZs(Bedrijf(QStringLiteral("../x"), QStringLiteral("|EXP|"), QStringLiteral("305"))));
+    EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("../x.xml"))));
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE SUBJECTNR = :s"),
+                    {{QStringLiteral("s"), NieuwsteSubject()}}),
+              QStringLiteral("aanvraag..#x.xml"));
+}

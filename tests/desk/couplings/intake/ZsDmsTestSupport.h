@@ -199,10 +199,10 @@ struct Zaaktype {
 inline const std::vector<std::pair<const char*, int>>& Edges()
 {
     static const std::vector<std::pair<const char*, int>> e = {
-        {"edge_dh_combi", 1},          {"edge_ex_combi", 3},       {"edge_ex_aanvraag", 3},
-        {"edge_aw_aanvraag", 5},       {"aw2_1a-1b", 5},           {"edge_ev_aanvraag", 22},
-        {"edge_apv_kap_aanvraag", 20}, {"edge_dh13_wijziging", 1}, {"edge_dh13_wcombi", 1},
-        {"edge_ex2_wcombi", 3},        {"edge_vt_aanvraag", 4}};
+        {"edge_dh_combi", 1},           {"edge_ex_combi", 3},       {"edge_ex_aanvraag", 3},
+        {"edge_aw_aanvraag", 5},        {"aw2_1a-1b", 5},           {"edge_ev_aanvraag", 22},
+        {"edge_apv_onth_aanvraag", 20}, {"edge_dh13_wijziging", 1}, {"edge_dh13_wcombi", 1},
+        {"edge_ex2_wcombi", 3},         {"edge_vt_aanvraag", 4}};
     return e;
 }
 
@@ -213,7 +213,7 @@ inline const std::vector<Zaaktype>& Zaaktypes()
                                             {"EXP", {"edge_ex_aanvraag"}},
                                             {"AWH", {"edge_aw_aanvraag"}},
                                             {"EVN", {"edge_ev_aanvraag"}},
-                                            {"APVK", {"edge_apv_kap_aanvraag"}},
+                                            {"APVK", {"edge_apv_onth_aanvraag"}},
                                             {"TER", {"edge_vt_aanvraag"}},
                                             {"WDH13", {"edge_dh13_wijziging"}},
                                             {"WCOMBI", {"edge_dh13_wcombi", "edge_ex2_wcombi"}}};
@@ -236,6 +236,9 @@ protected:
         SetSetting("edocs_koppeling", QStringLiteral("nee"));
         SetSetting("log_directory", FDir.path());
         SetSetting("max_behandeltijd_ex", QStringLiteral("10"));
+        for (const char* naam :
+             {"max_behandeltijd_aw", "max_behandeltijd_vt", "max_behandeltijd_melding_evn"})
+            SetSetting(naam, QStringLiteral("6"));
         int edge = 100;
         for (const auto& [code, p] : Edges())
             Db().ExecuteSQLStatement(
