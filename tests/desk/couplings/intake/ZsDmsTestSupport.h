@@ -151,7 +151,8 @@ inline QStringList Openingstijden(const QString& Prefix)
 // case type, the establishment's address and data, a legal person, two rooms, a terrace,
 // seven days of opening hours and three persons.
 inline QString MaximaalBedrijf(const QString& Sleutel,
-                               const QString& Naam = QStringLiteral("Café \"De Ster\""))
+                               const QString& Naam = QStringLiteral("Café \"De Ster\""),
+                               const QString& Huisnummer = QStringLiteral("12"))
 {
     QStringList object = {Extra(QStringLiteral("aangevraagdeZaaktypes"), QStringLiteral("|COMBI|")),
                           Extra(QStringLiteral("dh.redenAanvraag"), QStringLiteral("Nieuwe zaak")),
@@ -172,7 +173,7 @@ inline QString MaximaalBedrijf(const QString& Sleutel,
         BetrekkingOp(NietNatuurlijkPersoon(QStringLiteral("000000000"), QStringLiteral("0"),
                                            QStringLiteral("De Ster B.V."), QStringLiteral("Besloten"))) +
             BetrekkingOp(
-                Adres(QStringLiteral("Hoofdstraat"), QStringLiteral("12"), QStringLiteral("1234 AB"),
+                Adres(QStringLiteral("Hoofdstraat"), Huisnummer, QStringLiteral("1234 AB"),
                       QStringLiteral("Jovik"), QStringLiteral("a")),
                 {Extra(QStringLiteral("bedrijfstype"), QStringLiteral("Commerciële horecaonderneming")),
                  Extra(QStringLiteral("ex.kvknummer"), QStringLiteral("11112222")),
@@ -220,6 +221,49 @@ inline const std::vector<Zaaktype>& Zaaktypes()
     return z;
 }
 
+// The ZS-DMS settings of area 1 for the peer at Server, the case types and their edges.
+inline void RichtZsDmsIn(TOraBaseDatabase& Db, const TestHttpServer& Server, const QString& Map)
+{
+    const auto zet = [&](const char* Naam, const QString& Waarde) {
+        Db.ExecuteSQLStatement(
+            QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
+                           "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
+            {{QStringLiteral("w"), Waarde}, {QStringLiteral("n"), QString::fromLatin1(Naam)}});
+    };
+    zet("zsdms_externe_leverancier", QStringLiteral("Korvelin"));
+    zet("zsdms_externe_adres_beantwoordvraag", Server.Url(QStringLiteral("/vraag")));
+    zet("zsdms_externe_adres_ontvangasynchroon", Server.Url(QStringLiteral("/asynchroon")));
+    zet("zsdms_externe_adres_vrijeberichten", Server.Url(QStringLiteral("/vrij")));
+    zet("zsdms_externe_service_aan", QStringLiteral("ja"));
+    zet("edocs_koppeling", QStringLiteral("nee"));
+    zet("log_directory", Map);
+    zet("doelbestanden", Map);
+    zet("max_behandeltijd_ex", QStringLiteral("10"));
+    for (const char* naam : {"max_behandeltijd_aw", "max_behandeltijd_vt", "max_behandeltijd_melding_evn"})
+        zet(naam, QStringLiteral("6"));
+    int edge = 100;
+    for (const auto& [code, p] : Edges())
+        Db.ExecuteSQLStatement(
+            QStringLiteral(
+                "INSERT INTO EDGE (EDGEID, CODE, PROCESTYPENR, DEADLINE, VERGUNNING, GROEP, COPYPROC) "
+                "VALUES (:id, :c, :p, 0, 0, 0, 0)"),
+            {{QStringLiteral("id"), edge++},
+             {QStringLiteral("c"), QString::fromLatin1(code)},
+             {QStringLiteral("p"), p}});
+    int id = 1;
+    for (const Zaaktype& z : Zaaktypes())
+        for (const char* e : z.Edges)
+            Db.ExecuteSQLStatement(
+                QStringLiteral(
+                    "INSERT INTO ZAAKTYPE (ZAAKTYPEID, ZAAKTYPE, BESCHRIJVING, SECOND_EDGE) VALUES (:id, "
+                    ":z, :b, :e)"),
+                {{QStringLiteral("id"), id++},
+                 {QStringLiteral("z"), QString::fromLatin1(z.Code)},
+                 {QStringLiteral("b"), QStringLiteral("Zaaktype ") + QString::fromLatin1(z.Code)},
+                 {QStringLiteral("e"), QString::fromLatin1(e)}});
+    Db.CommitRetaining();
+}
+
 class ZsDmsIntakeTest : public IntakeTest {
 protected:
     void SetUp() override
@@ -228,38 +272,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         FZsDms = std::make_unique<ZsDmsStandIn>(FZsServer);
-        SetSetting("zsdms_externe_leverancier", QStringLiteral("Korvelin"));
-        SetSetting("zsdms_externe_adres_beantwoordvraag", FZsServer.Url(QStringLiteral("/vraag")));
-        SetSetting("zsdms_externe_adres_ontvangasynchroon", FZsServer.Url(QStringLiteral("/asynchroon")));
-        SetSetting("zsdms_externe_adres_vrijeberichten", FZsServer.Url(QStringLiteral("/vrij")));
-        SetSetting("zsdms_externe_service_aan", QStringLiteral("ja"));
-        SetSetting("edocs_koppeling", QStringLiteral("nee"));
-        SetSetting("log_directory", FDir.path());
-        SetSetting("max_behandeltijd_ex", QStringLiteral("10"));
-        for (const char* naam :
-             {"max_behandeltijd_aw", "max_behandeltijd_vt", "max_behandeltijd_melding_evn"})
-            SetSetting(naam, QStringLiteral("6"));
-        int edge = 100;
-        for (const auto& [code, p] : Edges())
-            Db().ExecuteSQLStatement(
-                QStringLiteral(
-                    "INSERT INTO EDGE (EDGEID, CODE, PROCESTYPENR, DEADLINE, VERGUNNING, GROEP, COPYPROC) "
-                    "VALUES (:id, :c, :p, 0, 0, 0, 0)"),
-                {{QStringLiteral("id"), edge++},
-                 {QStringLiteral("c"), QString::fromLatin1(code)},
-                 {QStringLiteral("p"), p}});
-        int id = 1;
-        for (const Zaaktype& z : Zaaktypes())
-            for (const char* e : z.Edges)
-                Db().ExecuteSQLStatement(
-                    QStringLiteral(
-                        "INSERT INTO ZAAKTYPE (ZAAKTYPEID, ZAAKTYPE, BESCHRIJVING, SECOND_EDGE) VALUES (:id, "
-                        ":z, :b, :e)"),
-                    {{QStringLiteral("id"), id++},
-                     {QStringLiteral("z"), QString::fromLatin1(z.Code)},
-                     {QStringLiteral("b"), QStringLiteral("Zaaktype ") + QString::fromLatin1(z.Code)},
-                     {QStringLiteral("e"), QString::fromLatin1(e)}});
-        Db().CommitRetaining();
+        RichtZsDmsIn(Db(), FZsServer, FDir.path());
     }
 
     // One run of a message by the request class itself (not a retry).
