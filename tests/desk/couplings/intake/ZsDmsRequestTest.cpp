@@ -602,3 +602,37 @@ TEST_P(ZsDmsRequestTest, NamesAndTextsAreStoredExactly)
                     {{QStringLiteral("s"), NieuwsteSubject()}}),
               QStringLiteral("aanvraag..#x.xml"));
 }
+
+TEST_P(ZsDmsRequestTest, MessageThatCannotBeStored)
+{
+    struct Geval {
+        const char* Sleutel;
+        bool PeerWeg;
+        QString Reden;
+    } gevallen[] = {
+        {"OPSL-1", true,
+         QStringLiteral("Registratie creëer-zaakbericht in Dms is niet gelukt. Opgeslagen als '%1'.")
+             .arg(FDir.filePath(QStringLiteral("aanvraagOPSL-1.xml")))},
+        {"", false, QStringLiteral("Geen geldige zaaksleutel voor het opslaan van het bericht: ''.")},
+        {"..", false, QStringLiteral("Geen geldige zaaksleutel voor het opslaan van het bericht: '..'.")},
+    };
+    for (const Geval& g : gevallen) {
+        if (g.PeerWeg)
+            for (const char* s :
+                 {"zsdms_externe_adres_beantwoordvraag", "zsdms_externe_adres_ontvangasynchroon",
+                  "zsdms_externe_adres_vrijeberichten"})
+                SetSetting(s, QStringLiteral("http://127.0.0.1:1/weg"));
+        Db().CommitRetaining();
+        const auto tellingen = Tellingen(Db());
+        EXPECT_FALSE(RunZs(MaximaalBedrijf(QString::fromLatin1(g.Sleutel))));
+        EXPECT_EQ(FRedenen, QStringList({QStringLiteral("Fout in VerwerkHorecaAanvraag: ") + g.Reden}));
+        EXPECT_EQ(Tellingen(Db()), tellingen);
+        if (g.PeerWeg) {
+            // The message stays on disk under the name the reason gives.
+            EXPECT_TRUE(QFile::exists(FDir.filePath(QStringLiteral("aanvraagOPSL-1.xml"))));
+            SetSetting("zsdms_externe_adres_beantwoordvraag", FZsServer.Url(QStringLiteral("/vraag")));
+            SetSetting("zsdms_externe_adres_ontvangasynchroon", FZsServer.Url(QStringLiteral("/asynchroon")));
+            SetSetting("zsdms_externe_adres_vrijeberichten", FZsServer.Url(QStringLiteral("/vrij")));
+        }
+    }
+}
