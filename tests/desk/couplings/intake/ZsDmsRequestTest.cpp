@@ -636,3 +636,70 @@ TEST_P(ZsDmsRequestTest, MessageThatCannotBeStored)
         }
     }
 }
+
+namespace {
+
+// The request's own lists, for the readers that fill them.
+class TOpenZsDmsRequest : public TZsDmsRequest {
+public:
+    using TZsDmsRequest::FAangevraagdeProduktTypes;
+    using TZsDmsRequest::FOpeningstijden;
+    using TZsDmsRequest::TZsDmsRequest;
+};
+
+} // namespace
+
+TEST_P(ZsDmsRequestTest, OpeningTimesAndChangeCodes)
+{
+    TOpenZsDmsRequest aanvraag(Data(), 1);
+    aanvraag.FAangevraagdeProduktTypes[cpDrankHoreca] = nullptr;
+    const TXmlDocPtr doc = ParseYolXml(
+        Extras({Extra(QStringLiteral("dh.openingstijden.zondag.van1"), QStringLiteral("18:30")),
+                Extra(QStringLiteral("dh.openingstijden.maandag.van1"), QStringLiteral("18.30")),
+                Extra(QStringLiteral("dh.openingstijden.dinsdag.van1"), QStringLiteral("8.05")),
+                Extra(QStringLiteral("dh.openingstijden.woensdag.van1"), QStringLiteral("laat")),
+                Extra(QStringLiteral("ex.openingstijden.donderdag.van1"), QStringLiteral("9:00")),
+                Extra(QStringLiteral("dh.openingstijden.vrijdag.tot2"), QStringLiteral("02:00"))})
+            .replace(
+                QStringLiteral("<StUF:extraElementen>"),
+                QStringLiteral("<StUF:extraElementen xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\">")));
+    ASSERT_TRUE(doc);
+    aanvraag.VerwerkOpeningstijden(xmlDocGetRootElement(doc.get()));
+    ASSERT_EQ(aanvraag.FOpeningstijden.size(), 7u);
+    const auto tijd = [](TDateTime T) { return FormatDateTime(QStringLiteral("hh:nn"), T); };
+    // Colon and full stop give the same time; unreadable, absent and the other prefix give 00:00.
+    const char* verwacht[] = {"18:30", "18:30", "08:05", "00:00", "00:00", "00:00", "00:00"};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(aanvraag.FOpeningstijden[i]->FDagnr, i + 1);
+        EXPECT_EQ(tijd(aanvraag.FOpeningstijden[i]->FVan1), QString::fromLatin1(verwacht[i])) << i;
+    }
+    EXPECT_EQ(tijd(aanvraag.FOpeningstijden[5]->FTot2), QStringLiteral("02:00"));
+
+    struct Code {
+        const char* Edge;
+        bool Wijziging, Leidinggevenden;
+    } codes[] = {{"edge_dh13_x", true, true},  {"edge_ex2_x", true, true},    {"edge_ex3_x", true, false},
+                 {"edge_bz5_x", true, false},  {"edge_dh10I_x", true, false}, {"edge_dh_x", false, false},
+                 {"edge_dh1_x", false, false}, {"aw2_1a-1b", false, false}};
+    for (const Code& c : codes) {
+        bool leiding = false;
+        EXPECT_EQ(TZsDmsRequest::isWijziging(QString::fromLatin1(c.Edge), leiding), c.Wijziging) << c.Edge;
+        EXPECT_EQ(leiding, c.Leidinggevenden) << c.Edge;
+    }
+}
+
+TEST_P(ZsDmsRequestTest, AsTheServiceTheMessageGoesToKorvelinFromItsWorkFolder)
+{
+    SetSetting("zsdms_externe_service_aan", QStringLiteral("nee"));
+    QTemporaryDir werk;
+    SetSetting("zsdms_service_temp", werk.path());
+    Db().CommitRetaining();
+    const QString bericht = MaximaalBedrijf(QStringLiteral("SV-1"));
+    TXmlDocPtr doc = ParseYolXml(bericht);
+    TZsDmsRequest aanvraag(Data(), 1);
+    aanvraag.SetIsService(true);
+    ASSERT_TRUE(aanvraag.VerwerkAanvraag(doc.get(), bericht, EncodeDate(2025, 1, 2)));
+    EXPECT_EQ(FZsDms->Aantal(QStringLiteral("voegZaakdocumentToe_Lk01")), 1);
+    EXPECT_TRUE(QDir(werk.path()).isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("DOCUMENT WHERE PAD LIKE 'aanvraag%'")), 0);
+}
