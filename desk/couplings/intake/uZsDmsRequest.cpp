@@ -100,7 +100,10 @@ void TZsDmsRequest::Stappen(xmlDocPtr Request, const QString& SoapMsg, TDateTime
     } else {
         UpdateProces();
     }
-    VerwerkBijlages();
+    // A run that parks is rolled back whole: its attachments would only add a reason of their own
+    // (no case to hang them on when every product type was refused).
+    if (FParkeerRedenen.empty())
+        VerwerkBijlages();
 }
 
 bool TZsDmsRequest::Aangevraagd(TCurrentProduktType P) const

@@ -454,6 +454,8 @@ TEST_P(ZsDmsRequestTest, GamingMachineOperator)
 
 TEST_P(ZsDmsRequestTest, ProcessRules)
 {
+    // The message kept locally: a refused run registers no attachment (it would have no case).
+    SetSetting("zsdms_externe_service_aan", QStringLiteral("nee"));
     // A company of its own without processes or permits.
     const int subject = Db().GetAnyID(QStringLiteral("GEN_SUBJECTID"));
     Db().ExecuteSQLStatement(
