@@ -208,7 +208,7 @@ TEST_P(ZsDmsReRunTest, EventOfAPersonWithItsDates)
                               Extra(QStringLiteral("ev.locatie"), QStringLiteral("Het plein")),
                               Extra(QStringLiteral("ev.categorie"), QStringLiteral("2")),
                               Extra(QStringLiteral("ev.periode.1.datum"), QStringLiteral("20240601")),
-                              Extra(QStringLiteral("ev.periode.1.van"), QStringLiteral("12:00")),
+                              Extra(QStringLiteral("ev.periode.1.van"), QStringLiteral("12:00 & <later>")),
                               Extra(QStringLiteral("ev.periode.1.tot"), QStringLiteral("23:00")),
                               Extra(QStringLiteral("ev.periode.2.datum"), QStringLiteral("20240603")),
                               Extra(QStringLiteral("ev.opbouw.1.datum"), QStringLiteral("20240531")),
@@ -253,14 +253,18 @@ TEST_P(ZsDmsReRunTest, EventOfAPersonWithItsDates)
               QStringLiteral("Zomerfeest <&>"));
     const QString data = Tekst(QStringLiteral("SELECT DATA FROM HOOFDEVENT WHERE SUBJECTNR = :s"),
                                {{QStringLiteral("s"), subject}});
-    EXPECT_TRUE(data.startsWith(
-        QStringLiteral("<dataset name=\"\"><graph iteration=\"0\" name=\"io_data\" "
-                       "tuplestatus=\"new\" visibility=\"visible\"><node name=\"export\"><data "
-                       "name=\"datum\">01-06-2024</data><data name=\"opening\">12:00</data>")))
+    EXPECT_TRUE(data.startsWith(QStringLiteral(
+        "<dataset name=\"\"><graph iteration=\"0\" name=\"io_data\" "
+        "tuplestatus=\"new\" visibility=\"visible\"><node name=\"export\"><data "
+        "name=\"datum\">01-06-2024</data><data name=\"opening\">12:00 &amp; &lt;later></data>")))
         << data.toStdString();
     std::unique_ptr<TVarModel> model = StringToVarModel(data);
     ASSERT_TRUE(model);
     ASSERT_EQ(model->GraphCount(), 2);
+    model->SetCurrentGraph(0);
+    const int opening = model->GetDataByName(QStringLiteral("export.opening"));
+    ASSERT_GE(opening, 0);
+    EXPECT_EQ(model->GetData(opening).Value, QStringLiteral("12:00 & <later>"));
     const std::unique_ptr<TVarModel> bouw =
         StringToVarModel(Tekst(QStringLiteral("SELECT BOUWDATA FROM HOOFDEVENT WHERE SUBJECTNR = :s"),
                                {{QStringLiteral("s"), subject}}));
