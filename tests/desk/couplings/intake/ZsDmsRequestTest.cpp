@@ -430,26 +430,53 @@ TEST_P(ZsDmsRequestTest, PersonsAndRoles)
 
 TEST_P(ZsDmsRequestTest, GamingMachineOperator)
 {
-    // The operator given as a legal person is accepted: no second role, the operator row by its number.
-    const QString bericht =
-        Bedrijf(QStringLiteral("AW-1"), QStringLiteral("|AWH|"), QStringLiteral("303"),
-                {Extra(QStringLiteral("aw.aantalAutomaten"), QStringLiteral("2"))}, {},
-                Overig(QStringLiteral("AW-EX"),
-                       NietNatuurlijkPersoon(QStringLiteral("55"), QStringLiteral("EXP-9"),
-                                             QStringLiteral("Automaten BV")),
-                       {Extra(QStringLiteral("aw.exploitatievergunning"), QStringLiteral("VERG-1"))}));
+    // The operator given as a legal person or as an establishment is accepted: no second role, the
+    // operator row by its number, its address from the form's own address part, no person row.
+    struct Geval
+    {
+        const char* Vorm;
+        QString Sleutel;
+        QString Gerelateerde;
+        QString Naam, Straat, Postcode, Plaats;
+    };
+    const Geval gevallen[] = {
+        {"legal person", QStringLiteral("AW-1"),
+         NietNatuurlijkPersoon(QStringLiteral("55"), QStringLiteral("EXP-9"), QStringLiteral("Automaten BV")),
+         QStringLiteral("Automaten BV"), QStringLiteral("Kade 12"), QStringLiteral("1000AA"),
+         QStringLiteral("Jovik")},
+        {"establishment", QStringLiteral("AW-2"),
+         Vestiging(QStringLiteral("000012345678"), QStringLiteral("Speelhal Werf")), QString(),
+         QStringLiteral("Werf 3 b"), QStringLiteral("2000BB"), QStringLiteral("Noordhaven")},
+    };
     SetSetting("max_behandeltijd_aw", QStringLiteral("8"));
     Db().CommitRetaining();
-    ASSERT_TRUE(RunZs(bericht)) << FRedenen.join(u'\n').toStdString();
-    EXPECT_EQ(Tekst(QStringLiteral("SELECT NAAM FROM EXPLOITANT WHERE EXPLOITATIENUMMER = 'VERG-1'")),
-              QStringLiteral("Automaten BV"));
-    EXPECT_EQ(Tekst(QStringLiteral("SELECT STRAAT FROM EXPLOITANT WHERE EXPLOITATIENUMMER = 'VERG-1'")),
-              QStringLiteral("Kade 12"));
-    EXPECT_EQ(
-        Getal(QStringLiteral("SELECT COUNT(*) FROM SPEELAUTO WHERE EXPLOITANTNR = (SELECT EXPLOITANTID FROM "
-                             "EXPLOITANT WHERE EXPLOITATIENUMMER = 'VERG-1')")),
-        2);
-    EXPECT_EQ(Getal(QStringLiteral("SELECT COUNT(*) FROM PERSOON WHERE NAAM = 'Automaten BV'")), 0);
+    int nummer = 0;
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.Vorm);
+        const QString vergunning = QStringLiteral("VERG-%1").arg(++nummer);
+        const QString bericht = Bedrijf(
+            g.Sleutel, QStringLiteral("|AWH|"), QStringLiteral("30%1").arg(nummer),
+            {Extra(QStringLiteral("aw.aantalAutomaten"), QStringLiteral("2"))}, {},
+            Overig(QStringLiteral("AW-EX"), g.Gerelateerde,
+                   {Extra(QStringLiteral("aw.exploitatievergunning"), vergunning)}));
+        ASSERT_TRUE(RunZs(bericht)) << FRedenen.join(u'\n').toStdString();
+        const TSqlParams p{{QStringLiteral("N"), vergunning}};
+        EXPECT_EQ(Getal(QStringLiteral("SELECT COUNT(*) FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N"), p), 1);
+        EXPECT_EQ(Tekst(QStringLiteral("SELECT NAAM FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N"), p), g.Naam);
+        EXPECT_EQ(Tekst(QStringLiteral("SELECT STRAAT FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N"), p),
+                  g.Straat);
+        EXPECT_EQ(Tekst(QStringLiteral("SELECT POSTCODE FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N"), p),
+                  g.Postcode);
+        EXPECT_EQ(Tekst(QStringLiteral("SELECT PLAATS FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N"), p),
+                  g.Plaats);
+        EXPECT_EQ(Getal(QStringLiteral("SELECT COUNT(*) FROM SPEELAUTO WHERE EXPLOITANTNR = (SELECT "
+                                       "EXPLOITANTID FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N)"),
+                        p),
+                  2);
+    }
+    EXPECT_EQ(Getal(QStringLiteral("SELECT COUNT(*) FROM PERSOON WHERE NAAM IN ('Automaten BV', "
+                                   "'Speelhal Werf')")),
+              0);
 }
 
 TEST_P(ZsDmsRequestTest, ProcessRules)

@@ -72,6 +72,17 @@ inline QString NietNatuurlijkPersoon(const QString& NnpId, const QString& AnnId,
            QStringLiteral("</BG:bezoekadres></BG:nietNatuurlijkPersoon></ZKN:gerelateerde>");
 }
 
+inline QString Vestiging(const QString& Nummer, const QString& Handelsnaam)
+{
+    return QStringLiteral("<ZKN:gerelateerde><BG:vestiging StUF:entiteittype=\"VES\">") +
+           Element("vestigingsNummer", Nummer) + Element("handelsnaam", Handelsnaam) +
+           QStringLiteral("<BG:verblijfsadres>") + Element("aoa.postcode", QStringLiteral("2000 BB")) +
+           Element("wpl.woonplaatsNaam", QStringLiteral("Noordhaven")) +
+           Element("gor.openbareRuimteNaam", QStringLiteral("Werf")) +
+           Element("aoa.huisnummer", QStringLiteral("3")) + Element("aoa.huisletter", QStringLiteral("b")) +
+           QStringLiteral("</BG:verblijfsadres></BG:vestiging></ZKN:gerelateerde>");
+}
+
 inline QString Adres(const QString& Straat, const QString& Huisnummer, const QString& Postcode,
                      const QString& Plaats, const QString& Huisletter = QString())
 {
