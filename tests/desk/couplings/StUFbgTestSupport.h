@@ -5,6 +5,7 @@
 
 #include "common/Clock.h"
 #include "common/Exception.h"
+#include "common/UserInteraction.h"
 #include "desk/couplings/clients/uStUFbgKoppeling.h"
 #include "desk/couplings/clients/uYolXmlLib.h"
 #include "domain/dmDataParent.h"
@@ -17,6 +18,16 @@
 #include <QMutex>
 #include <functional>
 #include <gtest/gtest.h>
+
+// Texts in failure messages as texts.
+inline void PrintTo(const QString& S, std::ostream* Os)
+{
+    *Os << '"' << S.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& L, std::ostream* Os)
+{
+    *Os << "{\"" << L.join(QStringLiteral("\", \"")).toStdString() << "\"}";
+}
 
 namespace testsupport {
 
@@ -59,6 +70,26 @@ inline QString BrokerVeld(const HttpRequest& R, const char* Name)
     return text;
 }
 
+// The dialogs as "Kind: text" and the wait hook's depth, recorded.
+class TStUFbgUi : public THeadlessUserInteraction {
+public:
+    TModalResult MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) override
+    {
+        static const char* Kinds[] = {"Warning", "Error", "Information", "Confirmation", "Message"};
+        Shown << QString::fromLatin1(Kinds[Type]) + QStringLiteral(": ") + Text;
+        return THeadlessUserInteraction::MessageDlg(Text, Type, Buttons);
+    }
+    void BeginWait() override
+    {
+        ++Depth;
+        ++Waits;
+    }
+    void EndWait() override { --Depth; }
+    QStringList Shown;
+    int Depth = 0;
+    int Waits = 0;
+};
+
 class StUFbgTestBase : public ::testing::TestWithParam<TDbBackend> {
 protected:
     void SetUp() override
@@ -73,10 +104,16 @@ protected:
         SetHttpTransportSettings(QuickTransport());
         SetClock(std::make_shared<TFixedClock>(EncodeDateTime(2024, 3, 1, 9, 30, 15, 120)));
         InstallStUFbgKoppeling(*FMod);
+        FUi = std::make_shared<TStUFbgUi>();
+        FUi->SetLogSink([](const QString&) {});
+        SetUserInteraction(FUi);
         FServer.SetHandler([this](const HttpRequest& R) {
             QMutexLocker lock(&FMutex);
             QList<HttpReply>& replies = FReplies[PathOf(R)];
-            return replies.isEmpty() ? HttpReply{200, StUFAntwoord("")} : replies.takeFirst();
+            if (!replies.isEmpty())
+                return replies.takeFirst();
+            // Without a script: the register knows nothing, the broker takes every change.
+            return HttpReply{200, PathOf(R) == "/broker" ? BrokerAntwoord("", "") : StUFAntwoord("")};
         });
         SetSetting("gba_server_adres_synchroon", FServer.Url(QStringLiteral("/brs")));
         SetSetting("gba_server_adres_asynchroon", FServer.Url(QStringLiteral("/brs-async")));
@@ -97,6 +134,7 @@ protected:
     }
     void TearDown() override
     {
+        SetUserInteraction(nullptr);
         RemoveStUFbgKoppeling();
         SetClock(nullptr);
         ResetHttpTransportSettings();
@@ -149,6 +187,7 @@ protected:
         return QStringLiteral("(no raise)");
     }
 
+    std::shared_ptr<TStUFbgUi> FUi;
     std::unique_ptr<TFixtureDatabase> FFix;
     std::unique_ptr<TmodDataParent> FMod;
     // The server's handler reads the replies: they outlive it.
