@@ -306,7 +306,7 @@ int TmodStUFbgKoppeling::VerwerkWijziging(const TKennisgeving& K, bool RetryFail
             Debug(QStringLiteral("ProcessWijzigingOfCorrectie"));
             if (DebugAan())
                 for (int i = 0; i < k.Rij.count(); ++i)
-                    Debug(Format(QStringLiteral("Field %s: %s"), k.Rij.fieldName(i),
+                    Debug(Format(QStringLiteral("Field %s: %s"), k.Rij.fieldName(i).toUpper(),
                                  FieldValueToString(k.Rij.value(i))));
         }
         if (sleutelGBA.isEmpty() || sleutelYol.isEmpty())

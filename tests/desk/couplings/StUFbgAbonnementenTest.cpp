@@ -181,7 +181,7 @@ TEST_P(StUFbgAbonnementenTest, PendingRowsGoInKeyOrderAndNothingIsCommitted)
     EXPECT_EQ(FUi->Waits, 1);
     EXPECT_EQ(FUi->Depth, 0);
     FFix->Db().RollbackRetaining();
-    EXPECT_EQ(FFix->Db().CountRecord(QStringLiteral("SELECT * FROM STUFBGPERSOON")), 0);
+    EXPECT_EQ(FFix->Db().CountRecord(QStringLiteral("SELECT COUNT(*) FROM STUFBGPERSOON")), 0);
     // Nothing pending: no wait shown.
     K().VerwerkAbonnementenUpdates();
     EXPECT_EQ(FUi->Waits, 1);
