@@ -121,6 +121,8 @@ void TmodStUFbgKoppeling::OpzeggingPersoonAbonnementAnnuleren(const QString& Sle
 
 void TmodStUFbgKoppeling::VerwerkAbonnementenUpdates()
 {
+    // Every row reads the same settings of its area.
+    TVasteInstellingen instellingen(FData.Ini());
     try {
         // The keys first: each row is read again when its turn comes, so the run never holds
         // a dataset over the register calls.

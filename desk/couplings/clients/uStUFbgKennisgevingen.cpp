@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/Exception.h"
 #include "common/UserInteraction.h"
+#include "common/dmYOLIniFile.h"
 #include "common/qordblib.h"
 #include "common/qorlib.h"
 #include "common/uLog.h"
@@ -216,6 +217,7 @@ void Adresvelden(TToewijzingen& Velden, const TmodStUFbgKoppeling::TKennisgeving
 void TmodStUFbgKoppeling::DoStUFbgUpdate(bool RegardlessOfPriorChecks, bool RetryFailed)
 {
     TOraBaseDatabase& db = FData.Db();
+    TVasteInstellingen instellingen(FData.Ini());
     TDateTime laatste = 0;
     {
         TQueryHandle q = db.OpenQuery(QStringLiteral("SELECT LASTUPDATE FROM STUFBGUPDATE"));
@@ -508,46 +510,46 @@ void TmodStUFbgKoppeling::MeldWijziging(int SubjectID, int KennisgevingID, const
     TOraBaseDatabase& db = FData.Db();
     Debug(Format(QStringLiteral("WijzigingBestaat(SubjectID: %d; StUFbgKennisgevingsID: %d)"), SubjectID,
                  KennisgevingID));
-    const bool bestaat =
-        db.GetInteger(QStringLiteral("SELECT COUNT(*) FROM STUFBGWIJZIGING WHERE SUBJECTNR = :s AND "
-                                     "STUFBGKENNISGEVINGNR = :k"),
-                      {{QStringLiteral("s"), SubjectID}, {QStringLiteral("k"), KennisgevingID}}, 0) > 0;
+    // The report and the test whether it was there in one statement: the run makes many.
+    db.ExecuteSQLStatement(
+        QStringLiteral(
+            "INSERT INTO STUFBGWIJZIGING (SUBJECTNR, STUFBGKENNISGEVINGNR, OVERLEDEN) SELECT CAST(:s1 AS "
+            "INTEGER), CAST(:k1 AS INTEGER), CAST(:o AS INTEGER) WHERE NOT EXISTS (SELECT 1 FROM "
+            "STUFBGWIJZIGING WHERE SUBJECTNR = :s2 AND STUFBGKENNISGEVINGNR = :k2)"),
+        {{QStringLiteral("s1"), SubjectID},
+         {QStringLiteral("k1"), KennisgevingID},
+         {QStringLiteral("o"), Overleden ? QVariant(1) : QVariant(QMetaType::fromType<int>())},
+         {QStringLiteral("s2"), SubjectID},
+         {QStringLiteral("k2"), KennisgevingID}});
+    const bool bestaat = db.RowsAffected() == 0;
     Debug(Format(QStringLiteral("WijzigingBestaat(SubjectID: %d; StUFbgKennisgevingsID: %d) returns %s"),
                  SubjectID, KennisgevingID, BoolToTrueFalse(bestaat)));
-    if (bestaat)
-        return;
-    FData.UpdateSubjectMelding(SubjectID, Melding);
-    db.ExecuteSQLStatement(
-        QStringLiteral("INSERT INTO STUFBGWIJZIGING (SUBJECTNR, STUFBGKENNISGEVINGNR) VALUES (:s, :k)"),
-        {{QStringLiteral("s"), SubjectID}, {QStringLiteral("k"), KennisgevingID}});
-    if (Overleden)
-        db.ExecuteSQLStatement(QStringLiteral("UPDATE STUFBGWIJZIGING SET OVERLEDEN = 1 WHERE SUBJECTNR = :s "
-                                              "AND STUFBGKENNISGEVINGNR = :k"),
-                               {{QStringLiteral("s"), SubjectID}, {QStringLiteral("k"), KennisgevingID}});
+    if (!bestaat)
+        FData.UpdateSubjectMelding(SubjectID, Melding);
 }
 
 void TmodStUFbgKoppeling::VerplaatsPostadres(const TKennisgeving& K, int SubjectID)
 {
     TOraBaseDatabase& db = FData.Db();
-    QString tabel = QStringLiteral("BEDRIJF");
+    // The company's row first, else the subperson's.
+    QString tabel;
     int id = -1;
     QString postadres;
-    for (const QString& t : {QStringLiteral("BEDRIJF"), QStringLiteral("SUBPERSOON")}) {
+    {
         TQueryHandle q = db.OpenQuery(
-            QStringLiteral("SELECT %1ID, POST_POSTCODE, POST_STRAATNUMMER, POST_STRAATLETTER FROM %1 WHERE "
-                           "SUBJECTNR = :s ORDER BY %1ID")
-                .arg(t),
-            {{QStringLiteral("s"), SubjectID}});
+            QStringLiteral(
+                "SELECT 1 AS SOORT, BEDRIJFID AS ID, POST_POSTCODE, POST_STRAATNUMMER, POST_STRAATLETTER "
+                "FROM BEDRIJF WHERE SUBJECTNR = :s1 UNION ALL SELECT 2, SUBPERSOONID, POST_POSTCODE, "
+                "POST_STRAATNUMMER, POST_STRAATLETTER FROM SUBPERSOON WHERE SUBJECTNR = :s2 ORDER BY 1, 2"),
+            {{QStringLiteral("s1"), SubjectID}, {QStringLiteral("s2"), SubjectID}});
         if (q->IsEmpty())
-            continue;
-        tabel = t;
-        id = int(FieldValueToInt64(q->Value(0)));
-        postadres = FieldValueToString(q->Value(1)) + FieldValueToString(q->Value(2)) +
-                    FieldValueToString(q->Value(3));
-        break;
+            return;
+        tabel =
+            FieldValueToInt64(q->Value(0)) == 1 ? QStringLiteral("BEDRIJF") : QStringLiteral("SUBPERSOON");
+        id = int(FieldValueToInt64(q->Value(1)));
+        postadres = FieldValueToString(q->Value(2)) + FieldValueToString(q->Value(3)) +
+                    FieldValueToString(q->Value(4));
     }
-    if (id < 0)
-        return;
     const QString oud = K.Tekst("POSTCODE_ORG") + K.Tekst("STRAATNUMMER_ORG") + K.Tekst("STRAATLETTER_ORG");
     if (postadres != oud)
         return;
