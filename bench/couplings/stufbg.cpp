@@ -189,6 +189,13 @@ void Measure(TDbBackend Backend, testsupport::TestHttpServer& Server)
     db.CommitRetaining();
     const qint64 vullen = wall.elapsed();
 
+    // The cost of one small statement, to read the figures below by.
+    wall.restart();
+    for (int i = 0; i < 1000; ++i)
+        db.GetInteger(QStringLiteral("SELECT COUNT(*) FROM STUFBGUPDATE WHERE LASTUPDATE IS NULL OR 1 = :i"),
+                      {{QStringLiteral("i"), i}}, 0);
+    std::printf("%-10s  one small statement: %.3f ms\n", naam, double(wall.elapsed()) / 1000);
+
     const int voor = Server.RequestCount();
     wall.restart();
     dmStUFbgKoppeling().DoStUFbgUpdate(true, false);
