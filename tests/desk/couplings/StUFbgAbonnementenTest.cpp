@@ -2,6 +2,7 @@
 // register (supplier "Centric") and the broker: the rows' states and their sending, refused
 // and failing calls, the rows without a register key, the repair of short keys, the log.
 #include "desk/couplings/clients/uStUFbgKoppeling.h"
+#include "domain/dmData.h"
 #include "tests/desk/couplings/StUFbgTestSupport.h"
 
 #include <QRegularExpression>
@@ -347,6 +348,23 @@ TEST_P(StUFbgAbonnementenTest, LogOfTheSubscriptions)
         text.indexOf(QStringLiteral(" - sleutelYol: 300000003; sleutelGBA: REG-1; opzeggen: 0; nieuw: 0; "
                                     "gesynchroniseerd: 1; bevestigd: 1;")),
         bevestigd);
+}
+
+} // namespace
+
+namespace {
+
+// The domain's deletions reach the rows through CouplingServices(), where the coupling is
+// installed.
+TEST_P(StUFbgAbonnementenTest, DeletingASubpersonCancelsItsSubscription)
+{
+    SetSetting("gba_service_aan", QStringLiteral("ja"));
+    Rij(QStringLiteral("111222333"), "0101");
+    TmodData data(nullptr, &FFix->Db());
+    data.DataModuleCreate();
+    data.DeleteSubPersoon(fixture::SubjectPersoon, fixture::SubPersoon);
+    EXPECT_EQ(Staat(QStringLiteral("111222333")), QStringLiteral("0011"));
+    EXPECT_TRUE(Aanroepen().isEmpty());
 }
 
 } // namespace
