@@ -13,6 +13,7 @@
 #include "desk/couplings/clients/uStUFbgRecords.h"
 #include "domain/dmDataParent.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -233,9 +234,16 @@ void TmodStUFbgKoppeling::DoStUFbgUpdate(bool RegardlessOfPriorChecks, bool Retr
                            {{QStringLiteral("nu"), DateTimeToQDateTime(Now())}});
 
     try {
-        for (const TKennisgeving& k :
-             LeesKennisgevingen(db, QStringLiteral("KENNISGEVINGVERWERKT <> 1 AND DATUMOVERLIJDEN IS NULL")))
-            VerwerkWijziging(k, RetryFailed);
+        // The new statuses are written together at the end of the step, which is one unit.
+        QMap<int, QList<int>> statussen;
+        for (const TKennisgeving& k : LeesKennisgevingen(
+                 db, QStringLiteral("KENNISGEVINGVERWERKT <> 1 AND DATUMOVERLIJDEN IS NULL"))) {
+            const int status = VerwerkWijziging(k, RetryFailed);
+            if (status >= 0)
+                statussen[status] << k.ID;
+        }
+        for (auto s = statussen.cbegin(); s != statussen.cend(); ++s)
+            SetStatus(s.value(), s.key());
         db.CommitRetaining();
     } catch (const std::exception& e) {
         db.RollbackRetaining();
@@ -273,12 +281,22 @@ void TmodStUFbgKoppeling::DoStUFbgUpdate(bool RegardlessOfPriorChecks, bool Retr
     VerwerkAbonnementenUpdates();
 }
 
-void TmodStUFbgKoppeling::SetStatus(int KennisgevingID, int Status)
+void TmodStUFbgKoppeling::SetStatus(const QList<int>& KennisgevingIDs, int Status)
 {
-    FData.Db().ExecuteSQLStatement(
-        QStringLiteral(
-            "UPDATE STUFBGKENNISGEVING SET KENNISGEVINGVERWERKT = :status WHERE STUFBGKENNISGEVINGID = :id"),
-        {{QStringLiteral("status"), Status}, {QStringLiteral("id"), KennisgevingID}});
+    constexpr int PerStatement = 500;
+    for (int begin = 0; begin < KennisgevingIDs.size(); begin += PerStatement) {
+        TSqlParams params{{QStringLiteral("status"), Status}};
+        QStringList plaatsen;
+        for (int i = begin; i < std::min(int(KennisgevingIDs.size()), begin + PerStatement); ++i) {
+            plaatsen << QStringLiteral(":id%1").arg(i - begin);
+            params.append({QStringLiteral("id%1").arg(i - begin), KennisgevingIDs[i]});
+        }
+        FData.Db().ExecuteSQLStatement(
+            QStringLiteral("UPDATE STUFBGKENNISGEVING SET KENNISGEVINGVERWERKT = :status "
+                           "WHERE STUFBGKENNISGEVINGID IN (%1)")
+                .arg(plaatsen.join(QStringLiteral(", "))),
+            params);
+    }
 }
 
 int TmodStUFbgKoppeling::VerwerkWijziging(const TKennisgeving& K, bool RetryFailed)
@@ -286,7 +304,7 @@ int TmodStUFbgKoppeling::VerwerkWijziging(const TKennisgeving& K, bool RetryFail
     TKennisgeving k = K;
     if (!(k.Status == 0 || (RetryFailed && k.Status > 1))) {
         Debug(k.Regel());
-        return k.Status;
+        return -1;
     }
     const QString soort = k.Tekst("MUTATIESOORT");
     const bool wijziging = soort == QLatin1String("W") || soort == QLatin1String("C");
@@ -318,7 +336,6 @@ int TmodStUFbgKoppeling::VerwerkWijziging(const TKennisgeving& K, bool RetryFail
         else
             status = ProcessWijzigingOfCorrectie(k, sleutelYol);
     }
-    SetStatus(k.ID, status);
     k.Status = status;
     Debug(k.Regel());
     return status;
@@ -379,28 +396,27 @@ int TmodStUFbgKoppeling::ProcessToevoeging(const TKennisgeving& K, const QString
 
 int TmodStUFbgKoppeling::ProcessWijzigingOfCorrectie(const TKennisgeving& K, const QString& SleutelYol)
 {
+    // Both look-ups at once: updating the subperson does not change which persons match.
+    TIntegerList subpersonen, personen;
+    FData.GetIdsFromBSNBeide(SleutelYol, subpersonen, personen);
     bool bijgewerkt = false;
     Debug(QStringLiteral("Subpersoon?"));
-    const int subpersoon = FData.GetIdFromBSN(SleutelYol, QStringLiteral("SubPersoon"));
-    if (subpersoon > 0) {
+    if (subpersonen.Count() == 1) {
         Debug(QStringLiteral("Ja."));
-        UpdatePersoon(K, true, subpersoon);
+        UpdatePersoon(K, true, subpersonen[0]);
         bijgewerkt = true;
     } else
         Debug(QStringLiteral("Nee."));
-    // GetIdFromBSN answers minus the count for several matches.
-    int persoon = -1;
-    if (subpersoon >= -1) {
-        Debug(QStringLiteral("Persoon?"));
-        persoon = FData.GetIdFromBSN(SleutelYol, QStringLiteral("Persoon"));
-        if (persoon > 0) {
-            Debug(QStringLiteral("Ja."));
-            UpdatePersoon(K, false, persoon);
-            bijgewerkt = true;
-        } else
-            Debug(QStringLiteral("Nee."));
-    }
-    if (subpersoon < -1 || persoon < -1)
+    if (subpersonen.Count() > 1)
+        return 5;
+    Debug(QStringLiteral("Persoon?"));
+    if (personen.Count() == 1) {
+        Debug(QStringLiteral("Ja."));
+        UpdatePersoon(K, false, personen[0]);
+        bijgewerkt = true;
+    } else
+        Debug(QStringLiteral("Nee."));
+    if (personen.Count() > 1)
         return 5;
     return bijgewerkt ? 1 : 7;
 }
@@ -566,8 +582,10 @@ void TmodStUFbgKoppeling::VerwerkOverlijden(const TKennisgeving& K)
     TOraBaseDatabase& db = FData.Db();
     const QString sleutel = K.Tekst("SLEUTELONTVANGEND");
     const QVariant datum = K.Datum("DATUMOVERLIJDEN");
-    const int persoon = FData.GetIdFromBSN(sleutel, QStringLiteral("Persoon"));
-    const int subpersoon = FData.GetIdFromBSN(sleutel, QStringLiteral("SubPersoon"));
+    TIntegerList subpersonen, personen;
+    FData.GetIdsFromBSNBeide(sleutel, subpersonen, personen);
+    const int persoon = personen.Count() == 1 ? personen[0] : -1;
+    const int subpersoon = subpersonen.Count() == 1 ? subpersonen[0] : -1;
     QList<int> subjecten;
     if (persoon > 0) {
         Schrijf(db, QStringLiteral("PERSOON"), persoon, {{QStringLiteral("DATUMOVERLIJDEN"), datum}});
@@ -584,7 +602,7 @@ void TmodStUFbgKoppeling::VerwerkOverlijden(const TKennisgeving& K)
     for (int subject : std::as_const(subjecten))
         MeldWijziging(subject, K.ID, MeldingOverleden, true);
     PersoonAbonnementOpzeggen(sleutel);
-    SetStatus(K.ID, 1);
+    SetStatus({K.ID}, 1);
     TKennisgeving k = K;
     k.Status = 1;
     Debug(k.Regel());

@@ -63,7 +63,7 @@ public:
     struct TKennisgeving;
 
 private:
-    // One change row, and one death row; both answer the new status.
+    // One change row: its new status, or -1 for a row that is only logged.
     int VerwerkWijziging(const TKennisgeving& K, bool RetryFailed);
     int ProcessToevoeging(const TKennisgeving& K, const QString& SleutelYol, const QString& SleutelGBA);
     int ProcessWijzigingOfCorrectie(const TKennisgeving& K, const QString& SleutelYol);
@@ -71,7 +71,7 @@ private:
     void UpdatePersoon(const TKennisgeving& K, bool SubPersoon, int ID);
     void MeldWijziging(int SubjectID, int KennisgevingID, const QString& Melding, bool Overleden);
     void VerplaatsPostadres(const TKennisgeving& K, int SubjectID);
-    void SetStatus(int KennisgevingID, int Status);
+    void SetStatus(const QList<int>& KennisgevingIDs, int Status);
     void VerwerkAbonnement(const TOraQuery& Rij);
 
     bool SynchroneVraag(const QString& Sleutel, int Gebied, QString& Persoon, QString& Error);
