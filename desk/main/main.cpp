@@ -1,6 +1,7 @@
 // Jovik_ora: the main desktop program.
 #include "desk/couplings/mail/uYolMail.h"
 #include "desk/couplings/screens/uFailedFORequests.h"
+#include "desk/couplings/screens/uZsDmsZaakDocumenten.h"
 #include "desk/documents/screens/uStapTekstProduktie.h"
 #include "desk/main/fmMain.h"
 #include "desk/main/uStapDocumenten.h"
@@ -26,9 +27,14 @@ int main(int argc, char* argv[])
         QPointer<TfrmFailedFORequests> fo;
         TfrmMain* main = window.get();
         window->SetActieFormulier(QStringLiteral("acFailedFoRequests"), [main, fo](TActieContext&) mutable {
-            if (!fo)
+            if (!fo) {
                 fo = new TfrmFailedFORequests(main->modInstance(), main->modDataParent(), main->modData(),
                                               main);
+                // "Toon documenten" shows the ZS-DMS case documents, a form kept with it.
+                auto* documenten = new TfrmZsDmsZaakDocumenten(main->modDataParent(), fo);
+                fo->Logic().SetZaakDocumentenVenster(
+                    std::make_shared<TZsDmsZaakDocumentenVenster>(*documenten));
+            }
             fo->exec();
             return true;
         });
