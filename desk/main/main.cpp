@@ -1,5 +1,7 @@
 // Jovik_ora: the main desktop program.
+#include "desk/couplings/clients/dmOutlookKoppeling.h"
 #include "desk/couplings/mail/uYolMail.h"
+#include "desk/couplings/screens/fmStatusMail.h"
 #include "desk/couplings/screens/uFailedFORequests.h"
 #include "desk/couplings/screens/uZsDmsZaakDocumenten.h"
 #include "desk/documents/screens/uStapTekstProduktie.h"
@@ -16,6 +18,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // The steps' documents go through the text production form and the print engine beside the program.
     SetStapTekstProductieMaker(StapTekstProduktieMaker());
+    // The documents list's status mails: the advice-request mailbox and the status-mail form.
+    SetAdviesPostbusZoeker(AdviesPostbusZoeker());
+    SetStatusMailScherm(StatusMailScherm());
     TStartOptions options;
     options.InstallCouplings = true;
     InstallYolMailVenster(false);

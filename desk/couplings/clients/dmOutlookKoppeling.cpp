@@ -230,3 +230,18 @@ bool TmodOutlookKoppeling::SetReplyDate(const QString& Address, TDateTime Date)
     entry->FDateReply = Date;
     return true;
 }
+
+TAdviesPostbusZoeker AdviesPostbusZoeker()
+{
+    auto module = std::make_shared<std::unique_ptr<TmodOutlookKoppeling>>();
+    return [module](TmodDataParent& Data, int Gebied, TStatusMailList& List, const QString& RegistratieNr) {
+        if (!*module || &(*module)->Data() != &Data)
+            *module = std::make_unique<TmodOutlookKoppeling>(Data);
+        TmodOutlookKoppeling& m = **module;
+        m.SetHuidigGebied(Gebied);
+        m.SetStatusMailList(&List);
+        const int aantal = m.UpdateStatusMailList(RegistratieNr);
+        m.SetStatusMailList(nullptr);
+        return aantal;
+    };
+}

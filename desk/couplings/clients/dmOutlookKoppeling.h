@@ -24,6 +24,7 @@ public:
     TStatusMailList* StatusMailList() const { return FStatusMailList; }
     void SetStatusMailList(TStatusMailList* Value) { FStatusMailList = Value; }
     int HuidigGebied() const { return FHuidigGebied; }
+    TmodDataParent& Data() const { return FData; }
     void SetHuidigGebied(int Value) { FHuidigGebied = Value; }
 
     // The number of entries that got a reply date in this call; 0 after any failure, which
@@ -62,3 +63,7 @@ private:
     std::unique_ptr<TImapSessie> FSessie;
     std::function<void(TLogType, const QString&)> FLogWaarnemer;
 };
+
+// The documents list's mailbox search: one module, made on first use for the caller's data
+// module and kept.
+TAdviesPostbusZoeker AdviesPostbusZoeker();
