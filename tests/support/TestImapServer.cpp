@@ -24,6 +24,7 @@ struct TestImapServer::Shared {
     QByteArray User = "user";
     QByteArray Password = "secret";
     QByteArray LastPassword;
+    char Separator = '/';
     QMap<QString, QList<ImapMessage>> Folders{{QStringLiteral("INBOX"), {}}};
     QList<QByteArray> Commands;
 };
@@ -251,8 +252,8 @@ private:
                 const bool children =
                     std::any_of(FShared->Folders.keyBegin(), FShared->Folders.keyEnd(),
                                 [&](const QString& n) { return n.startsWith(it.key() + u'/'); });
-                Send(QByteArray("* LIST (") + (children ? "\\HasChildren" : "\\HasNoChildren") + ") \"/\" " +
-                     Quote(Utf7(it.key())));
+                Send(QByteArray("* LIST (") + (children ? "\\HasChildren" : "\\HasNoChildren") + ") " +
+                     Quote(QByteArray(1, FShared->Separator)) + ' ' + Quote(Utf7(Shown(it.key()))));
             }
             Send(tag + " OK LIST completed");
         } else if (verb == "SELECT" || verb == "EXAMINE") {
@@ -260,7 +261,7 @@ private:
             std::lock_guard<std::mutex> lock(FShared->Mutex);
             FSelected.clear();
             for (auto it = FShared->Folders.cbegin(); it != FShared->Folders.cend(); ++it)
-                if (Utf7(it.key()) == name ||
+                if (Utf7(Shown(it.key())) == name ||
                     (it.key() == QLatin1String("INBOX") && name.toUpper() == "INBOX"))
                     FSelected = it.key();
             if (FSelected.isEmpty()) {
@@ -316,6 +317,12 @@ private:
                            ")\r\n");
         }
         Send(Tag + " OK FETCH completed");
+    }
+
+    // A stored name ("/" between levels) as the client sees it.
+    QString Shown(const QString& Name) const
+    {
+        return QString(Name).replace(u'/', QLatin1Char(FShared->Separator));
     }
 
     std::shared_ptr<TestImapServer::Shared> FShared;
@@ -417,6 +424,12 @@ void TestImapServer::AddFolderFromEml(const QString& Folder, const QString& Dir,
         AddMessage(Folder, raw, when);
         when = when.addSecs(60);
     }
+}
+
+void TestImapServer::SetSeparator(char Separator)
+{
+    std::lock_guard<std::mutex> lock(FShared->Mutex);
+    FShared->Separator = Separator;
 }
 
 QList<ImapMessage> TestImapServer::Messages(const QString& Folder) const

@@ -34,6 +34,8 @@ public:
     // Folders by full name with "/" as the hierarchy separator (names as the client sees them
     // after decoding; the peer sends them in modified UTF-7). INBOX is always there.
     void AddFolder(const QString& Name);
+    // The hierarchy separator the peer shows in LIST and expects in names ("/" by default).
+    void SetSeparator(char Separator);
     void AddMessage(const QString& Folder, const QByteArray& Raw, const QDateTime& Received);
     // Every ".eml" file of Dir (in name order) into Folder, received a minute apart from Start.
     void AddFolderFromEml(const QString& Folder, const QString& Dir, const QDateTime& Start);

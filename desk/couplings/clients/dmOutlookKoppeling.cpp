@@ -119,7 +119,9 @@ QString TmodOutlookKoppeling::GetAdviceFolder(const QString& Path)
             const QString naam = huidig.isEmpty() ? deel : huidig + m.Scheiding + deel;
             const bool inbox =
                 huidig.isEmpty() && deel.compare(QLatin1String("INBOX"), Qt::CaseInsensitive) == 0;
-            if ((!huidig.isEmpty() && m.Scheiding.isEmpty()) || deel.isEmpty())
+            // One level per entry: an entry that holds the separator names no folder of this level.
+            if ((!huidig.isEmpty() && m.Scheiding.isEmpty()) || deel.isEmpty() ||
+                (!m.Scheiding.isEmpty() && deel.contains(m.Scheiding)))
                 continue;
             if (m.Naam == naam || (inbox && m.Naam.compare(naam, Qt::CaseInsensitive) == 0)) {
                 gevonden = m.Naam;

@@ -47,6 +47,7 @@ protected:
         FServer->AddFolder(QStringLiteral("Advies aanvragen"));
         FServer->AddFolder(QStringLiteral("Advies"));
         FServer->AddFolder(QStringLiteral("INBOX/Advies"));
+        FServer->AddFolder(QStringLiteral("Adviezen \u00e9\u00e9n & twee"));
         FServer->AddFolderFromEml(QStringLiteral("INBOX/Advies/2024"),
                                   QStringLiteral(QT_TESTCASE_SOURCEDIR "/desk/couplings/adviesmail"), Start);
         Koppel(*FServer);
@@ -119,7 +120,7 @@ TEST_P(OutlookKoppelingTest, ScanSetsTheDatesOfKnownSendersOnce)
     EXPECT_TRUE(FLog.contains(QStringLiteral("Subject: RE: Advies DH-2024-001 \u2013 brandveiligheid")));
     EXPECT_TRUE(FLog.contains(QStringLiteral("      From: brandweer@veilig.nl")));
     EXPECT_EQ(FLog.count(QStringLiteral("  --> processing this one.")), 5);
-    EXPECT_TRUE(FLog.contains(QStringLiteral("  Nr of boxes: 3")));
+    EXPECT_TRUE(FLog.contains(QStringLiteral("  Nr of boxes: 4")));
     EXPECT_TRUE(FLog.contains(QStringLiteral("    Box 1: Advies")));
     EXPECT_TRUE(FLog.contains(QStringLiteral("      Box 1: 2024")));
     // Only read: no flag, copy, move or deletion; headers only with PEEK; the password not in the record.
@@ -151,12 +152,14 @@ TEST_P(OutlookKoppelingTest, FolderPathAsTheSettingWritesIt)
         const char* In; // part of the shown text
     };
     const Geval gevallen[] = {
-        {"\"Advies aanvragen\"", 0, ""},               // quoted: one name with a blank
-        {"Advies aanvragen", -1, "(aanvragen)"},       // unquoted: two levels
-        {"INBOX, Advies ,2024", 2, ""},                // blanks around entries
-        {"inbox,Advies,2024", 2, ""},                  // INBOX in any case
-        {"INBOX,Advies,Ontbreekt", -1, "(Ontbreekt)"}, // a missing level
-        {"Advies,2024", -1, "(2024)"},                 // a level under the wrong parent
+        {"\"Advies aanvragen\"", 0, ""},                  // quoted: one name with a blank
+        {"Advies aanvragen", -1, "(aanvragen)"},          // unquoted: two levels
+        {"INBOX, Advies ,2024", 2, ""},                   // blanks around entries
+        {"inbox,Advies,2024", 2, ""},                     // INBOX in any case
+        {"INBOX,Advies,Ontbreekt", -1, "(Ontbreekt)"},    // a missing level
+        {"Advies,2024", -1, "(2024)"},                    // a level under the wrong parent
+        {"\"Adviezen \u00e9\u00e9n & twee\"", 0, ""},     // a name beyond ASCII (modified UTF-7)
+        {"INBOX/Advies/2024", -1, "(INBOX/Advies/2024)"}, // the separator is not part of the setting
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.Pad);
@@ -177,6 +180,20 @@ TEST_P(OutlookKoppelingTest, FolderPathAsTheSettingWritesIt)
                           .arg(QString::fromLatin1(g.In)));
         }
     }
+    // A server with another hierarchy separator: the levels are joined with its own.
+    TestImapServer punt(true);
+    punt.SetLogin("advies", "Ge\"heim wacht");
+    punt.SetSeparator('.');
+    punt.AddFolder(QStringLiteral("INBOX/Advies"));
+    punt.AddFolderFromEml(QStringLiteral("INBOX/Advies/2024"),
+                          QStringLiteral(QT_TESTCASE_SOURCEDIR "/desk/couplings/adviesmail"), Start);
+    Koppel(punt);
+    for (auto& [k, e] : FLijst)
+        if (k != "4")
+            e.FDateReply = 0;
+    Set("inbox_adviesaanvragen", QStringLiteral("INBOX,Advies,2024"));
+    EXPECT_EQ(FKoppeling->UpdateStatusMailList(Registratie), 2);
+    EXPECT_TRUE(punt.Commands().contains(QByteArray("J002 EXAMINE \"INBOX.Advies.2024\"")));
     EXPECT_EQ(TmodOutlookKoppeling::SplitFolderPath(QStringLiteral("a b,\"c d\",,e")),
               QStringList({"a", "b", "c d", "", "e"}));
 }
