@@ -319,6 +319,11 @@ QList<TImapMap> TImapSessie::List()
 
 int TImapSessie::Examine(const QString& Map)
 {
+    // A name with a line break would end the command early.
+    for (QChar c : Map)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            throw EImapError(
+                QStringLiteral("De mapnaam '%1' bevat een stuurteken.").arg(QString(Map).replace(c, u'?')));
     int aantal = 0;
     for (const TAntwoord& a : F->Opdracht("EXAMINE " + Quoted(CodeerMapNaam(Map)))) {
         const QList<QByteArray> woorden = a.Regel.split(' ');
