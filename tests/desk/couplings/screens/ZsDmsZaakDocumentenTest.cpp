@@ -7,6 +7,7 @@
 #include "common/dmYOLIniFile.h"
 #include "common/qorlib.h"
 #include "common/qorlibFiles.h"
+#include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/couplings/screens/uZsDmsZaakDocumenten.h"
 #include "domain/dmDataParent.h"
@@ -148,7 +149,13 @@ TEST_P(ZsDmsZaakDocumentenTest, OneCaseInAnyLetterCaseWithDatesAndContent)
 
 TEST_P(ZsDmsZaakDocumentenTest, AllLeavesOutTheBrokenRow)
 {
+    const TLogTypes voor = Log().LogTypes();
+    Log().SetLogTypes({ltError});
     FForm->LoadAll();
+    Log().SetLogTypes(voor);
+    EXPECT_TRUE(Log().LastLogLine().contains(
+        QStringLiteral("Failed to add external document DOC-3 to YOL. Error: Error parsing XML. Line: 1,")))
+        << Log().LastLogLine().toStdString();
     ASSERT_EQ(Lijst().topLevelItemCount(), 3);
     QStringList zaken;
     for (int i = 0; i < 3; ++i)
