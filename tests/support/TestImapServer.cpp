@@ -152,9 +152,12 @@ bool InSet(const QByteArray& Set, qint64 Uid, qint64 Max)
 
 class Session : public QObject {
 public:
-    Session(std::shared_ptr<TestImapServer::Shared> Shared, QSslSocket* Socket, bool OfferTls)
-        : FShared(std::move(Shared)), FSocket(Socket), FOfferTls(OfferTls)
+    Session(std::shared_ptr<TestImapServer::Shared> Shared, QSslSocket* Socket,
+            const ImapPeerOptions& Options)
+        : FShared(std::move(Shared)), FSocket(Socket), FOptions(Options), FOfferTls(Options.OfferStartTls)
     {
+        if (Options.ImplicitTls)
+            StartTls();
         Socket->setParent(this);
         connect(Socket, &QSslSocket::readyRead, this, [this] { Read(); });
         connect(Socket, &QSslSocket::disconnected, this, &QObject::deleteLater);
@@ -162,6 +165,20 @@ public:
     }
 
 private:
+    void StartTls()
+    {
+        const TestCertificates& certs = MakeTestCertificates();
+        const bool right = FOptions.Certificate == ImapCertificate::Right;
+        const bool wrong = FOptions.Certificate == ImapCertificate::Wrong;
+        QFile c(right ? certs.RightCert : wrong ? certs.WrongCert : certs.ForeignCert);
+        QFile k(right ? certs.RightKey : wrong ? certs.WrongKey : certs.ForeignKey);
+        c.open(QIODevice::ReadOnly);
+        k.open(QIODevice::ReadOnly);
+        FSocket->setLocalCertificate(QSslCertificate(c.readAll(), QSsl::Pem));
+        FSocket->setPrivateKey(QSslKey(k.readAll(), QSsl::Ec, QSsl::Pem));
+        FSocket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        FSocket->startServerEncryption();
+    }
     void Send(const QByteArray& Line)
     {
         FSocket->write(Line + "\r\n");
@@ -217,15 +234,8 @@ private:
             Send(caps);
             Send(tag + " OK CAPABILITY completed");
         } else if (verb == "STARTTLS" && FOfferTls && !tls) {
-            const TestCertificates& certs = MakeTestCertificates();
-            QFile c(certs.RightCert), k(certs.RightKey);
-            c.open(QIODevice::ReadOnly);
-            k.open(QIODevice::ReadOnly);
-            FSocket->setLocalCertificate(QSslCertificate(c.readAll(), QSsl::Pem));
-            FSocket->setPrivateKey(QSslKey(k.readAll(), QSsl::Ec, QSsl::Pem));
-            FSocket->setPeerVerifyMode(QSslSocket::VerifyNone);
             Send(tag + " OK Begin TLS negotiation now");
-            FSocket->startServerEncryption();
+            StartTls();
         } else if (verb == "LOGIN") {
             const QList<QByteArray> a = Arguments(args);
             std::lock_guard<std::mutex> lock(FShared->Mutex);
@@ -327,6 +337,7 @@ private:
 
     std::shared_ptr<TestImapServer::Shared> FShared;
     QPointer<QSslSocket> FSocket;
+    ImapPeerOptions FOptions;
     bool FOfferTls;
     bool FAuthenticated = false;
     QString FSelected;
@@ -335,8 +346,8 @@ private:
 
 class Listener : public QTcpServer {
 public:
-    Listener(std::shared_ptr<TestImapServer::Shared> Shared, bool OfferTls)
-        : FShared(std::move(Shared)), FOfferTls(OfferTls)
+    Listener(std::shared_ptr<TestImapServer::Shared> Shared, const ImapPeerOptions& Options)
+        : FShared(std::move(Shared)), FOptions(Options)
     {}
 
 protected:
@@ -347,20 +358,22 @@ protected:
             delete socket;
             return;
         }
-        new Session(FShared, socket, FOfferTls);
+        new Session(FShared, socket, FOptions);
     }
 
 private:
     std::shared_ptr<TestImapServer::Shared> FShared;
-    bool FOfferTls;
+    ImapPeerOptions FOptions;
 };
 
 } // namespace
 
-TestImapServer::TestImapServer(bool OfferStartTls)
+TestImapServer::TestImapServer(bool OfferStartTls) : TestImapServer(ImapPeerOptions{OfferStartTls, false}) {}
+
+TestImapServer::TestImapServer(const ImapPeerOptions& Options)
     : FShared(std::make_shared<Shared>()), FThread(std::make_unique<QThread>())
 {
-    if (OfferStartTls)
+    if (Options.OfferStartTls || Options.ImplicitTls)
         MakeTestCertificates(); // made here, not in the server's thread
     FThread->start();
     auto shared = FShared;
@@ -368,8 +381,8 @@ TestImapServer::TestImapServer(bool OfferStartTls)
     anchor->moveToThread(FThread.get());
     QMetaObject::invokeMethod(
         anchor,
-        [anchor, shared, OfferStartTls] {
-            auto* listener = new Listener(shared, OfferStartTls);
+        [anchor, shared, Options] {
+            auto* listener = new Listener(shared, Options);
             listener->setParent(anchor);
             listener->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
             std::lock_guard<std::mutex> lock(shared->Mutex);

@@ -20,11 +20,19 @@ struct ImapMessage {
     bool Seen = false; // set when a client fetched without PEEK
 };
 
+// Which certificate of MakeTestCertificates the peer shows.
+enum class ImapCertificate { Right, Wrong, Foreign };
+
+struct ImapPeerOptions {
+    bool OfferStartTls = true; // the capabilities offer STARTTLS; LOGIN is refused before TLS then
+    bool ImplicitTls = false;  // TLS from the first byte (imaps)
+    ImapCertificate Certificate = ImapCertificate::Right;
+};
+
 class TestImapServer {
 public:
-    // With OfferStartTls the capabilities offer STARTTLS (the Right certificate of
-    // MakeTestCertificates); LOGIN is refused before TLS then.
     explicit TestImapServer(bool OfferStartTls = true);
+    explicit TestImapServer(const ImapPeerOptions& Options);
     ~TestImapServer();
     TestImapServer(const TestImapServer&) = delete;
     TestImapServer& operator=(const TestImapServer&) = delete;

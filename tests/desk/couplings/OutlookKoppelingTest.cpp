@@ -235,6 +235,36 @@ TEST_P(OutlookKoppelingTest, FailuresEndInTheMessageAndKeepEarlierDates)
     EXPECT_EQ(Datum(1), 0);
 }
 
+TEST_P(OutlookKoppelingTest, TlsFromTheStartAndPeersThatAreNotTrusted)
+{
+    // imaps: TLS from the first byte.
+    ImapPeerOptions imaps;
+    imaps.ImplicitTls = true;
+    imaps.OfferStartTls = false;
+    TestImapServer direct(imaps);
+    direct.SetLogin("advies", "Ge\"heim wacht");
+    direct.AddFolder(QStringLiteral("INBOX/Advies"));
+    direct.AddFolderFromEml(QStringLiteral("INBOX/Advies/2024"),
+                            QStringLiteral(QT_TESTCASE_SOURCEDIR "/desk/couplings/adviesmail"), Start);
+    Koppel(direct);
+    Set("imap_beveiliging", QStringLiteral("imaps"));
+    EXPECT_EQ(FKoppeling->UpdateStatusMailList(Registratie), 2) << Fouten().toStdString();
+    // A certificate for another host, or from a CA nobody trusts: refused before the login.
+    Set("imap_beveiliging", QStringLiteral("starttls"));
+    for (ImapCertificate cert : {ImapCertificate::Wrong, ImapCertificate::Foreign}) {
+        ImapPeerOptions o;
+        o.Certificate = cert;
+        TestImapServer vreemd(o);
+        vreemd.SetLogin("advies", "Ge\"heim wacht");
+        Koppel(vreemd);
+        FAsk->ClearMessages();
+        EXPECT_EQ(FKoppeling->UpdateStatusMailList(Registratie), 0);
+        ASSERT_EQ(FAsk->Messages().size(), 1);
+        EXPECT_TRUE(FAsk->Messages()[0].startsWith(QStringLiteral("Controle e-mail is mislukt.")));
+        EXPECT_TRUE(vreemd.LastPassword().isEmpty());
+    }
+}
+
 TEST(ImapTekst, HeadersAndNames)
 {
     EXPECT_EQ(DecodeerKopWaarde("=?UTF-8?Q?Brandweer_Zo=C3=ABn?= <b@v.nl>"),
