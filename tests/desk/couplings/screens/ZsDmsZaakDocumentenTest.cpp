@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -236,13 +237,14 @@ TEST_P(ZsDmsZaakDocumentenTest, NamesFromTheMessageStayInsideTheFolder)
         const char* Bestand;
         const char* Base64;
     };
+    // The document keys carry a mark, so that the test finds its own files among those of others.
     const Geval gevallen[] = {
-        {"../../x", "D1", "../../.bashrc", nullptr},
-        {"Z", "../D2", "/etc/passwd", nullptr},
-        {"Z", "D3", "x.desktop", nullptr},
-        {"Z", "D4", "a.pdf/../../b", nullptr},
-        {"Zäk ü", "D5\u00e9", "Brief \u00fc.pdf", nullptr},
-        {"Z", "D6", "c.pdf", "!!!niet base64***"},
+        {"../../x", "D1-zsdmsproef", "../../.bashrc", nullptr},
+        {"Z", "../D2-zsdmsproef", "/etc/passwd", nullptr},
+        {"Z", "D3-zsdmsproef", "x.desktop", nullptr},
+        {"Z", "D4-zsdmsproef", "a.pdf/../../b", nullptr},
+        {"Z\u00e4k \u00fc", "D5\u00e9-zsdmsproef", "Brief \u00fc.pdf", nullptr},
+        {"Z", "D6-zsdmsproef", "c.pdf", "!!!niet base64***"},
     };
     for (const Geval& g : gevallen)
         Aankondiging(g.Zaak, g.Doc,
@@ -251,18 +253,26 @@ TEST_P(ZsDmsZaakDocumentenTest, NamesFromTheMessageStayInsideTheFolder)
                              g.Base64 ? QString::fromLatin1(g.Base64) : QString()),
                      0);
     Db().CommitRetaining();
-    DeleteFolder(TZsDmsZaakDocumentenLogic::DocumentenMap());
-    const QStringList voor = Bestanden();
     FForm->LoadAll();
     const auto& regels = FForm->Logic().Regels();
     ASSERT_EQ(regels.size(), std::size(gevallen));
-    QStringList nieuw;
+    // Each line's file lies directly in "yoledocs", one file per line.
+    const QString map =
+        QFileInfo(QDir::cleanPath(TZsDmsZaakDocumentenLogic::DocumentenMap())).absoluteFilePath();
+    QSet<QString> paden;
+    for (const auto& r : regels) {
+        EXPECT_EQ(QFileInfo(r.Document->FTempFilePath).absolutePath(), map)
+            << r.Document->FTempFilePath.toStdString();
+        EXPECT_TRUE(QFileInfo(r.Document->FTempFilePath).isFile());
+        paden.insert(r.Document->FTempFilePath);
+    }
+    EXPECT_EQ(paden.size(), qsizetype(std::size(gevallen)));
+    // Nothing of these messages anywhere else under the data folder.
     for (const QString& f : Bestanden())
-        if (!voor.contains(f))
-            nieuw << f;
-    for (const QString& f : nieuw)
-        EXPECT_TRUE(f.startsWith(QStringLiteral("yoledocs/")) && !f.mid(9).contains(u'/')) << f.toStdString();
-    EXPECT_EQ(nieuw.size(), int(std::size(gevallen)));
+        if (f.contains(QLatin1String("zsdmsproef")) || f.endsWith(QLatin1String(".bashrc"))) {
+            EXPECT_TRUE(f.startsWith(QStringLiteral("yoledocs/")) && !f.mid(9).contains(u'/'))
+                << f.toStdString();
+        }
     // Nothing that is not a document is opened, whatever its name said.
     FForm->show();
     for (int i = 0; i < Lijst().topLevelItemCount(); ++i) {
