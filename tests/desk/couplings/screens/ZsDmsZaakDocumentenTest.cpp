@@ -64,11 +64,12 @@ protected:
         Db().ExecuteSQLStatement(QStringLiteral(
             "UPDATE GEBIEDINST SET WAARDE = 'dd-mm-yyyy hh:nn' WHERE GEBIEDNR = 1 AND "
             "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = 'datumformaat')"));
-        Aankondiging("ZAAK-1", "DOC-1", Bericht("ZAAK-1", "DOC-1", "brief.pdf", "Brief", "%PDF-1"),
+        Aankondiging("ZAAK-1", D("DOC-1"), Bericht("ZAAK-1", D("DOC-1"), "brief.pdf", "Brief", "%PDF-1"),
                      EncodeDateTime(2024, 3, 5, 10, 20, 0, 0));
-        Aankondiging("Zaak-1", "DOC-2", Bericht("Zaak-1", "DOC-2", "foto.jpg", "Foto", "JPG"), 0);
-        Aankondiging("ZAAK-2", "DOC-3", QStringLiteral("<object><identificatie>kapot"), 0);
-        Aankondiging("ZAAK-2", "DOC-4", Bericht("ANDERE", "DOC-4", "notitie.txt", "Notitie", "tekst"), 0);
+        Aankondiging("Zaak-1", D("DOC-2"), Bericht("Zaak-1", D("DOC-2"), "foto.jpg", "Foto", "JPG"), 0);
+        Aankondiging("ZAAK-2", D("DOC-3"), QStringLiteral("<object><identificatie>kapot"), 0);
+        Aankondiging("ZAAK-2", D("DOC-4"), Bericht("ANDERE", D("DOC-4"), "notitie.txt", "Notitie", "tekst"),
+                     0);
         Db().CommitRetaining();
         FForm = std::make_unique<TfrmZsDmsZaakDocumenten>(*FData);
     }
@@ -82,15 +83,21 @@ protected:
         FData.reset();
     }
     TYolDatabase& Db() { return FFix->Db(); }
-    void Aankondiging(const char* Zaak, const char* Doc, const QString& Tekst, TDateTime Datum)
+    void Aankondiging(const char* Zaak, const QString& Doc, const QString& Tekst, TDateTime Datum)
     {
         Db().ExecuteSQLStatement(
             QStringLiteral("INSERT INTO ZSDMSZAAKHASDOC (EXTERNEZAAKSLEUTEL, EXTERNEDOCSLEUTEL, BERICHT, "
                            "TOEGEVOEGDDD) VALUES (:z, :d, :b, :t)"),
             {{QStringLiteral("z"), QString::fromUtf8(Zaak)},
-             {QStringLiteral("d"), QString::fromUtf8(Doc)},
+             {QStringLiteral("d"), Doc},
              {QStringLiteral("b"), Tekst},
              {QStringLiteral("t"), Datum > 0 ? QVariant(DateTimeToQDateTime(Datum)) : QVariant()}});
+    }
+    // A document key of this backend's run: parallel test shards share the "yoledocs" folder.
+    QString D(const char* Doc) const
+    {
+        return QString::fromUtf8(Doc) +
+               (GetParam() == dbSQLite ? QStringLiteral("-s") : QStringLiteral("-p"));
     }
     QTreeWidget& Lijst() { return *FForm->lstvDocumenten(); }
     QStringList Rij(int I)
@@ -137,7 +144,8 @@ TEST_P(ZsDmsZaakDocumentenTest, OneCaseInAnyLetterCaseWithDatesAndContent)
     EXPECT_EQ(Rij(1), QStringList({"Zaak-1", "onbekend", "foto.jpg", "Foto"}));
     // The content lies in "yoledocs" under the keys' name with the document's extension.
     const TExternDocument& doc = *FForm->Logic().Regels()[0].Document;
-    EXPECT_EQ(QFileInfo(doc.FTempFilePath).fileName(), QStringLiteral("ZAAK-1 - DOC-1.pdf"));
+    EXPECT_EQ(QFileInfo(doc.FTempFilePath).fileName(),
+              QStringLiteral("ZAAK-1 - ") + D("DOC-1") + QStringLiteral(".pdf"));
     QFile f(doc.FTempFilePath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("%PDF-1"));
@@ -155,13 +163,15 @@ TEST_P(ZsDmsZaakDocumentenTest, AllLeavesOutTheBrokenRow)
     FForm->LoadAll();
     Log().SetLogTypes(voor);
     EXPECT_TRUE(Log().LastLogLine().contains(
-        QStringLiteral("Failed to add external document DOC-3 to YOL. Error: Error parsing XML. Line: 1,")))
+        QStringLiteral("Failed to add external document %1 to YOL. Error: Error parsing XML. Line: 1,")
+            .arg(D("DOC-3"))))
         << Log().LastLogLine().toStdString();
     ASSERT_EQ(Lijst().topLevelItemCount(), 3);
     QStringList zaken;
     for (int i = 0; i < 3; ++i)
         zaken << Rij(i)[0];
-    EXPECT_EQ(zaken, QStringList({"ZAAK-1", "ANDERE", "Zaak-1"}));
+    zaken.sort(); // the order of the keys follows the server's collation
+    EXPECT_EQ(zaken, QStringList({"ANDERE", "ZAAK-1", "Zaak-1"}));
     EXPECT_TRUE(FAsk->Messages().isEmpty());
     // Closing frees the records and empties the list.
     FForm->show();
@@ -172,8 +182,8 @@ TEST_P(ZsDmsZaakDocumentenTest, AllLeavesOutTheBrokenRow)
 
 TEST_P(ZsDmsZaakDocumentenTest, OpensOnlyDocumentKinds)
 {
-    Aankondiging("ZAAK-1", "DOC-5", Bericht("ZAAK-1", "DOC-5", "start.desktop", "Starter", "[Desktop Entry]"),
-                 0);
+    Aankondiging("ZAAK-1", D("DOC-5"),
+                 Bericht("ZAAK-1", D("DOC-5"), "start.desktop", "Starter", "[Desktop Entry]"), 0);
     Db().CommitRetaining();
     FForm->LoadZaak(QStringLiteral("ZAAK-1"));
     ASSERT_EQ(Lijst().topLevelItemCount(), 3);
@@ -183,12 +193,13 @@ TEST_P(ZsDmsZaakDocumentenTest, OpensOnlyDocumentKinds)
     Kies(0);
     Klik("cmdOpenen");
     ASSERT_EQ(FGeopend.size(), 1);
-    EXPECT_TRUE(FGeopend[0].endsWith(QStringLiteral("/yoledocs/ZAAK-1 - DOC-1.pdf")));
+    EXPECT_TRUE(
+        FGeopend[0].endsWith(QStringLiteral("/yoledocs/ZAAK-1 - ") + D("DOC-1") + QStringLiteral(".pdf")));
     // The double click opens too.
     Kies(2);
     emit Lijst().itemDoubleClicked(Lijst().topLevelItem(2), 0);
     ASSERT_EQ(FGeopend.size(), 2);
-    EXPECT_TRUE(FGeopend[1].endsWith(QStringLiteral("DOC-2.jpg")));
+    EXPECT_TRUE(FGeopend[1].endsWith(D("DOC-2") + QStringLiteral(".jpg")));
     // A launcher is written (inside the folder) but never handed to the desktop.
     Kies(1);
     EXPECT_EQ(Rij(1)[2], QStringLiteral("start.desktop"));
@@ -210,11 +221,7 @@ TEST_P(ZsDmsZaakDocumentenTest, DeletesTheMatchingAnnouncementAtOnce)
     TTestDatabase& test = FFix->Test();
     std::unique_ptr<TYolDatabase> ander = test.Connect(QStringLiteral("i51ander"));
     ASSERT_TRUE(ander);
-    EXPECT_EQ(
-        ander->GetInteger(QStringLiteral("SELECT COUNT(*) FROM ZSDMSZAAKHASDOC WHERE EXTERNEDOCSLEUTEL = "
-                                         "'DOC-1'"),
-                          -1),
-        0);
+    EXPECT_EQ(ander->GetInteger(QStringLiteral("SELECT COUNT(*) FROM ZSDMSZAAKHASDOC"), -1), 3);
     // The message names another case than its row: nothing goes, the line stays.
     Kies(0);
     ASSERT_EQ(Rij(0)[0], QStringLiteral("ANDERE"));
@@ -247,9 +254,9 @@ TEST_P(ZsDmsZaakDocumentenTest, NamesFromTheMessageStayInsideTheFolder)
         {"Z", "D6-zsdmsproef", "c.pdf", "!!!niet base64***"},
     };
     for (const Geval& g : gevallen)
-        Aankondiging(g.Zaak, g.Doc,
-                     Bericht(QString::fromUtf8(g.Zaak), QString::fromUtf8(g.Doc),
-                             QString::fromUtf8(g.Bestand), QStringLiteral("x"), "inhoud",
+        Aankondiging(g.Zaak, D(g.Doc),
+                     Bericht(QString::fromUtf8(g.Zaak), D(g.Doc), QString::fromUtf8(g.Bestand),
+                             QStringLiteral("x"), "inhoud",
                              g.Base64 ? QString::fromLatin1(g.Base64) : QString()),
                      0);
     Db().CommitRetaining();
