@@ -46,6 +46,11 @@ bool IsControlSymbol(QChar C)
     return !(C >= u'a' && C <= u'z') && !(C >= u'A' && C <= u'Z') && C != u'\'';
 }
 
+bool IsHexDigit(QChar C)
+{
+    return IsAsciiDigit(C) || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F');
+}
+
 // Ends a control word (other backslashes do not).
 bool IsControlStopChar(QChar C)
 {
@@ -346,10 +351,9 @@ void TRTFGenerator::ParseGroup(const QString& AText, qsizetype& Index, TSourceTr
             if (end < ALength && (AText[end] == u' ' || AText[end] == u'\n'))
                 ++end;
             else if (end < ALength && AText[end] == u'\'' && AText[end - 1] == u'\\')
-                // A brace is never a hex digit: it stays a group's start or end.
-                end = end + 1 < ALength && (AText[end + 1] == u'{' || AText[end + 1] == u'}')
-                          ? end + 1
-                          : qMin(end + 2, ALength);
+                // Only a hex digit joins it: a brace or a backslash after a cut-short escape
+                // keeps its own meaning.
+                end = end + 1 < ALength && IsHexDigit(AText[end + 1]) ? end + 2 : end + 1;
             AddRtfToken(SourceNode, AText.mid(i, end - i));
             Index = end;
         } else if (c == u'<') {
