@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QStandardPaths>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -131,7 +132,7 @@ QString LogTypeLabel(TLogType ALogType)
 }
 
 // Shared by the log and its threads: how many lines were accepted and settled
-// (written or dropped), for Flush, and the bytes waiting, for the queue's peak.
+// (written or dropped), for Flush, and the bytes waiting, for the queue's peak and bound.
 struct TLogCounters {
     std::mutex Mutex;
     std::condition_variable Settled;
@@ -139,6 +140,20 @@ struct TLogCounters {
     qint64 SettledLines = 0; // under Mutex
     std::atomic<qint64> PendingBytes{0};
     std::atomic<qint64> PeakBytes{0};
+    std::atomic<qint64> LimitBytes{TLog::DefaultQueueLimitBytes};
+
+    // A batch fits when the waiting text stays within the bound, or when nothing waits (so
+    // that a batch bigger than the bound is let in rather than held for ever).
+    bool HasRoom(qint64 bytes) const
+    {
+        const qint64 pending = PendingBytes.load();
+        return pending == 0 || pending + bytes <= LimitBytes.load();
+    }
+    void WaitForRoom(qint64 bytes)
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        Settled.wait(lock, [&] { return HasRoom(bytes); });
+    }
 
     void Accept(qint64 lines, qint64 bytes)
     {
@@ -209,12 +224,21 @@ public:
 
     void SetLines(QStringList&& lines, qint64 bytes)
     {
-        std::lock_guard<std::mutex> lock(FMutex);
-        if (FLines.isEmpty())
-            FLines.swap(lines);
-        else
-            FLines.append(lines);
-        FBytes += bytes;
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            if (FLines.isEmpty())
+                FLines.swap(lines);
+            else
+                FLines.append(lines);
+            FBytes += bytes;
+            // Under a burst the writer goes on at once instead of at its next round, so that
+            // callers waiting for room in the queue wait for the disk only.
+            wake = !FFlush && FBytes >= FCounters->LimitBytes.load() / 4;
+            FFlush = FFlush || wake;
+        }
+        if (wake)
+            FWake.notify_all();
     }
     void RequestFlush()
     {
@@ -926,6 +950,7 @@ void TLog::AddLog(TLogType ALogType, const QString& AMessage, const QString& AId
     try {
         // Formatted outside the lock, so that callers on several threads do not queue up behind it.
         const QString line = FormatWith(format, ALogType, AMessage, AIdentifier);
+        WaitForQueueRoom(LineBytes(line));
         std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
         if (FStopped || !FThreadLog)
             return;
@@ -940,6 +965,19 @@ void TLog::AddLog(TLogType ALogType, const QString& AMessage, const QString& AId
     } catch (...) {
         // The log never raises to its callers.
     }
+}
+
+void TLog::WaitForQueueRoom(qint64 Bytes)
+{
+    if (FCounters->HasRoom(Bytes))
+        return;
+    {
+        // The writers go on at once rather than at their next round.
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        if (FThreadLog)
+            FThreadLog->RequestFlush();
+    }
+    FCounters->WaitForRoom(Bytes);
 }
 
 // Without a queue thread: the line is written at once, all under the lock.
@@ -982,8 +1020,12 @@ void TLog::AddLog(TLogType ALogType, const QStringList& AMessages, const QString
     try {
         QStringList lines;
         lines.reserve(AMessages.size());
-        for (const QString& m : AMessages)
+        qint64 bytes = 0;
+        for (const QString& m : AMessages) {
             lines << FormatWith(format, ALogType, m, AIdentifier);
+            bytes += LineBytes(lines.constLast());
+        }
+        WaitForQueueRoom(bytes);
         std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
         if (FStopped || !FThreadLog)
             return;
@@ -1353,6 +1395,19 @@ void TLog::SetProgramFile(const QString& Value)
 qint64 TLog::QueuePeakBytes() const
 {
     return FCounters->PeakBytes.load();
+}
+
+qint64 TLog::QueueLimitBytes() const
+{
+    return FCounters->LimitBytes.load();
+}
+
+void TLog::SetQueueLimitBytes(qint64 Value)
+{
+    FCounters->LimitBytes.store(std::max(Value, MinimumQueueLimitBytes));
+    // Callers waiting for room under the old bound look again.
+    std::lock_guard<std::mutex> lock(FCounters->Mutex);
+    FCounters->Settled.notify_all();
 }
 
 #undef QOR_LOG_LOCK

@@ -362,6 +362,50 @@ TEST_F(LogFileTest, StoppingWritesTheQueuedLinesAndDoesNotWaitForTheMainThread)
     EXPECT_EQ(lines.at(kLines - 1), QString("regel %1\r").arg(kLines - 1).toUtf8());
 }
 
+TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
+{
+    constexpr int kThreads = 4;
+    constexpr int kLines = 5000;
+    const QString text(40, u'x');
+    const qint64 lineBytes = (text.size() + 12) * 2; // "t/nnnn " + text, as UTF-16
+    auto log = MakeLog();
+    log->SetQueueLimitBytes(1); // raised to the minimum
+    ASSERT_EQ(log->QueueLimitBytes(), TLog::MinimumQueueLimitBytes);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kLines; ++i)
+                log->AddLog(ltStandard, QString("%1/%2 ").arg(t).arg(i, 4, 10, QChar('0')) + text);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_TRUE(log->Flush(60000));
+    // 2 MB went through a 64 KB queue: each caller may pass the bound by its one line at most.
+    EXPECT_LE(log->QueuePeakBytes(), TLog::MinimumQueueLimitBytes + kThreads * lineBytes);
+    EXPECT_GT(log->QueuePeakBytes(), TLog::MinimumQueueLimitBytes / 2);
+
+    // A single batch bigger than the bound goes in when nothing waits, and is written whole.
+    QStringList big;
+    for (int i = 0; i < 2000; ++i)
+        big << QString("groot %1 ").arg(i) + text;
+    log->AddLog(ltStandard, big);
+    ASSERT_TRUE(log->Flush(60000));
+    log.reset();
+
+    const QList<QByteArray> lines = Read("jovlog.txt").mid(3).split('\n');
+    ASSERT_EQ(lines.size(), kThreads * kLines + big.size() + 1);
+    std::vector<int> next(kThreads, 0);
+    for (int n = 0; n < kThreads * kLines; ++n) {
+        const QByteArray& line = lines.at(n);
+        const int t = line.left(1).toInt();
+        ASSERT_EQ(line,
+                  QString("%1/%2 ").arg(t).arg(next[t]++, 4, 10, QChar('0')).toUtf8() + text.toUtf8() + "\r")
+            << n;
+    }
+    EXPECT_EQ(lines.at(kThreads * kLines), big.first().toUtf8() + "\r");
+    EXPECT_EQ(lines.at(kThreads * kLines + big.size() - 1), big.last().toUtf8() + "\r");
+}
+
 namespace {
 
 class TListMemo : public TLogMemo {
