@@ -702,7 +702,19 @@ QString FormatV(const QString& format, const std::vector<TVarRec>& args, const T
 
 QString IntToStr(qint64 value)
 {
-    return QString::number(value);
+    // The digits written straight into the text: QString::number goes through the locale,
+    // at many times the cost, for the same text.
+    char16_t digits[24];
+    char16_t* const end = digits + std::size(digits);
+    char16_t* p = end;
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
 }
 
 QString IntToHex(qint64 value, int digits)

@@ -207,8 +207,9 @@ const TSourceTreeNode* TmodEngine::NextStatement(const TSourceTreeNode* S, bool 
         // An if without children is an empty then-part: an empty statement.
         if (const TSourceTreeNode* condition = S->GetItem(0)) {
             Log(ltEngine, QStringLiteral("Start conditional statement"));
-            const QString value = FExpression->DoExpression(condition);
-            Log(ltEngine, QStringLiteral("condition = ") + value);
+            const QString& value = FExpression->DoExpression(condition);
+            if (Logs(ltEngine))
+                Log(ltEngine, QStringLiteral("condition = ") + value);
             if (value.size() == 1 && value[0] == u'1') {
                 if (const TSourceTreeNode* then = S->GetItem(1)) {
                     next = Entered(then);
@@ -536,17 +537,22 @@ void TmodEngine::Assignment(const TSourceTreeNode* S, TNode* Node)
     const TStatementPlan& plan = Plan(S);
     const TSourceTreeNode* T = plan.Target;
     const TSourceTreeNode* target = plan.TargetFirst;
-    const QString value = FExpression->DoExpression(plan.Value);
+    qint64 integer = 0;
+    const bool isInteger = FExpression->DoExpressionOrInteger(plan.Value, integer);
     if (KindOf(target) == snVariable_access) {
         // Field names written after a plain variable are ignored.
         TData* item = NodeItem(S, target->GetItem(0), Node);
+        item->SetStatus(dsInferred);
+        if (isInteger)
+            item->SetIntegerValue(integer);
+        else
+            item->SetValue(FExpression->Value());
         if (Logs(ltEngine))
             Log(ltEngine, Format("End assignment statement, variable: %d %s New value: %s", item->Index(),
-                                 item->Name(), value));
-        item->SetStatus(dsInferred);
-        item->SetValue(value);
+                                 item->Name(), item->Value()));
         return;
     }
+    const QString value = isInteger ? IntToStr(integer) : FExpression->Value();
     // dataset[row].node.data := value
     if (KindOf(target) == snIndexed_variable && KindOf(T) == snField_designator &&
         KindOf(T->Parent()) == snField_designator && KindOf(target->GetItem(0)) == snVariable_access) {

@@ -48,9 +48,23 @@ public:
     void SetStatus(TDataStatus Value) { FStatus = Value; }
     int Iteration() const { return FIteration; }
     void SetIteration(int Value) { FIteration = Value; }
-    const QString& Value() const { return FValue; }
+    const QString& Value() const
+    {
+        if (FTextPending)
+            MakeText();
+        return FValue;
+    }
     // A different text drops the cached dataset model.
     void SetValue(const QString& AValue);
+    // The value is the text of a whole number that the evaluator worked out; the text is
+    // made when it is first read, so that a loop of sums writes no text it never reads.
+    void SetIntegerValue(qint64 Integer);
+    // True, with the number, when the value was last set by SetIntegerValue.
+    bool IntegerValue(qint64& Integer) const
+    {
+        Integer = FInteger;
+        return FIntegerKnown;
+    }
     const QString& OriginalValue() const { return FOriginalValue; }
     void SetOriginalValue(const QString& Value) { FOriginalValue = Value; }
     const QString& Name() const { return FName; }
@@ -85,8 +99,11 @@ public:
 
 private:
     TDataStatus FStatus = dsNotInPath;
+    void MakeText() const;
+
     int FIteration = 0;
-    QString FValue;
+    mutable QString FValue;
+    mutable bool FTextPending = false;
     QString FOriginalValue;
     QString FName;
     TDataDescription* FDescription = nullptr;
@@ -97,6 +114,8 @@ private:
     int FCurrentInterfaceIndex = 0;
     std::unique_ptr<TVarModel> FCachedVarModel;
     bool FVarModelParsed = false;
+    bool FIntegerKnown = false;
+    qint64 FInteger = 0;
     QString FDatasetName;
     QString FEditedValue;
     std::unique_ptr<TDataDescription> FOwnDescription;

@@ -11,6 +11,9 @@
 
 // --- Operators -----------------------------------------------------------------------------
 
+using QorOperators::TOperand;
+using QorOperators::TValue;
+
 namespace {
 
 // Whole numbers of up to 15 digits are added, subtracted, multiplied and compared exactly
@@ -22,16 +25,6 @@ bool IsOne(const QString& S)
 {
     return S.size() == 1 && S[0] == u'1';
 }
-
-// What an operand is as a number, found in one pass over its text.
-struct TOperand {
-    // A sign or a digit first, then digits and points.
-    bool Number = false;
-    // At most fifteen digits and no point: Int holds it exactly.
-    bool Integer = false;
-    qint64 Int = 0;
-    double Value = 0;
-};
 
 TOperand Operand(const QString& S, const TFormatSettings& Settings)
 {
@@ -100,14 +93,81 @@ QString IntegerText(qint64 V)
 {
     if (V >= SmallTextLow && V < SmallTextHigh)
         return SmallIntegerText(V);
-    return QString::number(V);
+    return IntToStr(V);
 }
 
-QString ExactOrFloat(qint64 Exact, double Float, const TFormatSettings& Settings)
+// --- Values: a text with its number, or an exact whole number whose text is still to come.
+
+TValue TextValue(QString Text)
+{
+    TValue v;
+    v.Text = std::move(Text);
+    return v;
+}
+
+const TOperand& NumberOf(TValue& V, const TFormatSettings& Settings)
+{
+    if (!V.Known) {
+        V.Number = Operand(V.Text, Settings);
+        V.Known = true;
+    }
+    return V.Number;
+}
+
+const QString& TextOf(TValue& V)
+{
+    if (!V.HasText) {
+        V.Text = IntegerText(V.Number.Int);
+        V.HasText = true;
+    }
+    return V.Text;
+}
+
+void SetText(TValue& V, QString Text)
+{
+    V.Text = std::move(Text);
+    V.Known = false;
+    V.HasText = true;
+}
+
+// What Operand reads from IntegerText(X) for |X| < ExactLimit.
+void SetExact(TValue& V, qint64 X)
+{
+    V.Text = QString();
+    V.Number = TOperand{true, true, X, double(X)};
+    V.Known = true;
+    V.HasText = false;
+}
+
+void SetInteger(TValue& V, qint64 X)
+{
+    if (X > -ExactLimit && X < ExactLimit)
+        SetExact(V, X);
+    else
+        SetText(V, IntegerText(X));
+}
+
+void SetTruth(TValue& V, bool Truth)
+{
+    SetExact(V, Truth ? 1 : 0);
+}
+
+bool IsOneValue(const TValue& V)
+{
+    return V.HasText ? IsOne(V.Text) : V.Number.Int == 1;
+}
+
+bool IsEmptyText(const TValue& V)
+{
+    return V.HasText && V.Text.isEmpty();
+}
+
+void SetExactOrFloat(TValue& V, qint64 Exact, double Float, const TFormatSettings& Settings)
 {
     if (Exact > -ExactLimit && Exact < ExactLimit)
-        return IntegerText(Exact);
-    return NumberText(Float, Settings);
+        SetExact(V, Exact);
+    else
+        SetText(V, NumberText(Float, Settings));
 }
 
 // Text repeated Count times, cut at whole copies below the repeat limit.
@@ -132,104 +192,167 @@ qint64 Truncated(double V)
     return qint64(V);
 }
 
+// The operators on values: each leaves its result in the left operand.
+
+void PlusValue(TValue& L, TValue& R, const TFormatSettings& Settings)
+{
+    const TOperand a = NumberOf(L, Settings);
+    const TOperand b = a.Number ? NumberOf(R, Settings) : TOperand();
+    if (a.Integer && b.Integer)
+        SetExactOrFloat(L, a.Int + b.Int, a.Value + b.Value, Settings);
+    else if (a.Number && b.Number)
+        SetText(L, NumberText(a.Value + b.Value, Settings));
+    else
+        SetText(L, TextOf(L) + TextOf(R));
+}
+
+void MinusValue(TValue& L, TValue& R, const TFormatSettings& Settings)
+{
+    const TOperand a = NumberOf(L, Settings);
+    const TOperand b = a.Number ? NumberOf(R, Settings) : TOperand();
+    if (a.Integer && b.Integer) {
+        SetExactOrFloat(L, a.Int - b.Int, a.Value - b.Value, Settings);
+    } else if (a.Number && b.Number) {
+        SetText(L, NumberText(a.Value - b.Value, Settings));
+    } else if (!TextOf(R).isEmpty()) {
+        QString result = TextOf(L);
+        result.remove(R.Text, Qt::CaseSensitive);
+        SetText(L, std::move(result));
+    }
+}
+
+void MultiplyValue(TValue& L, TValue& R, const TFormatSettings& Settings)
+{
+    // An empty operand counts as 0.
+    static const TOperand zero{true, true, 0, 0.0};
+    const TOperand a = IsEmptyText(L) ? zero : NumberOf(L, Settings);
+    const TOperand b = IsEmptyText(R) ? zero : NumberOf(R, Settings);
+    qint64 product = 0;
+    if (a.Integer && b.Integer && !__builtin_mul_overflow(a.Int, b.Int, &product))
+        SetExactOrFloat(L, product, a.Value * b.Value, Settings);
+    else if (a.Number && b.Number)
+        SetText(L, NumberText(a.Value * b.Value, Settings));
+    else if (a.Number)
+        SetText(L, Repeated(TextOf(R), std::trunc(a.Value)));
+    else if (b.Number)
+        SetText(L, Repeated(TextOf(L), std::trunc(b.Value)));
+}
+
+// A zero divisor or an operand that is no number leaves the left operand as it is.
+void DivideValue(TValue& L, TValue& R, const TFormatSettings& Settings, bool& DivideByZero)
+{
+    DivideByZero = false;
+    const TOperand a = NumberOf(L, Settings);
+    const TOperand b = a.Number ? NumberOf(R, Settings) : TOperand();
+    if (!a.Number || !b.Number)
+        return;
+    if (b.Value == 0) {
+        DivideByZero = true;
+        return;
+    }
+    SetText(L, NumberText(a.Value / b.Value, Settings));
+}
+
+// Both operands truncated to whole numbers; the left operand unchanged when either is no
+// number or the divisor is 0. Op gets the divisor -1 too, where x / -1 can overflow.
+template <typename TOp>
+void IntegerDivisionValue(TValue& L, TValue& R, const TFormatSettings& Settings, bool& DivideByZero, TOp Op)
+{
+    DivideByZero = false;
+    const TOperand a = NumberOf(L, Settings);
+    const TOperand b = a.Number ? NumberOf(R, Settings) : TOperand();
+    if (!a.Number || !b.Number)
+        return;
+    const qint64 x = a.Integer ? a.Int : Truncated(a.Value);
+    const qint64 y = b.Integer ? b.Int : Truncated(b.Value);
+    if (y == 0) {
+        DivideByZero = true;
+        return;
+    }
+    SetInteger(L, Op(x, y));
+}
+
+qint64 IntDivOp(qint64 x, qint64 y)
+{
+    if (y == -1)
+        return x == std::numeric_limits<qint64>::min() ? x : -x;
+    return x / y;
+}
+
+qint64 IntModOp(qint64 x, qint64 y)
+{
+    return y == -1 ? qint64(0) : x % y;
+}
+
+int CompareValues(TValue& L, TValue& R, const TFormatSettings& Settings)
+{
+    const TOperand a = NumberOf(L, Settings);
+    const TOperand b = a.Number ? NumberOf(R, Settings) : TOperand();
+    if (a.Integer && b.Integer)
+        return a.Int < b.Int ? -1 : (a.Int > b.Int ? 1 : 0);
+    if (a.Number && b.Number)
+        return a.Value < b.Value ? -1 : (a.Value > b.Value ? 1 : 0);
+    const QString& left = TextOf(L);
+    const QString& right = TextOf(R);
+    TDateTime x = 0, y = 0;
+    if (TryStrToDate(left, x, Settings) && TryStrToDate(right, y, Settings))
+        return x < y ? -1 : (x > y ? 1 : 0);
+    return QString::compare(left, right, Qt::CaseSensitive);
+}
+
+// Equal texts; two numbers still without their texts are equal when the numbers are.
+bool EqualValues(TValue& L, TValue& R)
+{
+    if (!L.HasText && !R.HasText)
+        return L.Number.Int == R.Number.Int;
+    return TextOf(L) == TextOf(R);
+}
+
+// The QString form of a value operator.
+template <typename TOp> QString OnTexts(const QString& Left, const QString& Right, TOp Op)
+{
+    TValue l = TextValue(Left);
+    TValue r = TextValue(Right);
+    Op(l, r);
+    return TextOf(l);
+}
+
 } // namespace
 
 namespace QorOperators {
 
 QString Plus(const QString& Left, const QString& Right, const TFormatSettings& Settings)
 {
-    const TOperand a = Operand(Left, Settings);
-    const TOperand b = a.Number ? Operand(Right, Settings) : TOperand();
-    if (a.Integer && b.Integer)
-        return ExactOrFloat(a.Int + b.Int, a.Value + b.Value, Settings);
-    if (a.Number && b.Number)
-        return NumberText(a.Value + b.Value, Settings);
-    return Left + Right;
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) { PlusValue(l, r, Settings); });
 }
 
 QString Minus(const QString& Left, const QString& Right, const TFormatSettings& Settings)
 {
-    const TOperand a = Operand(Left, Settings);
-    const TOperand b = a.Number ? Operand(Right, Settings) : TOperand();
-    if (a.Integer && b.Integer)
-        return ExactOrFloat(a.Int - b.Int, a.Value - b.Value, Settings);
-    if (a.Number && b.Number)
-        return NumberText(a.Value - b.Value, Settings);
-    if (Right.isEmpty())
-        return Left;
-    QString result = Left;
-    result.remove(Right, Qt::CaseSensitive);
-    return result;
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) { MinusValue(l, r, Settings); });
 }
 
 QString Multiply(const QString& Left, const QString& Right, const TFormatSettings& Settings)
 {
-    static const QString zero = QStringLiteral("0");
-    const QString& left = Left.isEmpty() ? zero : Left;
-    const QString& right = Right.isEmpty() ? zero : Right;
-    const TOperand a = Operand(left, Settings);
-    const TOperand b = Operand(right, Settings);
-    qint64 product = 0;
-    if (a.Integer && b.Integer && !__builtin_mul_overflow(a.Int, b.Int, &product))
-        return ExactOrFloat(product, a.Value * b.Value, Settings);
-    if (a.Number && b.Number)
-        return NumberText(a.Value * b.Value, Settings);
-    if (a.Number)
-        return Repeated(right, std::trunc(a.Value));
-    if (b.Number)
-        return Repeated(left, std::trunc(b.Value));
-    return left;
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) { MultiplyValue(l, r, Settings); });
 }
 
 QString Divide(const QString& Left, const QString& Right, const TFormatSettings& Settings, bool& DivideByZero)
 {
-    DivideByZero = false;
-    const TOperand a = Operand(Left, Settings);
-    const TOperand b = a.Number ? Operand(Right, Settings) : TOperand();
-    if (!a.Number || !b.Number)
-        return Left;
-    if (b.Value == 0) {
-        DivideByZero = true;
-        return Left;
-    }
-    return NumberText(a.Value / b.Value, Settings);
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) { DivideValue(l, r, Settings, DivideByZero); });
 }
-
-namespace {
-// Both operands truncated to whole numbers; the left text unchanged when either is no
-// number or the divisor is 0. Op gets the divisor -1 too, where x / -1 can overflow.
-template <typename TOp>
-QString IntegerDivision(const QString& Left, const QString& Right, const TFormatSettings& Settings,
-                        bool& DivideByZero, TOp Op)
-{
-    DivideByZero = false;
-    const TOperand a = Operand(Left, Settings);
-    const TOperand b = a.Number ? Operand(Right, Settings) : TOperand();
-    if (!a.Number || !b.Number)
-        return Left;
-    const qint64 x = Truncated(a.Value);
-    const qint64 y = Truncated(b.Value);
-    if (y == 0) {
-        DivideByZero = true;
-        return Left;
-    }
-    return IntegerText(Op(x, y));
-}
-} // namespace
 
 QString IntDiv(const QString& Left, const QString& Right, const TFormatSettings& Settings, bool& DivideByZero)
 {
-    return IntegerDivision(Left, Right, Settings, DivideByZero, [](qint64 x, qint64 y) {
-        if (y == -1)
-            return x == std::numeric_limits<qint64>::min() ? x : -x;
-        return x / y;
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) {
+        IntegerDivisionValue(l, r, Settings, DivideByZero, IntDivOp);
     });
 }
 
 QString IntMod(const QString& Left, const QString& Right, const TFormatSettings& Settings, bool& DivideByZero)
 {
-    return IntegerDivision(Left, Right, Settings, DivideByZero,
-                           [](qint64 x, qint64 y) { return y == -1 ? qint64(0) : x % y; });
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) {
+        IntegerDivisionValue(l, r, Settings, DivideByZero, IntModOp);
+    });
 }
 
 QString Negate(const QString& Value)
@@ -243,16 +366,9 @@ QString Negate(const QString& Value)
 
 int Compare(const QString& Left, const QString& Right, const TFormatSettings& Settings)
 {
-    const TOperand a = Operand(Left, Settings);
-    const TOperand b = a.Number ? Operand(Right, Settings) : TOperand();
-    if (a.Integer && b.Integer)
-        return a.Int < b.Int ? -1 : (a.Int > b.Int ? 1 : 0);
-    if (a.Number && b.Number)
-        return a.Value < b.Value ? -1 : (a.Value > b.Value ? 1 : 0);
-    TDateTime x = 0, y = 0;
-    if (TryStrToDate(Left, x, Settings) && TryStrToDate(Right, y, Settings))
-        return x < y ? -1 : (x > y ? 1 : 0);
-    return QString::compare(Left, Right, Qt::CaseSensitive);
+    TValue l = TextValue(Left);
+    TValue r = TextValue(Right);
+    return CompareValues(l, r, Settings);
 }
 
 } // namespace QorOperators
@@ -416,24 +532,25 @@ void Texpression::Log(TLogType Kind, const QString& Line) const
 
 void Texpression::push(const QString& AValue)
 {
-    FStack.push_back(AValue);
+    FStack.push_back(TextValue(AValue));
 }
 
 void Texpression::push(QString&& AValue)
 {
-    FStack.push_back(std::move(AValue));
+    FStack.push_back(TextValue(std::move(AValue)));
 }
 
 QString Texpression::pop()
 {
     if (FStack.empty())
         return QString();
-    QString v = std::move(FStack.back());
+    TextOf(FStack.back());
+    QString v = std::move(FStack.back().Text);
     FStack.pop_back();
     return v;
 }
 
-const QString& Texpression::DoExpression(const TSourceTreeNode* sourcenode)
+bool Texpression::EvaluateToTop(const TSourceTreeNode* sourcenode)
 {
     if (FEvaluationDepth == 0) {
         // A function that raised may have left a half-evaluated expression behind.
@@ -449,15 +566,44 @@ const QString& Texpression::DoExpression(const TSourceTreeNode* sourcenode)
         throw;
     }
     --FEvaluationDepth;
-    if (FStack.size() > base) {
-        FValue = std::move(FStack.back());
-        // Whatever an odd subtree left below its value is dropped with it.
-        while (FStack.size() > base)
-            FStack.pop_back();
+    if (FStack.size() <= base)
+        return false;
+    // Whatever an odd subtree left below its value is dropped with it.
+    if (FStack.size() > base + 1) {
+        std::swap(FStack[base], FStack.back());
+        FStack.resize(base + 1);
+    }
+    return true;
+}
+
+const QString& Texpression::DoExpression(const TSourceTreeNode* sourcenode)
+{
+    if (EvaluateToTop(sourcenode)) {
+        TextOf(FStack.back());
+        FValue = std::move(FStack.back().Text);
+        FStack.pop_back();
     } else {
         FValue = QString();
     }
     return FValue;
+}
+
+bool Texpression::DoExpressionOrInteger(const TSourceTreeNode* sourcenode, qint64& Integer)
+{
+    if (!EvaluateToTop(sourcenode)) {
+        FValue = QString();
+        return false;
+    }
+    TValue& top = FStack.back();
+    const bool exact = !top.HasText;
+    if (exact) {
+        Integer = top.Number.Int;
+        FValue = QString();
+    } else {
+        FValue = std::move(top.Text);
+    }
+    FStack.pop_back();
+    return exact;
 }
 
 namespace {
@@ -506,7 +652,8 @@ const Texpression::TProgram& Texpression::Program(const TSourceTreeNode* Root)
     } else {
         FLoosePrograms.push_back(std::move(made));
     }
-    const auto add = [&program](const TSourceTreeNode* N) {
+    const TFormatSettings& settings = FFormatSettings;
+    const auto add = [&program, &settings](const TSourceTreeNode* N) {
         TStep step;
         step.Kind = N->NodeType();
         step.Node = N;
@@ -533,8 +680,13 @@ const Texpression::TProgram& Texpression::Program(const TSourceTreeNode* Root)
         case snConstantstring:
             if (const TSourceTreeNode* leaf = N->GetItem(0))
                 step.Text = leaf->Text();
+            step.Constant = TextValue(step.Text);
+            NumberOf(step.Constant, settings);
             break;
-        case snPointer: step.Text = IdentifierText(N->GetItem(0)); break;
+        case snPointer:
+            step.Text = IdentifierText(N->GetItem(0));
+            step.Constant = TextValue(step.Text);
+            break;
         case snFunction:
             step.Text = IdentifierText(N->GetItem(0));
             step.Number = N->GetItem(1) ? N->GetItem(1)->Count() : 0;
@@ -603,27 +755,35 @@ void Texpression::Evaluate(const TSourceTreeNode* Root)
 void Texpression::Apply(const TStep& Step)
 {
     switch (Step.Kind) {
-    case snVariable_access:
+    case snVariable_access: {
         FSourceNode = Step.Node;
-        push(ReadItem(Step.Leaf, Step.Number, Step.FieldAccess, &Step.NodeName,
-                      Step.HasDataName ? &Step.Text : nullptr, Step.EmptyTest));
+        TData* source = nullptr;
+        TValue& v = FStack.emplace_back();
+        v.Text = ReadItem(Step.Leaf, Step.Number, Step.FieldAccess, &Step.NodeName,
+                          Step.HasDataName ? &Step.Text : nullptr, Step.EmptyTest, &source);
+        if (qint64 integer = 0; source && source->IntegerValue(integer))
+            SetInteger(v, integer);
         break;
+    }
     case snIndexed_variable: IndexedAccess(Step.Node); break;
-    case snFactor: {
-        QString v = pop();
-        push(QorOperators::Negate(v));
+    case snFactor:
+        if (FStack.empty()) {
+            push(QString());
+        } else {
+            TValue& v = FStack.back();
+            SetText(v, QorOperators::Negate(TextOf(v)));
+        }
         break;
-    }
-    case sn_NOT: {
-        const QString v = pop();
-        push(IsOne(v) ? QStringLiteral("0") : QStringLiteral("1"));
+    case sn_NOT:
+        if (FStack.empty())
+            FStack.emplace_back();
+        SetTruth(FStack.back(), !IsOneValue(FStack.back()));
         break;
-    }
     case snUnsigned_number:
     case snConstantstring:
-    case snPointer: push(Step.Text); break;
+    case snPointer: FStack.push_back(Step.Constant); break;
     // nil has no value of its own; it reads as the empty text.
-    case sn_NIL: push(QString()); break;
+    case sn_NIL: FStack.emplace_back(); break;
     case snFunction:
         if (Step.IsFilter)
             Filter(Step.Node);
@@ -636,39 +796,36 @@ void Texpression::Apply(const TStep& Step)
 
 void Texpression::BinaryOperator(TSourceTreeNodeType Kind)
 {
-    const QString right = pop();
+    TValue right;
+    if (!FStack.empty()) {
+        right = std::move(FStack.back());
+        FStack.pop_back();
+    }
     if (FStack.empty())
         FStack.emplace_back();
-    QString& left = FStack.back();
+    TValue& left = FStack.back();
     const TFormatSettings& fs = FFormatSettings;
     bool zero = false;
     switch (Kind) {
-    case snPlus: left = QorOperators::Plus(left, right, fs); break;
+    case snPlus: PlusValue(left, right, fs); break;
     case snMinus:
         if (Logs(ltEngine))
-            Log(ltEngine, QStringLiteral("Expression substract:") + left + QStringLiteral(" - ") + right);
-        left = QorOperators::Minus(left, right, fs);
+            Log(ltEngine, QStringLiteral("Expression substract:") + TextOf(left) + QStringLiteral(" - ") +
+                              TextOf(right));
+        MinusValue(left, right, fs);
         break;
-    case snMultiply: left = QorOperators::Multiply(left, right, fs); break;
-    case snDivide: left = QorOperators::Divide(left, right, fs, zero); break;
-    case snDIV: left = QorOperators::IntDiv(left, right, fs, zero); break;
-    case snMOD: left = QorOperators::IntMod(left, right, fs, zero); break;
-    case snOR: left = (IsOne(left) || IsOne(right)) ? QStringLiteral("1") : QStringLiteral("0"); break;
-    case snAND: left = (IsOne(left) && IsOne(right)) ? QStringLiteral("1") : QStringLiteral("0"); break;
-    case sn_EQUAL: left = left == right ? QStringLiteral("1") : QStringLiteral("0"); break;
-    case sn_NOTEQUAL: left = left != right ? QStringLiteral("1") : QStringLiteral("0"); break;
-    case sn_LT:
-        left = QorOperators::Compare(left, right, fs) < 0 ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-    case sn_GT:
-        left = QorOperators::Compare(left, right, fs) > 0 ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-    case sn_LE:
-        left = QorOperators::Compare(left, right, fs) <= 0 ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-    case sn_GE:
-        left = QorOperators::Compare(left, right, fs) >= 0 ? QStringLiteral("1") : QStringLiteral("0");
-        break;
+    case snMultiply: MultiplyValue(left, right, fs); break;
+    case snDivide: DivideValue(left, right, fs, zero); break;
+    case snDIV: IntegerDivisionValue(left, right, fs, zero, IntDivOp); break;
+    case snMOD: IntegerDivisionValue(left, right, fs, zero, IntModOp); break;
+    case snOR: SetTruth(left, IsOneValue(left) || IsOneValue(right)); break;
+    case snAND: SetTruth(left, IsOneValue(left) && IsOneValue(right)); break;
+    case sn_EQUAL: SetTruth(left, EqualValues(left, right)); break;
+    case sn_NOTEQUAL: SetTruth(left, !EqualValues(left, right)); break;
+    case sn_LT: SetTruth(left, CompareValues(left, right, fs) < 0); break;
+    case sn_GT: SetTruth(left, CompareValues(left, right, fs) > 0); break;
+    case sn_LE: SetTruth(left, CompareValues(left, right, fs) <= 0); break;
+    case sn_GE: SetTruth(left, CompareValues(left, right, fs) >= 0); break;
     default: break;
     }
     if (zero)
@@ -691,7 +848,7 @@ TData* Texpression::LookupItem(int I, const TSourceTreeNode* Leaf, bool EmptyTes
 }
 
 QString Texpression::ReadItem(const TSourceTreeNode* Leaf, int I, bool FieldAccess, const QString* NodeName,
-                              const QString* DataName, bool EmptyTest)
+                              const QString* DataName, bool EmptyTest, TData** Source)
 {
     // The row number serves one read, except while a select runs over its rows.
     struct TDone {
@@ -705,10 +862,19 @@ QString Texpression::ReadItem(const TSourceTreeNode* Leaf, int I, bool FieldAcce
     if (!Leaf || !datacase)
         return QString();
     TData* item = LookupItem(I, Leaf, EmptyTest);
+    if (qint64 integer = 0;
+        item && Source && (Fselecting || FDatasetiteration < 0) && item->IntegerValue(integer)) {
+        // A number is no dataset: its text is not needed to read it.
+        varmodel = nullptr;
+        *Source = item;
+        return QString();
+    }
     if (item) {
         const QString& value = item->Value();
         // Only a text that starts like dataset text reads as a dataset; others need no parse.
-        TVarModel* model = value.startsWith(DatasetStart) ? item->VarModel() : nullptr;
+        TVarModel* model = !value.isEmpty() && value[0] == u'<' && value.startsWith(DatasetStart)
+                               ? item->VarModel()
+                               : nullptr;
         varmodel = model;
         if (model) {
             if (!FieldAccess)
@@ -718,8 +884,11 @@ QString Texpression::ReadItem(const TSourceTreeNode* Leaf, int I, bool FieldAcce
                 return cell;
             return model->ExternalGraphCount() > 0 ? value : QString();
         }
-        if (Fselecting || FDatasetiteration < 0)
+        if (Fselecting || FDatasetiteration < 0) {
+            if (Source)
+                *Source = item;
             return value;
+        }
         // A plain item read with a row or iteration number: that iteration's value.
         TData* at = datacase->GetData(I, FDatasetiteration, false);
         return at ? at->Value() : QString();
