@@ -296,6 +296,10 @@ TmodEngine::TStatementPlan& TmodEngine::Plan(const TSourceTreeNode* S)
             plan->Target = T;
             plan->TargetFirst = T->GetItem(0);
             plan->Value = S->GetItem(1);
+            if (KindOf(plan->TargetFirst) == snVariable_access) {
+                plan->TargetLeaf = Child(plan->TargetFirst->GetItem(0), 0);
+                plan->TargetNumber = LeafNumber(plan->TargetLeaf);
+            }
         }
     }
     return *plan;
@@ -501,13 +505,18 @@ void TmodEngine::Runto(TNode* ANode)
 TData* TmodEngine::NodeItem(const TSourceTreeNode* S, const TSourceTreeNode* Identifier, TNode* Node)
 {
     const TSourceTreeNode* leaf = Child(Identifier, 0);
-    if (!leaf || leaf->Text().isEmpty())
+    return NodeItem(S, leaf, LeafNumber(leaf), Node);
+}
+
+TData* TmodEngine::NodeItem(const TSourceTreeNode* S, const TSourceTreeNode* Leaf, int Number, TNode* Node)
+{
+    if (!Leaf || Leaf->Text().isEmpty())
         RaiseEngineError(TEngineError::e1006VariableTranslation, FDatacase->CurrentRunningLoc(), S->Index());
-    TData* item = Node->GetDataByIndex(LeafNumber(leaf));
+    TData* item = Node->GetDataByIndex(Number);
     if (!item) {
         TGraph* graph = Node->Graph();
         RaiseEngineError(TEngineError::e1007VariableNotFound, FDatacase->CurrentRunningLoc(), S->Index(),
-                         leaf->Text(), graph ? graph->Name() : QString(), Node->Name());
+                         Leaf->Text(), graph ? graph->Name() : QString(), Node->Name());
     }
     return item;
 }
@@ -541,7 +550,7 @@ void TmodEngine::Assignment(const TSourceTreeNode* S, TNode* Node)
     const bool isInteger = FExpression->DoExpressionOrInteger(plan.Value, integer);
     if (KindOf(target) == snVariable_access) {
         // Field names written after a plain variable are ignored.
-        TData* item = NodeItem(S, target->GetItem(0), Node);
+        TData* item = NodeItem(S, plan.TargetLeaf, plan.TargetNumber, Node);
         item->SetStatus(dsInferred);
         if (isInteger)
             item->SetIntegerValue(integer);

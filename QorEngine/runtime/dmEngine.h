@@ -74,6 +74,9 @@ private:
         const TSourceTreeNode* Target = nullptr;
         const TSourceTreeNode* TargetFirst = nullptr;
         const TSourceTreeNode* Value = nullptr;
+        // A plain variable target: its identifier leaf and item number.
+        const TSourceTreeNode* TargetLeaf = nullptr;
+        int TargetNumber = -1;
     };
     TStatementPlan& Plan(const TSourceTreeNode* S);
 
@@ -101,6 +104,7 @@ private:
     void EnterGraph(TGraph* Called, TGraph* Caller);
     // The item an assignment or question names: the current node's item of that index.
     TData* NodeItem(const TSourceTreeNode* S, const TSourceTreeNode* Identifier, TNode* Node);
+    TData* NodeItem(const TSourceTreeNode* S, const TSourceTreeNode* Leaf, int Number, TNode* Node);
     // The row graph of a dataset declared at the item's position; empty when the declaration
     // is no dataset.
     QString DatasetTypeName(const TData* Item) const;

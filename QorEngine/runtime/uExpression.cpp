@@ -300,12 +300,38 @@ int CompareValues(TValue& L, TValue& R, const TFormatSettings& Settings)
     return QString::compare(left, right, Qt::CaseSensitive);
 }
 
-// Equal texts; two numbers still without their texts are equal when the numbers are.
-bool EqualValues(TValue& L, TValue& R)
+// The length of IntegerText(X).
+qsizetype IntegerTextLength(qint64 X)
 {
-    if (!L.HasText && !R.HasText)
-        return L.Number.Int == R.Number.Int;
-    return TextOf(L) == TextOf(R);
+    quint64 magnitude = X < 0 ? 0 - quint64(X) : quint64(X);
+    qsizetype length = X < 0 ? 2 : 1;
+    while (magnitude >= 10) {
+        magnitude /= 10;
+        ++length;
+    }
+    return length;
+}
+
+// An exact number still without its text, against another value: its text would be the
+// other's exactly when the other reads as that number and is as long as its own text
+// (no leading zeros, no "-0").
+bool EqualsExact(const TValue& Exact, TValue& Other, const TFormatSettings& Settings)
+{
+    if (!Other.HasText)
+        return Exact.Number.Int == Other.Number.Int;
+    const TOperand& other = NumberOf(Other, Settings);
+    return other.Integer && other.Int == Exact.Number.Int &&
+           Other.Text.size() == IntegerTextLength(Exact.Number.Int);
+}
+
+// Equal texts, found without making the text of an exact number.
+bool EqualValues(TValue& L, TValue& R, const TFormatSettings& Settings)
+{
+    if (!L.HasText)
+        return EqualsExact(L, R, Settings);
+    if (!R.HasText)
+        return EqualsExact(R, L, Settings);
+    return L.Text == R.Text;
 }
 
 // The QString form of a value operator.
@@ -788,7 +814,7 @@ void Texpression::Apply(const TStep& Step)
         if (Step.IsFilter)
             Filter(Step.Node);
         else
-            CallFunction(Step.Text, Step.Number);
+            CallFunction(Step.Text, Step.Number, Step.Method);
         break;
     default: BinaryOperator(Step.Kind); break;
     }
@@ -820,8 +846,8 @@ void Texpression::BinaryOperator(TSourceTreeNodeType Kind)
     case snMOD: IntegerDivisionValue(left, right, fs, zero, IntModOp); break;
     case snOR: SetTruth(left, IsOneValue(left) || IsOneValue(right)); break;
     case snAND: SetTruth(left, IsOneValue(left) && IsOneValue(right)); break;
-    case sn_EQUAL: SetTruth(left, EqualValues(left, right)); break;
-    case sn_NOTEQUAL: SetTruth(left, !EqualValues(left, right)); break;
+    case sn_EQUAL: SetTruth(left, EqualValues(left, right, fs)); break;
+    case sn_NOTEQUAL: SetTruth(left, !EqualValues(left, right, fs)); break;
     case sn_LT: SetTruth(left, CompareValues(left, right, fs) < 0); break;
     case sn_GT: SetTruth(left, CompareValues(left, right, fs) > 0); break;
     case sn_LE: SetTruth(left, CompareValues(left, right, fs) <= 0); break;
@@ -960,10 +986,14 @@ void Texpression::IndexedAccess(const TSourceTreeNode* N)
     FDatasetiteration = saved;
 }
 
-void Texpression::CallFunction(const QString& name, int Arguments)
+void Texpression::CallFunction(const QString& name, int Arguments, TQorExternalMethod*& Found)
 {
     const int k = std::min(Arguments, static_cast<int>(FStack.size()));
-    TQorExternalMethod* method = FExternalMethods->Find(name, datacase);
+    TQorExternalMethod* method = Found;
+    if (method)
+        method->SetDatacase(datacase);
+    else
+        Found = method = FExternalMethods->Find(name, datacase);
     if (!method) {
         Log(ltError, Format("Searching external function %s but it cannot be found!!", name));
         // The arguments go with the call, so that the operators around it see their own operands.

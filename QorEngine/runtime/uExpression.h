@@ -117,6 +117,8 @@ private:
         QString NodeName;
         // A constant, read as a number once.
         QorOperators::TValue Constant;
+        // A function once found: a name found in the registry keeps its function.
+        mutable TQorExternalMethod* Method = nullptr;
     };
     struct TProgram {
         const TSourceTreeNode* Root = nullptr;
@@ -134,7 +136,7 @@ private:
     // Runs select or indexselect for their function node.
     bool Filter(const TSourceTreeNode* N);
     void IndexedAccess(const TSourceTreeNode* N);
-    void CallFunction(const QString& Name, int Arguments);
+    void CallFunction(const QString& Name, int Arguments, TQorExternalMethod*& Found);
     // The value of data item I read for the identifier leaf Leaf; with FieldAccess the cell
     // of the row named by NodeName and DataName when both are given.
     // Source: set to the item when the value read is that item's own value; when that item
