@@ -31,11 +31,6 @@ const TSourceTreeNode* Entered(const TSourceTreeNode* S)
     return S;
 }
 
-bool IsZeroText(const QString& S)
-{
-    return S.size() == 1 && S[0] == u'0';
-}
-
 // More rows than this are never added in one assignment: a row number that far past the end
 // is taken for a mistake rather than filled with empty rows.
 constexpr int MaxAddedRows = 100000;
@@ -190,7 +185,7 @@ void TmodEngine::Execute(const TSourceTreeNode* S, TNode* Node, bool& RepeatAgai
     case snIO_statement: Interface(S, Node); break;
     case snRepeat_statement:
         if (const TSourceTreeNode* condition = S->GetItem(1))
-            RepeatAgain = IsZeroText(FExpression->DoExpression(condition));
+            RepeatAgain = FExpression->DoCondition(condition) == 0;
         break;
     case snAssignment_statement: Assignment(S, Node); break;
     case snExternal_procedure: ProcedureCall(S); break;
@@ -207,10 +202,15 @@ const TSourceTreeNode* TmodEngine::NextStatement(const TSourceTreeNode* S, bool 
         // An if without children is an empty then-part: an empty statement.
         if (const TSourceTreeNode* condition = S->GetItem(0)) {
             Log(ltEngine, QStringLiteral("Start conditional statement"));
-            const QString& value = FExpression->DoExpression(condition);
-            if (Logs(ltEngine))
+            bool holds = false;
+            if (Logs(ltEngine)) {
+                const QString& value = FExpression->DoExpression(condition);
                 Log(ltEngine, QStringLiteral("condition = ") + value);
-            if (value.size() == 1 && value[0] == u'1') {
+                holds = value.size() == 1 && value[0] == u'1';
+            } else {
+                holds = FExpression->DoCondition(condition) == 1;
+            }
+            if (holds) {
                 if (const TSourceTreeNode* then = S->GetItem(1)) {
                     next = Entered(then);
                     ordinary = false;

@@ -164,10 +164,9 @@ void TNode::DeleteDataByIndex(int DataIndex)
 
 TGraph::~TGraph() = default;
 
-TNode* TGraph::CurrentNode()
+TNode* TGraph::FindCurrentNode()
 {
-    if (!FCurrentNode)
-        FCurrentNode = GetNodeByIndex(FCurrentNodeIndex);
+    FCurrentNode = GetNodeByIndex(FCurrentNodeIndex);
     return FCurrentNode;
 }
 
@@ -558,10 +557,9 @@ void TDataCase::SwapGraph(TGraph* Graph1, TGraph* Graph2)
         std::iter_swap(a, b);
 }
 
-TGraph* TDataCase::CurrentGraph()
+TGraph* TDataCase::FindCurrentGraph()
 {
-    if (!FCurrentGraph)
-        FCurrentGraph = FindGraph([this](const TGraph& g) { return g.Index() == FCurrentGraphIndex; }, 0);
+    FCurrentGraph = FindGraph([this](const TGraph& g) { return g.Index() == FCurrentGraphIndex; }, 0);
     return FCurrentGraph;
 }
 

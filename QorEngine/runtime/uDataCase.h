@@ -241,7 +241,7 @@ public:
     TGraph* Previous();
     void SetPrevious(TGraph* Value);
     // Resolved from CurrentNodeIndex when none is held.
-    TNode* CurrentNode();
+    TNode* CurrentNode() { return FCurrentNode ? FCurrentNode : FindCurrentNode(); }
     void SetCurrentNode(TNode* Value);
     int SourceTreeIndex() const { return FSourceTreeIndex; }
     void SetSourceTreeIndex(int Value) { Change(FSourceTreeIndex, Value); }
@@ -279,6 +279,7 @@ public:
     void SwapNode(TNode* Node1, TNode* Node2);
 
 private:
+    TNode* FindCurrentNode();
     template <typename T> void Change(T& Field, const T& Value)
     {
         if (Field != Value) {
@@ -428,7 +429,7 @@ public:
     void DeleteGraph(int Index);
     void DeleteGraphByIndex(int GraphIndex);
     void SwapGraph(TGraph* Graph1, TGraph* Graph2);
-    TGraph* CurrentGraph();
+    TGraph* CurrentGraph() { return FCurrentGraph ? FCurrentGraph : FindCurrentGraph(); }
     void SetCurrentGraph(TGraph* Value);
     int CurrentGraphIndex() const { return FCurrentGraphIndex; }
     void SetCurrentGraphIndex(int Value);
@@ -498,6 +499,7 @@ public:
     void SpitToLog();
 
 private:
+    TGraph* FindCurrentGraph();
     void ForgetGraph(TGraph* G);
     TGraph* FindGraph(const std::function<bool(const TGraph&)>& Match, int Iteration) const;
     TGraph* FindOrCopy(const std::function<bool(const TGraph&)>& Match, int Iteration);

@@ -614,6 +614,20 @@ const QString& Texpression::DoExpression(const TSourceTreeNode* sourcenode)
     return FValue;
 }
 
+int Texpression::DoCondition(const TSourceTreeNode* sourcenode)
+{
+    if (!EvaluateToTop(sourcenode))
+        return -1;
+    const TValue& top = FStack.back();
+    int truth = -1;
+    if (!top.HasText)
+        truth = top.Number.Int == 1 ? 1 : (top.Number.Int == 0 ? 0 : -1);
+    else if (top.Text.size() == 1 && (top.Text[0] == u'1' || top.Text[0] == u'0'))
+        truth = top.Text[0] == u'1' ? 1 : 0;
+    FStack.pop_back();
+    return truth;
+}
+
 bool Texpression::DoExpressionOrInteger(const TSourceTreeNode* sourcenode, qint64& Integer)
 {
     if (!EvaluateToTop(sourcenode)) {

@@ -71,6 +71,9 @@ public:
     // Evaluates like DoExpression, but a result that is an exact whole number an operator
     // made is answered as that number (true) without making its text; else Value() holds it.
     bool DoExpressionOrInteger(const TSourceTreeNode* sourcenode, qint64& Integer);
+    // Evaluates a condition: 1 when its value is the text "1", 0 when it is "0", else -1;
+    // Value() is not set.
+    int DoCondition(const TSourceTreeNode* sourcenode);
 
     void push(const QString& AValue);
     void push(QString&& AValue);
