@@ -648,6 +648,11 @@ bool Texpression::DoExpressionOrInteger(const TSourceTreeNode* sourcenode, qint6
 
 namespace {
 
+bool IsConstant(TSourceTreeNodeType Kind)
+{
+    return Kind == snUnsigned_number || Kind == snConstantstring || Kind == snPointer;
+}
+
 bool IsFilter(const TSourceTreeNode* N)
 {
     if (N->NodeType() != snFunction)
@@ -726,6 +731,7 @@ const Texpression::TProgram& Texpression::Program(const TSourceTreeNode* Root)
         case snPointer:
             step.Text = IdentifierText(N->GetItem(0));
             step.Constant = TextValue(step.Text);
+            NumberOf(step.Constant, settings);
             break;
         case snFunction:
             step.Text = IdentifierText(N->GetItem(0));
@@ -734,7 +740,7 @@ const Texpression::TProgram& Texpression::Program(const TSourceTreeNode* Root)
         case snIndexed_variable:
         case snFactor:
         case sn_NOT:
-        case sn_NIL:
+        case sn_NIL: break;
         case snPlus:
         case snMinus:
         case snMultiply:
@@ -748,7 +754,15 @@ const Texpression::TProgram& Texpression::Program(const TSourceTreeNode* Root)
         case sn_LT:
         case sn_GT:
         case sn_LE:
-        case sn_GE: break;
+        case sn_GE:
+            // A constant pushed just before an operator is its right operand: the operator
+            // takes it from its own step instead of the stack.
+            if (!program.Steps.empty() && IsConstant(program.Steps.back().Kind)) {
+                step.Constant = std::move(program.Steps.back().Constant);
+                step.RightConstant = true;
+                program.Steps.pop_back();
+            }
+            break;
         default: return; // wrappers, parentheses and identifiers have no value of their own
         }
         program.Steps.push_back(std::move(step));
@@ -830,17 +844,19 @@ void Texpression::Apply(const TStep& Step)
         else
             CallFunction(Step.Text, Step.Number, Step.Method);
         break;
-    default: BinaryOperator(Step.Kind); break;
+    default: BinaryOperator(Step.Kind, Step.RightConstant ? &Step.Constant : nullptr); break;
     }
 }
 
-void Texpression::BinaryOperator(TSourceTreeNodeType Kind)
+void Texpression::BinaryOperator(TSourceTreeNodeType Kind, TValue* Constant)
 {
-    TValue right;
-    if (!FStack.empty()) {
-        right = std::move(FStack.back());
+    TValue popped;
+    if (!Constant && !FStack.empty()) {
+        popped = std::move(FStack.back());
         FStack.pop_back();
     }
+    // A constant operand is read as a number already, so the operators never change it.
+    TValue& right = Constant ? *Constant : popped;
     if (FStack.empty())
         FStack.emplace_back();
     TValue& left = FStack.back();

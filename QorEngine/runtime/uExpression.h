@@ -118,8 +118,9 @@ private:
         // A constant's or reference's text, a function's name, or the cell name of a field access.
         QString Text;
         QString NodeName;
-        // A constant, read as a number once.
-        QorOperators::TValue Constant;
+        // A constant, read as a number once; an operator's right operand when RightConstant.
+        mutable QorOperators::TValue Constant;
+        bool RightConstant = false;
         // A function once found: a name found in the registry keeps its function.
         mutable TQorExternalMethod* Method = nullptr;
     };
@@ -154,7 +155,8 @@ private:
     TData* SelectItem(const TSourceTreeNode* Leaf, bool OwnNodeText);
     void Log(TLogType Kind, const QString& Line) const;
     bool Logs(TLogType Kind) const { return FLogTypes.Contains(Kind); }
-    void BinaryOperator(TSourceTreeNodeType Kind);
+    // The right operand is popped, or Constant when the step holds it.
+    void BinaryOperator(TSourceTreeNodeType Kind, TValue* Constant);
     void PushValue(TValue&& Value) { FStack.push_back(std::move(Value)); }
 
     const TSourceTreeNode* FSourceNode = nullptr;
