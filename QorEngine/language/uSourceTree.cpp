@@ -484,28 +484,33 @@ void TSourceTreeNodes::Sort()
     TSourceTreeNode* root = RootNode();
     if (!root)
         return;
-    // One walk numbers each node in pre-order; parent indexes are kept right by every
-    // change, so they need no second pass. The flat list is then put in that order in place,
-    // so that a big tree needs no second list beside it.
-    for (TSourceTreeNode* node : FNodeList)
-        node->FIndex = -1;
-    qint32 next = 0;
+    // One walk that numbers each node as it is placed; parent indexes are kept right by
+    // every change, so they need no second pass.
+    std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>> order;
+    order.reserve(FNodeList.size());
     std::vector<TSourceTreeNode*> stack{root};
     while (!stack.empty()) {
         TSourceTreeNode* node = stack.back();
         stack.pop_back();
-        node->FIndex = next++;
+        node->FIndex = static_cast<qint32>(order.size());
+        order.push_back(node);
         for (int i = node->FCount - 1; i >= 0; --i)
             stack.push_back(node->FChildList[i]);
     }
-    // Nodes outside the root's tree keep their relative order after it.
-    for (TSourceTreeNode* node : FNodeList)
-        if (node->FIndex < 0)
-            node->FIndex = next++;
-    assert(size_t(next) == FNodeList.size());
-    for (size_t i = 0; i < FNodeList.size(); ++i)
-        while (size_t(FNodeList[i]->FIndex) != i)
-            std::swap(FNodeList[i], FNodeList[size_t(FNodeList[i]->FIndex)]);
+    if (order.size() < FNodeList.size()) {
+        // Nodes outside the root's tree keep their relative order after it.
+        for (TSourceTreeNode* node : FNodeList)
+            node->FIndex = -1;
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i]->FIndex = static_cast<qint32>(i);
+        for (TSourceTreeNode* node : FNodeList)
+            if (node->FIndex < 0) {
+                node->FIndex = static_cast<qint32>(order.size());
+                order.push_back(node);
+            }
+    }
+    assert(order.size() == FNodeList.size());
+    FNodeList = std::move(order);
     root->FParentIndex = -1;
 }
 
