@@ -774,6 +774,33 @@ bool PrepareLogFile(TLogFileTarget& t)
 
 } // namespace
 
+namespace {
+
+// The line in UTF-8 with CR LF; a line of ASCII, as most are, is copied without a
+// conversion of its own.
+void AppendLine(QByteArray& Data, const QString& Line)
+{
+    const qsizetype at = Data.size();
+    const qsizetype n = Line.size();
+    Data.resize(at + n + 2);
+    char* out = Data.data() + at;
+    const QChar* in = Line.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= 0x80) {
+            Data.resize(at);
+            Data += Line.toUtf8();
+            Data += "\r\n";
+            return;
+        }
+        out[i] = char(c);
+    }
+    out[n] = '\r';
+    out[n + 1] = '\n';
+}
+
+} // namespace
+
 bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
 {
     try {
@@ -793,11 +820,13 @@ bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
             }
             qint64 size = f.size();
             QByteArray data;
+            qint64 room = 0;
+            for (qsizetype i = next; i < Lines.size() && room < kRotateSize; ++i)
+                room += Lines.at(i).size() + 2;
+            data.reserve(room);
             // At least one line, so that a file already past the limit is rotated too.
-            while (next < Lines.size() && (data.isEmpty() || size + data.size() < kRotateSize)) {
-                data += Lines.at(next++).toUtf8();
-                data += "\r\n";
-            }
+            while (next < Lines.size() && (data.isEmpty() || size + data.size() < kRotateSize))
+                AppendLine(data, Lines.at(next++));
             written = f.write(data) == data.size() && f.flush() && written;
             size = f.size();
             f.close();
@@ -912,20 +941,48 @@ TLog::TLineFormat TLog::LineFormat() const
     return TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
 }
 
+namespace {
+
+// The time text of a line: lines of one millisecond on one thread share it, since writing
+// a time is most of what making a line costs.
+const QString& LineTime(const QString& Format, TDateTime When)
+{
+    thread_local struct {
+        TDateTime When = -1;
+        QString Format;
+        QString Text;
+    } last;
+    if (When != last.When || Format != last.Format) {
+        last.Text = FormatDateTime(Format, When);
+        last.When = When;
+        last.Format = Format;
+    }
+    return last.Text;
+}
+
+} // namespace
+
 QString TLog::FormatWith(const TLineFormat& Format, TLogType ALogType, const QString& AMessage,
                          const QString& AIdentifier)
 {
+    // [time | ][kind | ][identifier or thread | ]message, written into one text.
+    static const QString separator = QStringLiteral(" | ");
+    const QString* time = Format.Date ? &LineTime(Format.DateFormat, Now()) : nullptr;
+    const QString type = Format.Type ? LogTypeLabel(ALogType) : QString();
+    QString identifier;
+    if (Format.Identifier)
+        identifier =
+            Format.ThreadId && AIdentifier.isEmpty() ? QString::number(CurrentThreadId()) : AIdentifier;
     QString line;
-    if (!Format.Identifier)
-        line = AMessage;
-    else if (Format.ThreadId && AIdentifier.isEmpty())
-        line = QString::number(CurrentThreadId()) + QStringLiteral(" | ") + AMessage;
-    else
-        line = AIdentifier + QStringLiteral(" | ") + AMessage;
+    line.reserve((time ? time->size() + 3 : 0) + (Format.Type ? type.size() + 3 : 0) +
+                 (Format.Identifier ? identifier.size() + 3 : 0) + AMessage.size());
+    if (time)
+        line.append(*time).append(separator);
     if (Format.Type)
-        line = LogTypeLabel(ALogType) + QStringLiteral(" | ") + line;
-    if (Format.Date)
-        line = FormatDateTime(Format.DateFormat, Now()) + QStringLiteral(" | ") + line;
+        line.append(type).append(separator);
+    if (Format.Identifier)
+        line.append(identifier).append(separator);
+    line.append(AMessage);
     return line;
 }
 

@@ -176,6 +176,16 @@ TEST_F(LogFileTest, RotatesFromTheExactSizeUnderTheClock)
               "/a/b/jovlog 2026.01.02 03-04-05");
 }
 
+TEST_F(LogFileTest, LinesAreWrittenAsUtf8WithCrLf)
+{
+    TLogFileTarget target;
+    target.Path = Dir() + "/";
+    target.LogName = "jovlog.txt";
+    target.LogFile = target.Path + target.LogName;
+    ASSERT_TRUE(WriteLogLines({"plain", QString::fromUtf8("caf\u00e9 \u20ac 1"), "", "end"}, target));
+    EXPECT_EQ(Read("jovlog.txt"), kBom + QByteArray("plain\r\ncaf\xc3\xa9 \xe2\x82\xac 1\r\n\r\nend\r\n"));
+}
+
 TEST_F(LogFileTest, ABigBatchRotatesAtTheLimitUnderUniqueNamesAndLosesNoLine)
 {
     FixedClockScope clock(EncodeDateTime(2026, 12, 14, 18, 48, 22, 0));
