@@ -811,12 +811,22 @@ void Texpression::Apply(const TStep& Step)
     switch (Step.Kind) {
     case snVariable_access: {
         FSourceNode = Step.Node;
-        TData* source = nullptr;
         TValue& v = FStack.emplace_back();
-        v.Text = ReadItem(Step.Leaf, Step.Number, Step.FieldAccess, &Step.NodeName,
-                          Step.HasDataName ? &Step.Text : nullptr, Step.EmptyTest, &source);
-        if (qint64 integer = 0; source && source->IntegerValue(integer))
+        if (!Step.Leaf || !datacase) {
+            ReadDone();
+            break;
+        }
+        TData* item = LookupItem(Step.Number, Step.Leaf, Step.EmptyTest);
+        // A whole number is no dataset: it is read without its text.
+        if (qint64 integer = 0;
+            item && (Fselecting || FDatasetiteration < 0) && item->IntegerValue(integer)) {
+            varmodel = nullptr;
+            ReadDone();
             SetInteger(v, integer);
+            break;
+        }
+        v.Text = ReadFound(item, Step.Number, Step.FieldAccess, &Step.NodeName,
+                           Step.HasDataName ? &Step.Text : nullptr);
         break;
     }
     case snIndexed_variable: IndexedAccess(Step.Node); break;
@@ -904,27 +914,22 @@ TData* Texpression::LookupItem(int I, const TSourceTreeNode* Leaf, bool EmptyTes
 }
 
 QString Texpression::ReadItem(const TSourceTreeNode* Leaf, int I, bool FieldAccess, const QString* NodeName,
-                              const QString* DataName, bool EmptyTest, TData** Source)
+                              const QString* DataName, bool EmptyTest)
 {
-    // The row number serves one read, except while a select runs over its rows.
-    struct TDone {
-        Texpression& E;
-        ~TDone()
-        {
-            if (!E.Fselecting)
-                E.FDatasetiteration = -1;
-        }
-    } done{*this};
-    if (!Leaf || !datacase)
-        return QString();
-    TData* item = LookupItem(I, Leaf, EmptyTest);
-    if (qint64 integer = 0;
-        item && Source && (Fselecting || FDatasetiteration < 0) && item->IntegerValue(integer)) {
-        // A number is no dataset: its text is not needed to read it.
-        varmodel = nullptr;
-        *Source = item;
+    if (!Leaf || !datacase) {
+        ReadDone();
         return QString();
     }
+    return ReadFound(LookupItem(I, Leaf, EmptyTest), I, FieldAccess, NodeName, DataName);
+}
+
+QString Texpression::ReadFound(TData* item, int I, bool FieldAccess, const QString* NodeName,
+                               const QString* DataName)
+{
+    struct TDone {
+        Texpression& E;
+        ~TDone() { E.ReadDone(); }
+    } done{*this};
     if (item) {
         const QString& value = item->Value();
         // Only a text that starts like dataset text reads as a dataset; others need no parse.
@@ -940,11 +945,8 @@ QString Texpression::ReadItem(const TSourceTreeNode* Leaf, int I, bool FieldAcce
                 return cell;
             return model->ExternalGraphCount() > 0 ? value : QString();
         }
-        if (Fselecting || FDatasetiteration < 0) {
-            if (Source)
-                *Source = item;
+        if (Fselecting || FDatasetiteration < 0)
             return value;
-        }
         // A plain item read with a row or iteration number: that iteration's value.
         TData* at = datacase->GetData(I, FDatasetiteration, false);
         return at ? at->Value() : QString();

@@ -143,10 +143,16 @@ private:
     void CallFunction(const QString& Name, int Arguments, TQorExternalMethod*& Found);
     // The value of data item I read for the identifier leaf Leaf; with FieldAccess the cell
     // of the row named by NodeName and DataName when both are given.
-    // Source: set to the item when the value read is that item's own value; when that item
-    // holds a whole number (TData::IntegerValue) the text answered is empty instead.
     QString ReadItem(const TSourceTreeNode* Leaf, int I, bool FieldAccess, const QString* NodeName,
-                     const QString* DataName, bool EmptyTest, TData** Source = nullptr);
+                     const QString* DataName, bool EmptyTest);
+    // ReadItem for the item found (none when there is none).
+    QString ReadFound(TData* Item, int I, bool FieldAccess, const QString* NodeName, const QString* DataName);
+    // The row number serves one read, except while a select runs over its rows.
+    void ReadDone()
+    {
+        if (!Fselecting)
+            FDatasetiteration = -1;
+    }
     // The item a variable access reads: the current node's own one when declared there
     // before the use, else the data case's at the current graph's iteration.
     // EmptyTest: the use compares the item with an empty constant.
