@@ -105,7 +105,8 @@ TValue TextValue(QString Text)
     return v;
 }
 
-const TOperand& NumberOf(TValue& V, const TFormatSettings& Settings)
+// Inlined: these run for nearly every operand.
+[[gnu::always_inline]] inline const TOperand& NumberOf(TValue& V, const TFormatSettings& Settings)
 {
     if (!V.Known) {
         V.Number = Operand(V.Text, Settings);
@@ -114,7 +115,7 @@ const TOperand& NumberOf(TValue& V, const TFormatSettings& Settings)
     return V.Number;
 }
 
-const QString& TextOf(TValue& V)
+[[gnu::always_inline]] inline const QString& TextOf(TValue& V)
 {
     if (!V.HasText) {
         V.Text = IntegerText(V.Number.Int);
@@ -131,7 +132,7 @@ void SetText(TValue& V, QString Text)
 }
 
 // What Operand reads from IntegerText(X) for |X| < ExactLimit.
-void SetExact(TValue& V, qint64 X)
+[[gnu::always_inline]] inline void SetExact(TValue& V, qint64 X)
 {
     V.Text = QString();
     V.Number = TOperand{true, true, X, double(X)};
@@ -139,7 +140,7 @@ void SetExact(TValue& V, qint64 X)
     V.HasText = false;
 }
 
-void SetInteger(TValue& V, qint64 X)
+[[gnu::always_inline]] inline void SetInteger(TValue& V, qint64 X)
 {
     if (X > -ExactLimit && X < ExactLimit)
         SetExact(V, X);
@@ -147,12 +148,12 @@ void SetInteger(TValue& V, qint64 X)
         SetText(V, IntegerText(X));
 }
 
-void SetTruth(TValue& V, bool Truth)
+[[gnu::always_inline]] inline void SetTruth(TValue& V, bool Truth)
 {
     SetExact(V, Truth ? 1 : 0);
 }
 
-bool IsOneValue(const TValue& V)
+[[gnu::always_inline]] inline bool IsOneValue(const TValue& V)
 {
     return V.HasText ? IsOne(V.Text) : V.Number.Int == 1;
 }
@@ -162,7 +163,8 @@ bool IsEmptyText(const TValue& V)
     return V.HasText && V.Text.isEmpty();
 }
 
-void SetExactOrFloat(TValue& V, qint64 Exact, double Float, const TFormatSettings& Settings)
+[[gnu::always_inline]] inline void SetExactOrFloat(TValue& V, qint64 Exact, double Float,
+                                                   const TFormatSettings& Settings)
 {
     if (Exact > -ExactLimit && Exact < ExactLimit)
         SetExact(V, Exact);
@@ -798,15 +800,8 @@ const Texpression::TProgram& Texpression::Program(const TSourceTreeNode* Root)
     return program;
 }
 
-void Texpression::Evaluate(const TSourceTreeNode* Root)
-{
-    if (!Root)
-        return;
-    for (const TStep& step : Program(Root).Steps)
-        Apply(step);
-}
-
-void Texpression::Apply(const TStep& Step)
+// Inlined into Evaluate, its one caller: it runs for every step.
+[[gnu::always_inline]] inline void Texpression::Apply(const TStep& Step)
 {
     switch (Step.Kind) {
     case snVariable_access: {
@@ -856,6 +851,22 @@ void Texpression::Apply(const TStep& Step)
         break;
     default: BinaryOperator(Step.Kind, Step.RightConstant ? &Step.Constant : nullptr); break;
     }
+}
+
+void Texpression::Evaluate(const TSourceTreeNode* Root)
+{
+    if (!Root)
+        return;
+    // The program made for this root, looked up here without a call: most evaluations are
+    // of a subtree run before.
+    const int index = Root->Index();
+    const TProgram* program = index >= 0 && static_cast<std::size_t>(index) < FPrograms.size()
+                                  ? FPrograms[std::size_t(index)].get()
+                                  : nullptr;
+    if (!program || program->Root != Root)
+        program = &Program(Root);
+    for (const TStep& step : program->Steps)
+        Apply(step);
 }
 
 void Texpression::BinaryOperator(TSourceTreeNodeType Kind, TValue* Constant)
