@@ -75,24 +75,8 @@ QString NumberText(double V, const TFormatSettings& Settings)
     return FloatToStrShortest(V, Settings);
 }
 
-// The texts of the small whole numbers that counters and sums mostly give, made once.
-constexpr int SmallTextLow = -256;
-constexpr int SmallTextHigh = 4096;
-const QString& SmallIntegerText(qint64 V)
-{
-    static const std::vector<QString> texts = [] {
-        std::vector<QString> t;
-        for (int v = SmallTextLow; v < SmallTextHigh; ++v)
-            t.push_back(QString::number(v));
-        return t;
-    }();
-    return texts[static_cast<std::size_t>(V - SmallTextLow)];
-}
-
 QString IntegerText(qint64 V)
 {
-    if (V >= SmallTextLow && V < SmallTextHigh)
-        return SmallIntegerText(V);
     return IntToStr(V);
 }
 
