@@ -129,7 +129,8 @@ TGraph* TmodEngine::RunGraph()
             Log(ltEngine,
                 Format("Running node: %s, currentstatement %d", node->Name(), node->CurrentStatementIndex()));
         if (RunNode(node)) {
-            Log(ltEngine, QStringLiteral("Node completed: ") + node->Name());
+            if (Logs(ltEngine))
+                Log(ltEngine, QStringLiteral("Node completed: ") + node->Name());
             node->SetStatus(nsInPath);
             if (FGraphSuspend)
                 return nullptr;
@@ -201,7 +202,8 @@ const TSourceTreeNode* TmodEngine::NextStatement(const TSourceTreeNode* S, bool 
     case snIf_statement:
         // An if without children is an empty then-part: an empty statement.
         if (const TSourceTreeNode* condition = S->GetItem(0)) {
-            Log(ltEngine, QStringLiteral("Start conditional statement"));
+            if (Logs(ltEngine))
+                Log(ltEngine, QStringLiteral("Start conditional statement"));
             bool holds = false;
             if (Logs(ltEngine)) {
                 const QString& value = FExpression->DoExpression(condition);
@@ -274,7 +276,7 @@ const TSourceTreeNode* TmodEngine::OrdinaryNext(const TSourceTreeNode* S)
     return BackToRepeat(next);
 }
 
-TmodEngine::TStatementPlan& TmodEngine::Plan(const TSourceTreeNode* S)
+TmodEngine::TStatementPlan& TmodEngine::MakePlan(const TSourceTreeNode* S)
 {
     // The tree does not change while it runs, so what follows from a statement's place is
     // worked out once.
@@ -471,7 +473,8 @@ void TmodEngine::CallNext(const TSourceTreeNode* Target, TNode* Node)
 void TmodEngine::Proceed(const TSourceTreeNode* Target)
 {
     const QString text = IdentifierText(Target);
-    Log(ltEngine, QStringLiteral("Executing statement proceed to : ") + text);
+    if (Logs(ltEngine))
+        Log(ltEngine, QStringLiteral("Executing statement proceed to : ") + text);
     const int target = LeafNumber(Child(Target, 0));
     FProceedNodeIndex = target > 0 ? quint32(target) : 0;
     TGraph* graph = FDatacase->CurrentGraph();
@@ -542,7 +545,8 @@ void TmodEngine::Interface(const TSourceTreeNode* S, TNode* Node)
 
 void TmodEngine::Assignment(const TSourceTreeNode* S, TNode* Node)
 {
-    Log(ltEngine, QStringLiteral("Start assigment statement"));
+    if (Logs(ltEngine))
+        Log(ltEngine, QStringLiteral("Start assigment statement"));
     const TStatementPlan& plan = Plan(S);
     const TSourceTreeNode* T = plan.Target;
     const TSourceTreeNode* target = plan.TargetFirst;
@@ -660,7 +664,8 @@ void TmodEngine::ProcedureCall(const TSourceTreeNode* S)
     std::vector<QString> values(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         values[static_cast<std::size_t>(count - 1 - i)] = FExpression->DoExpression(arguments->GetItem(i));
-    Log(ltEngine, QStringLiteral("executing external function: ") + name);
+    if (Logs(ltEngine))
+        Log(ltEngine, QStringLiteral("executing external function: ") + name);
     QString result;
     method->Execute(TQorParameters(values.data(), values.size()), result);
 }

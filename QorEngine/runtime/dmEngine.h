@@ -78,7 +78,16 @@ private:
         const TSourceTreeNode* TargetLeaf = nullptr;
         int TargetNumber = -1;
     };
-    TStatementPlan& Plan(const TSourceTreeNode* S);
+    TStatementPlan& Plan(const TSourceTreeNode* S)
+    {
+        // Inline: it is asked for every statement run.
+        const int index = S->Index();
+        if (index >= 0 && static_cast<std::size_t>(index) < FPlans.size() &&
+            FPlans[static_cast<std::size_t>(index)].Statement == S)
+            return FPlans[static_cast<std::size_t>(index)];
+        return MakePlan(S);
+    }
+    TStatementPlan& MakePlan(const TSourceTreeNode* S);
 
     // Runs the current graph's nodes; the graph that ended, or none when it was suspended.
     TGraph* RunGraph();

@@ -853,18 +853,8 @@ void Texpression::Evaluate(const TSourceTreeNode* Root)
         Apply(step);
 }
 
-void Texpression::BinaryOperator(TSourceTreeNodeType Kind, TValue* Constant)
+[[gnu::always_inline]] inline void Texpression::Operate(TSourceTreeNodeType Kind, TValue& left, TValue& right)
 {
-    TValue popped;
-    if (!Constant && !FStack.empty()) {
-        popped = std::move(FStack.back());
-        FStack.pop_back();
-    }
-    // A constant operand is read as a number already, so the operators never change it.
-    TValue& right = Constant ? *Constant : popped;
-    if (FStack.empty())
-        FStack.emplace_back();
-    TValue& left = FStack.back();
     const TFormatSettings& fs = FFormatSettings;
     bool zero = false;
     switch (Kind) {
@@ -891,6 +881,30 @@ void Texpression::BinaryOperator(TSourceTreeNodeType Kind, TValue* Constant)
     }
     if (zero)
         Log(ltError, QStringLiteral("Division by zero"));
+}
+
+void Texpression::BinaryOperator(TSourceTreeNodeType Kind, TValue* Constant)
+{
+    // A constant operand is read as a number already, so the operators never change it.
+    if (Constant) {
+        if (FStack.empty())
+            FStack.emplace_back();
+        Operate(Kind, FStack.back(), *Constant);
+        return;
+    }
+    if (FStack.size() >= 2) {
+        // Both operands where they stand; the right one goes after.
+        Operate(Kind, FStack[FStack.size() - 2], FStack.back());
+        FStack.pop_back();
+        return;
+    }
+    TValue right;
+    if (!FStack.empty()) {
+        right = std::move(FStack.back());
+        FStack.pop_back();
+    }
+    FStack.emplace_back();
+    Operate(Kind, FStack.back(), right);
 }
 
 TData* Texpression::LookupItem(int I, const TSourceTreeNode* Leaf, bool EmptyTest)

@@ -163,6 +163,8 @@ private:
     bool Logs(TLogType Kind) const { return FLogTypes.Contains(Kind); }
     // The right operand is popped, or Constant when the step holds it.
     void BinaryOperator(TSourceTreeNodeType Kind, TValue* Constant);
+    // The operator on its two operands; the result in left.
+    void Operate(TSourceTreeNodeType Kind, TValue& left, TValue& right);
     void PushValue(TValue&& Value) { FStack.push_back(std::move(Value)); }
 
     const TSourceTreeNode* FSourceNode = nullptr;
