@@ -261,6 +261,7 @@ QString TStringList::Text() const
 void TStringList::SetText(const QString& text)
 {
     Clear();
+    FItems.reserve(std::size_t(text.count(u'\n')) + 1);
     qsizetype start = 0;
     const qsizetype n = text.size();
     qsizetype i = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 TFormatSettings::TFormatSettings()
 {
@@ -700,9 +701,44 @@ QString FormatV(const QString& format, const std::vector<TVarRec>& args, const T
 
 // --- Integers and float parsing ----------------------------------------------------
 
+namespace {
+
+// The digits written straight into the text: QString::number goes through the locale, at
+// many times the cost, for the same text.
+QString WriteDigits(qint64 value)
+{
+    char16_t digits[24];
+    char16_t* const end = digits + std::size(digits);
+    char16_t* p = end;
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
+
+// The texts of the small numbers that counters, lengths and sums mostly give, made once.
+constexpr int SmallTextLow = -256;
+constexpr int SmallTextHigh = 4096;
+
+} // namespace
+
 QString IntToStr(qint64 value)
 {
-    return QString::number(value);
+    if (value >= SmallTextLow && value < SmallTextHigh) {
+        static const std::vector<QString> texts = [] {
+            std::vector<QString> t;
+            t.reserve(SmallTextHigh - SmallTextLow);
+            for (int v = SmallTextLow; v < SmallTextHigh; ++v)
+                t.push_back(WriteDigits(v));
+            return t;
+        }();
+        return texts[static_cast<std::size_t>(value - SmallTextLow)];
+    }
+    return WriteDigits(value);
 }
 
 QString IntToHex(qint64 value, int digits)

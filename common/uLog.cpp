@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QStandardPaths>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -131,7 +132,7 @@ QString LogTypeLabel(TLogType ALogType)
 }
 
 // Shared by the log and its threads: how many lines were accepted and settled
-// (written or dropped), for Flush, and the bytes waiting, for the queue's peak.
+// (written or dropped), for Flush, and the bytes waiting, for the queue's peak and bound.
 struct TLogCounters {
     std::mutex Mutex;
     std::condition_variable Settled;
@@ -139,6 +140,20 @@ struct TLogCounters {
     qint64 SettledLines = 0; // under Mutex
     std::atomic<qint64> PendingBytes{0};
     std::atomic<qint64> PeakBytes{0};
+    std::atomic<qint64> LimitBytes{TLog::DefaultQueueLimitBytes};
+
+    // A batch fits when the waiting text stays within the bound, or when nothing waits (so
+    // that a batch bigger than the bound is let in rather than held for ever).
+    bool HasRoom(qint64 bytes) const
+    {
+        const qint64 pending = PendingBytes.load();
+        return pending == 0 || pending + bytes <= LimitBytes.load();
+    }
+    void WaitForRoom(qint64 bytes)
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        Settled.wait(lock, [&] { return HasRoom(bytes); });
+    }
 
     void Accept(qint64 lines, qint64 bytes)
     {
@@ -209,12 +224,21 @@ public:
 
     void SetLines(QStringList&& lines, qint64 bytes)
     {
-        std::lock_guard<std::mutex> lock(FMutex);
-        if (FLines.isEmpty())
-            FLines.swap(lines);
-        else
-            FLines.append(lines);
-        FBytes += bytes;
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            if (FLines.isEmpty())
+                FLines.swap(lines);
+            else
+                FLines.append(lines);
+            FBytes += bytes;
+            // Under a burst the writer goes on at once instead of at its next round, so that
+            // callers waiting for room in the queue wait for the disk only.
+            wake = !FFlush && FBytes >= FCounters->LimitBytes.load() / 4;
+            FFlush = FFlush || wake;
+        }
+        if (wake)
+            FWake.notify_all();
     }
     void RequestFlush()
     {
@@ -750,6 +774,33 @@ bool PrepareLogFile(TLogFileTarget& t)
 
 } // namespace
 
+namespace {
+
+// The line in UTF-8 with CR LF; a line of ASCII, as most are, is copied without a
+// conversion of its own.
+void AppendLine(QByteArray& Data, const QString& Line)
+{
+    const qsizetype at = Data.size();
+    const qsizetype n = Line.size();
+    Data.resize(at + n + 2);
+    char* out = Data.data() + at;
+    const QChar* in = Line.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= 0x80) {
+            Data.resize(at);
+            Data += Line.toUtf8();
+            Data += "\r\n";
+            return;
+        }
+        out[i] = char(c);
+    }
+    out[n] = '\r';
+    out[n + 1] = '\n';
+}
+
+} // namespace
+
 bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
 {
     try {
@@ -769,11 +820,13 @@ bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
             }
             qint64 size = f.size();
             QByteArray data;
+            qint64 room = 0;
+            for (qsizetype i = next; i < Lines.size() && room < kRotateSize; ++i)
+                room += Lines.at(i).size() + 2;
+            data.reserve(room);
             // At least one line, so that a file already past the limit is rotated too.
-            while (next < Lines.size() && (data.isEmpty() || size + data.size() < kRotateSize)) {
-                data += Lines.at(next++).toUtf8();
-                data += "\r\n";
-            }
+            while (next < Lines.size() && (data.isEmpty() || size + data.size() < kRotateSize))
+                AppendLine(data, Lines.at(next++));
             written = f.write(data) == data.size() && f.flush() && written;
             size = f.size();
             f.close();
@@ -888,20 +941,48 @@ TLog::TLineFormat TLog::LineFormat() const
     return TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
 }
 
+namespace {
+
+// The time text of a line: lines of one millisecond on one thread share it, since writing
+// a time is most of what making a line costs.
+const QString& LineTime(const QString& Format, TDateTime When)
+{
+    thread_local struct {
+        TDateTime When = -1;
+        QString Format;
+        QString Text;
+    } last;
+    if (When != last.When || Format != last.Format) {
+        last.Text = FormatDateTime(Format, When);
+        last.When = When;
+        last.Format = Format;
+    }
+    return last.Text;
+}
+
+} // namespace
+
 QString TLog::FormatWith(const TLineFormat& Format, TLogType ALogType, const QString& AMessage,
                          const QString& AIdentifier)
 {
+    // [time | ][kind | ][identifier or thread | ]message, written into one text.
+    static const QString separator = QStringLiteral(" | ");
+    const QString* time = Format.Date ? &LineTime(Format.DateFormat, Now()) : nullptr;
+    const QString type = Format.Type ? LogTypeLabel(ALogType) : QString();
+    QString identifier;
+    if (Format.Identifier)
+        identifier =
+            Format.ThreadId && AIdentifier.isEmpty() ? QString::number(CurrentThreadId()) : AIdentifier;
     QString line;
-    if (!Format.Identifier)
-        line = AMessage;
-    else if (Format.ThreadId && AIdentifier.isEmpty())
-        line = QString::number(CurrentThreadId()) + QStringLiteral(" | ") + AMessage;
-    else
-        line = AIdentifier + QStringLiteral(" | ") + AMessage;
+    line.reserve((time ? time->size() + 3 : 0) + (Format.Type ? type.size() + 3 : 0) +
+                 (Format.Identifier ? identifier.size() + 3 : 0) + AMessage.size());
+    if (time)
+        line.append(*time).append(separator);
     if (Format.Type)
-        line = LogTypeLabel(ALogType) + QStringLiteral(" | ") + line;
-    if (Format.Date)
-        line = FormatDateTime(Format.DateFormat, Now()) + QStringLiteral(" | ") + line;
+        line.append(type).append(separator);
+    if (Format.Identifier)
+        line.append(identifier).append(separator);
+    line.append(AMessage);
     return line;
 }
 
@@ -926,6 +1007,7 @@ void TLog::AddLog(TLogType ALogType, const QString& AMessage, const QString& AId
     try {
         // Formatted outside the lock, so that callers on several threads do not queue up behind it.
         const QString line = FormatWith(format, ALogType, AMessage, AIdentifier);
+        WaitForQueueRoom(LineBytes(line));
         std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
         if (FStopped || !FThreadLog)
             return;
@@ -940,6 +1022,19 @@ void TLog::AddLog(TLogType ALogType, const QString& AMessage, const QString& AId
     } catch (...) {
         // The log never raises to its callers.
     }
+}
+
+void TLog::WaitForQueueRoom(qint64 Bytes)
+{
+    if (FCounters->HasRoom(Bytes))
+        return;
+    {
+        // The writers go on at once rather than at their next round.
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        if (FThreadLog)
+            FThreadLog->RequestFlush();
+    }
+    FCounters->WaitForRoom(Bytes);
 }
 
 // Without a queue thread: the line is written at once, all under the lock.
@@ -982,8 +1077,12 @@ void TLog::AddLog(TLogType ALogType, const QStringList& AMessages, const QString
     try {
         QStringList lines;
         lines.reserve(AMessages.size());
-        for (const QString& m : AMessages)
+        qint64 bytes = 0;
+        for (const QString& m : AMessages) {
             lines << FormatWith(format, ALogType, m, AIdentifier);
+            bytes += LineBytes(lines.constLast());
+        }
+        WaitForQueueRoom(bytes);
         std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
         if (FStopped || !FThreadLog)
             return;
@@ -1353,6 +1452,19 @@ void TLog::SetProgramFile(const QString& Value)
 qint64 TLog::QueuePeakBytes() const
 {
     return FCounters->PeakBytes.load();
+}
+
+qint64 TLog::QueueLimitBytes() const
+{
+    return FCounters->LimitBytes.load();
+}
+
+void TLog::SetQueueLimitBytes(qint64 Value)
+{
+    FCounters->LimitBytes.store(std::max(Value, MinimumQueueLimitBytes));
+    // Callers waiting for room under the old bound look again.
+    std::lock_guard<std::mutex> lock(FCounters->Mutex);
+    FCounters->Settled.notify_all();
 }
 
 #undef QOR_LOG_LOCK

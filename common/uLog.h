@@ -117,6 +117,13 @@ public:
     // Largest amount of line text (bytes) that waited in the queue and the file
     // writer at one time since the log was made.
     qint64 QueuePeakBytes() const;
+    // The bound on that text: a caller whose line would pass it waits until the writer has
+    // made room, so a burst costs no memory beyond it and loses no line. A single batch
+    // larger than the bound goes in when nothing waits. Raised to the minimum when lower.
+    static constexpr qint64 DefaultQueueLimitBytes = qint64(4) << 20;
+    static constexpr qint64 MinimumQueueLimitBytes = qint64(64) << 10;
+    qint64 QueueLimitBytes() const;
+    void SetQueueLimitBytes(qint64 Value);
 
 private:
     struct TLineFormat {
@@ -131,6 +138,7 @@ private:
                               const QString& AIdentifier);
     void AddLogLocked(TLogType ALogType, const QString& AMessage, const QString& AIdentifier);
     void WriteDirect(const QString& Line);
+    void WaitForQueueRoom(qint64 Bytes);
 
     mutable std::recursive_mutex FCritSectLog;
     QString FDateFormat = QStringLiteral("dd-mm-yyyy hh:nn:ss.zzz");

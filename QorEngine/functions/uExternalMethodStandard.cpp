@@ -250,7 +250,7 @@ void TQorEMLength::Initialize()
 void TQorEMLength::Execute(const TQorParameters& Parameters, QString& Result)
 {
     CheckParameterCount(LastIndex(Parameters));
-    Result = QString::number(Parameters[0].size());
+    Result = IntToStr(Parameters[0].size());
 }
 
 void TQorEMTrim::Initialize()

@@ -1,5 +1,7 @@
 #include "QorEngine/language/uQorLexer.h"
 
+#include <array>
+
 #include "QorEngine/language/QorGrammar.h"
 
 #include <cstring>
@@ -46,6 +48,24 @@ const TKeyword Keywords[] = {
     {"with", 4, tkWITH, ""},
 };
 constexpr int LongestKeyword = 9;
+
+// The keywords by length and first letter (positions + 1 in Keywords, 0 for none): a word
+// is compared with at most the two keywords that share both.
+using TKeywordSlots = std::array<std::array<quint8, 3>, (LongestKeyword + 1) * 26>;
+const TKeywordSlots& KeywordSlots()
+{
+    static const TKeywordSlots byWord = [] {
+        TKeywordSlots table{};
+        for (const TKeyword& keyword : Keywords)
+            for (quint8& slot : table[static_cast<size_t>(keyword.Length * 26 + (keyword.Text[0] - 'a'))])
+                if (slot == 0) {
+                    slot = static_cast<quint8>(&keyword - Keywords + 1);
+                    break;
+                }
+        return table;
+    }();
+    return byWord;
+}
 
 inline bool IsLetter(char16_t c)
 {
@@ -153,16 +173,21 @@ void TLexer::UngetChar()
 
 int TLexer::Keyword(const QChar* text, int length) const
 {
-    if (length > LongestKeyword)
+    if (length < 1 || length > LongestKeyword)
         return 0;
-    char lower[LongestKeyword];
+    char lower[LongestKeyword] = {};
     for (int i = 0; i < length; ++i) {
         const char16_t c = text[i].unicode();
         lower[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
     }
-    for (const TKeyword& keyword : Keywords)
-        if (keyword.Length == length && std::memcmp(keyword.Text, lower, static_cast<size_t>(length)) == 0)
-            return static_cast<int>(&keyword - Keywords) + 1;
+    if (lower[0] < 'a' || lower[0] > 'z')
+        return 0;
+    for (const quint8 slot : KeywordSlots()[static_cast<size_t>(length * 26 + (lower[0] - 'a'))]) {
+        if (slot == 0)
+            break;
+        if (std::memcmp(Keywords[slot - 1].Text, lower, static_cast<size_t>(length)) == 0)
+            return slot;
+    }
     return 0;
 }
 

@@ -446,9 +446,9 @@ TInterface* TGroup::InsertAt(int Position, std::unique_ptr<TInterface> AInterfac
         return nullptr;
     TInterface* raw = AInterface.release();
     if (Position < 0 || Position >= InterfaceCount())
-        FInterfaces.AddObject(QString::number(raw->Index()), raw);
+        FInterfaces.AddObject(IntToStr(raw->Index()), raw);
     else
-        FInterfaces.InsertObject(Position, QString::number(raw->Index()), raw);
+        FInterfaces.InsertObject(Position, IntToStr(raw->Index()), raw);
     if (raw->DataIndex() != -1)
         ++FDataInterfaceCount;
     return raw;

@@ -31,11 +31,6 @@ const TSourceTreeNode* Entered(const TSourceTreeNode* S)
     return S;
 }
 
-bool IsZeroText(const QString& S)
-{
-    return S.size() == 1 && S[0] == u'0';
-}
-
 // More rows than this are never added in one assignment: a row number that far past the end
 // is taken for a mistake rather than filled with empty rows.
 constexpr int MaxAddedRows = 100000;
@@ -134,7 +129,8 @@ TGraph* TmodEngine::RunGraph()
             Log(ltEngine,
                 Format("Running node: %s, currentstatement %d", node->Name(), node->CurrentStatementIndex()));
         if (RunNode(node)) {
-            Log(ltEngine, QStringLiteral("Node completed: ") + node->Name());
+            if (Logs(ltEngine))
+                Log(ltEngine, QStringLiteral("Node completed: ") + node->Name());
             node->SetStatus(nsInPath);
             if (FGraphSuspend)
                 return nullptr;
@@ -190,7 +186,7 @@ void TmodEngine::Execute(const TSourceTreeNode* S, TNode* Node, bool& RepeatAgai
     case snIO_statement: Interface(S, Node); break;
     case snRepeat_statement:
         if (const TSourceTreeNode* condition = S->GetItem(1))
-            RepeatAgain = IsZeroText(FExpression->DoExpression(condition));
+            RepeatAgain = FExpression->DoCondition(condition) == 0;
         break;
     case snAssignment_statement: Assignment(S, Node); break;
     case snExternal_procedure: ProcedureCall(S); break;
@@ -206,10 +202,17 @@ const TSourceTreeNode* TmodEngine::NextStatement(const TSourceTreeNode* S, bool 
     case snIf_statement:
         // An if without children is an empty then-part: an empty statement.
         if (const TSourceTreeNode* condition = S->GetItem(0)) {
-            Log(ltEngine, QStringLiteral("Start conditional statement"));
-            const QString value = FExpression->DoExpression(condition);
-            Log(ltEngine, QStringLiteral("condition = ") + value);
-            if (value.size() == 1 && value[0] == u'1') {
+            if (Logs(ltEngine))
+                Log(ltEngine, QStringLiteral("Start conditional statement"));
+            bool holds = false;
+            if (Logs(ltEngine)) {
+                const QString& value = FExpression->DoExpression(condition);
+                Log(ltEngine, QStringLiteral("condition = ") + value);
+                holds = value.size() == 1 && value[0] == u'1';
+            } else {
+                holds = FExpression->DoCondition(condition) == 1;
+            }
+            if (holds) {
                 if (const TSourceTreeNode* then = S->GetItem(1)) {
                     next = Entered(then);
                     ordinary = false;
@@ -273,7 +276,7 @@ const TSourceTreeNode* TmodEngine::OrdinaryNext(const TSourceTreeNode* S)
     return BackToRepeat(next);
 }
 
-TmodEngine::TStatementPlan& TmodEngine::Plan(const TSourceTreeNode* S)
+TmodEngine::TStatementPlan& TmodEngine::MakePlan(const TSourceTreeNode* S)
 {
     // The tree does not change while it runs, so what follows from a statement's place is
     // worked out once.
@@ -295,6 +298,10 @@ TmodEngine::TStatementPlan& TmodEngine::Plan(const TSourceTreeNode* S)
             plan->Target = T;
             plan->TargetFirst = T->GetItem(0);
             plan->Value = S->GetItem(1);
+            if (KindOf(plan->TargetFirst) == snVariable_access) {
+                plan->TargetLeaf = Child(plan->TargetFirst->GetItem(0), 0);
+                plan->TargetNumber = LeafNumber(plan->TargetLeaf);
+            }
         }
     }
     return *plan;
@@ -466,7 +473,8 @@ void TmodEngine::CallNext(const TSourceTreeNode* Target, TNode* Node)
 void TmodEngine::Proceed(const TSourceTreeNode* Target)
 {
     const QString text = IdentifierText(Target);
-    Log(ltEngine, QStringLiteral("Executing statement proceed to : ") + text);
+    if (Logs(ltEngine))
+        Log(ltEngine, QStringLiteral("Executing statement proceed to : ") + text);
     const int target = LeafNumber(Child(Target, 0));
     FProceedNodeIndex = target > 0 ? quint32(target) : 0;
     TGraph* graph = FDatacase->CurrentGraph();
@@ -500,13 +508,18 @@ void TmodEngine::Runto(TNode* ANode)
 TData* TmodEngine::NodeItem(const TSourceTreeNode* S, const TSourceTreeNode* Identifier, TNode* Node)
 {
     const TSourceTreeNode* leaf = Child(Identifier, 0);
-    if (!leaf || leaf->Text().isEmpty())
+    return NodeItem(S, leaf, LeafNumber(leaf), Node);
+}
+
+TData* TmodEngine::NodeItem(const TSourceTreeNode* S, const TSourceTreeNode* Leaf, int Number, TNode* Node)
+{
+    if (!Leaf || Leaf->Text().isEmpty())
         RaiseEngineError(TEngineError::e1006VariableTranslation, FDatacase->CurrentRunningLoc(), S->Index());
-    TData* item = Node->GetDataByIndex(LeafNumber(leaf));
+    TData* item = Node->GetDataByIndex(Number);
     if (!item) {
         TGraph* graph = Node->Graph();
         RaiseEngineError(TEngineError::e1007VariableNotFound, FDatacase->CurrentRunningLoc(), S->Index(),
-                         leaf->Text(), graph ? graph->Name() : QString(), Node->Name());
+                         Leaf->Text(), graph ? graph->Name() : QString(), Node->Name());
     }
     return item;
 }
@@ -532,21 +545,27 @@ void TmodEngine::Interface(const TSourceTreeNode* S, TNode* Node)
 
 void TmodEngine::Assignment(const TSourceTreeNode* S, TNode* Node)
 {
-    Log(ltEngine, QStringLiteral("Start assigment statement"));
+    if (Logs(ltEngine))
+        Log(ltEngine, QStringLiteral("Start assigment statement"));
     const TStatementPlan& plan = Plan(S);
     const TSourceTreeNode* T = plan.Target;
     const TSourceTreeNode* target = plan.TargetFirst;
-    const QString value = FExpression->DoExpression(plan.Value);
+    qint64 integer = 0;
+    const bool isInteger = FExpression->DoExpressionOrInteger(plan.Value, integer);
     if (KindOf(target) == snVariable_access) {
         // Field names written after a plain variable are ignored.
-        TData* item = NodeItem(S, target->GetItem(0), Node);
+        TData* item = NodeItem(S, plan.TargetLeaf, plan.TargetNumber, Node);
+        item->SetStatus(dsInferred);
+        if (isInteger)
+            item->SetIntegerValue(integer);
+        else
+            item->SetValue(FExpression->Value());
         if (Logs(ltEngine))
             Log(ltEngine, Format("End assignment statement, variable: %d %s New value: %s", item->Index(),
-                                 item->Name(), value));
-        item->SetStatus(dsInferred);
-        item->SetValue(value);
+                                 item->Name(), item->Value()));
         return;
     }
+    const QString value = isInteger ? IntToStr(integer) : FExpression->Value();
     // dataset[row].node.data := value
     if (KindOf(target) == snIndexed_variable && KindOf(T) == snField_designator &&
         KindOf(T->Parent()) == snField_designator && KindOf(target->GetItem(0)) == snVariable_access) {
@@ -645,7 +664,8 @@ void TmodEngine::ProcedureCall(const TSourceTreeNode* S)
     std::vector<QString> values(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         values[static_cast<std::size_t>(count - 1 - i)] = FExpression->DoExpression(arguments->GetItem(i));
-    Log(ltEngine, QStringLiteral("executing external function: ") + name);
+    if (Logs(ltEngine))
+        Log(ltEngine, QStringLiteral("executing external function: ") + name);
     QString result;
     method->Execute(TQorParameters(values.data(), values.size()), result);
 }

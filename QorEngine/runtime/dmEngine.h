@@ -74,8 +74,20 @@ private:
         const TSourceTreeNode* Target = nullptr;
         const TSourceTreeNode* TargetFirst = nullptr;
         const TSourceTreeNode* Value = nullptr;
+        // A plain variable target: its identifier leaf and item number.
+        const TSourceTreeNode* TargetLeaf = nullptr;
+        int TargetNumber = -1;
     };
-    TStatementPlan& Plan(const TSourceTreeNode* S);
+    TStatementPlan& Plan(const TSourceTreeNode* S)
+    {
+        // Inline: it is asked for every statement run.
+        const int index = S->Index();
+        if (index >= 0 && static_cast<std::size_t>(index) < FPlans.size() &&
+            FPlans[static_cast<std::size_t>(index)].Statement == S)
+            return FPlans[static_cast<std::size_t>(index)];
+        return MakePlan(S);
+    }
+    TStatementPlan& MakePlan(const TSourceTreeNode* S);
 
     // Runs the current graph's nodes; the graph that ended, or none when it was suspended.
     TGraph* RunGraph();
@@ -101,6 +113,7 @@ private:
     void EnterGraph(TGraph* Called, TGraph* Caller);
     // The item an assignment or question names: the current node's item of that index.
     TData* NodeItem(const TSourceTreeNode* S, const TSourceTreeNode* Identifier, TNode* Node);
+    TData* NodeItem(const TSourceTreeNode* S, const TSourceTreeNode* Leaf, int Number, TNode* Node);
     // The row graph of a dataset declared at the item's position; empty when the declaration
     // is no dataset.
     QString DatasetTypeName(const TData* Item) const;

@@ -32,9 +32,27 @@ TData::~TData() = default;
 
 void TData::SetValue(const QString& AValue)
 {
-    if (AValue != FValue)
+    if (FCachedVarModel && AValue != Value())
         FCachedVarModel.reset();
     FValue = AValue;
+    FTextPending = false;
+    FIntegerKnown = false;
+}
+
+void TData::SetIntegerValue(qint64 Integer)
+{
+    // A number is no dataset text.
+    FCachedVarModel.reset();
+    FValue = QString();
+    FTextPending = true;
+    FIntegerKnown = true;
+    FInteger = Integer;
+}
+
+void TData::MakeText() const
+{
+    FValue = IntToStr(FInteger);
+    FTextPending = false;
 }
 
 void TData::SetDescription(TDataDescription* Value)
@@ -55,7 +73,7 @@ TDataDescription* TData::NewDataDescription()
 TVarModel* TData::VarModel()
 {
     if (!FCachedVarModel)
-        FCachedVarModel = StringToVarModel(FValue);
+        FCachedVarModel = StringToVarModel(Value());
     return FCachedVarModel.get();
 }
 
@@ -64,6 +82,8 @@ void TData::SetVarModel(const QString& AValue, TVarModel* AVarmodel)
     if (AVarmodel != FCachedVarModel.get())
         FCachedVarModel.reset(AVarmodel);
     FValue = AValue;
+    FTextPending = false;
+    FIntegerKnown = false;
 }
 
 // --- TNode -------------------------------------------------------------------
@@ -144,10 +164,9 @@ void TNode::DeleteDataByIndex(int DataIndex)
 
 TGraph::~TGraph() = default;
 
-TNode* TGraph::CurrentNode()
+TNode* TGraph::FindCurrentNode()
 {
-    if (!FCurrentNode)
-        FCurrentNode = GetNodeByIndex(FCurrentNodeIndex);
+    FCurrentNode = GetNodeByIndex(FCurrentNodeIndex);
     return FCurrentNode;
 }
 
@@ -538,10 +557,9 @@ void TDataCase::SwapGraph(TGraph* Graph1, TGraph* Graph2)
         std::iter_swap(a, b);
 }
 
-TGraph* TDataCase::CurrentGraph()
+TGraph* TDataCase::FindCurrentGraph()
 {
-    if (!FCurrentGraph)
-        FCurrentGraph = FindGraph([this](const TGraph& g) { return g.Index() == FCurrentGraphIndex; }, 0);
+    FCurrentGraph = FindGraph([this](const TGraph& g) { return g.Index() == FCurrentGraphIndex; }, 0);
     return FCurrentGraph;
 }
 

@@ -48,9 +48,23 @@ public:
     void SetStatus(TDataStatus Value) { FStatus = Value; }
     int Iteration() const { return FIteration; }
     void SetIteration(int Value) { FIteration = Value; }
-    const QString& Value() const { return FValue; }
+    const QString& Value() const
+    {
+        if (FTextPending)
+            MakeText();
+        return FValue;
+    }
     // A different text drops the cached dataset model.
     void SetValue(const QString& AValue);
+    // The value is the text of a whole number that the evaluator worked out; the text is
+    // made when it is first read, so that a loop of sums writes no text it never reads.
+    void SetIntegerValue(qint64 Integer);
+    // True, with the number, when the value was last set by SetIntegerValue.
+    bool IntegerValue(qint64& Integer) const
+    {
+        Integer = FInteger;
+        return FIntegerKnown;
+    }
     const QString& OriginalValue() const { return FOriginalValue; }
     void SetOriginalValue(const QString& Value) { FOriginalValue = Value; }
     const QString& Name() const { return FName; }
@@ -85,8 +99,11 @@ public:
 
 private:
     TDataStatus FStatus = dsNotInPath;
+    void MakeText() const;
+
     int FIteration = 0;
-    QString FValue;
+    mutable QString FValue;
+    mutable bool FTextPending = false;
     QString FOriginalValue;
     QString FName;
     TDataDescription* FDescription = nullptr;
@@ -97,6 +114,8 @@ private:
     int FCurrentInterfaceIndex = 0;
     std::unique_ptr<TVarModel> FCachedVarModel;
     bool FVarModelParsed = false;
+    bool FIntegerKnown = false;
+    qint64 FInteger = 0;
     QString FDatasetName;
     QString FEditedValue;
     std::unique_ptr<TDataDescription> FOwnDescription;
@@ -222,7 +241,7 @@ public:
     TGraph* Previous();
     void SetPrevious(TGraph* Value);
     // Resolved from CurrentNodeIndex when none is held.
-    TNode* CurrentNode();
+    TNode* CurrentNode() { return FCurrentNode ? FCurrentNode : FindCurrentNode(); }
     void SetCurrentNode(TNode* Value);
     int SourceTreeIndex() const { return FSourceTreeIndex; }
     void SetSourceTreeIndex(int Value) { Change(FSourceTreeIndex, Value); }
@@ -260,6 +279,7 @@ public:
     void SwapNode(TNode* Node1, TNode* Node2);
 
 private:
+    TNode* FindCurrentNode();
     template <typename T> void Change(T& Field, const T& Value)
     {
         if (Field != Value) {
@@ -409,7 +429,7 @@ public:
     void DeleteGraph(int Index);
     void DeleteGraphByIndex(int GraphIndex);
     void SwapGraph(TGraph* Graph1, TGraph* Graph2);
-    TGraph* CurrentGraph();
+    TGraph* CurrentGraph() { return FCurrentGraph ? FCurrentGraph : FindCurrentGraph(); }
     void SetCurrentGraph(TGraph* Value);
     int CurrentGraphIndex() const { return FCurrentGraphIndex; }
     void SetCurrentGraphIndex(int Value);
@@ -479,6 +499,7 @@ public:
     void SpitToLog();
 
 private:
+    TGraph* FindCurrentGraph();
     void ForgetGraph(TGraph* G);
     TGraph* FindGraph(const std::function<bool(const TGraph&)>& Match, int Iteration) const;
     TGraph* FindOrCopy(const std::function<bool(const TGraph&)>& Match, int Iteration);

@@ -11,6 +11,9 @@
 
 // --- Operators -----------------------------------------------------------------------------
 
+using QorOperators::TOperand;
+using QorOperators::TValue;
+
 namespace {
 
 // Whole numbers of up to 15 digits are added, subtracted, multiplied and compared exactly
@@ -22,16 +25,6 @@ bool IsOne(const QString& S)
 {
     return S.size() == 1 && S[0] == u'1';
 }
-
-// What an operand is as a number, found in one pass over its text.
-struct TOperand {
-    // A sign or a digit first, then digits and points.
-    bool Number = false;
-    // At most fifteen digits and no point: Int holds it exactly.
-    bool Integer = false;
-    qint64 Int = 0;
-    double Value = 0;
-};
 
 TOperand Operand(const QString& S, const TFormatSettings& Settings)
 {
@@ -82,32 +75,85 @@ QString NumberText(double V, const TFormatSettings& Settings)
     return FloatToStrShortest(V, Settings);
 }
 
-// The texts of the small whole numbers that counters and sums mostly give, made once.
-constexpr int SmallTextLow = -256;
-constexpr int SmallTextHigh = 4096;
-const QString& SmallIntegerText(qint64 V)
-{
-    static const std::vector<QString> texts = [] {
-        std::vector<QString> t;
-        for (int v = SmallTextLow; v < SmallTextHigh; ++v)
-            t.push_back(QString::number(v));
-        return t;
-    }();
-    return texts[static_cast<std::size_t>(V - SmallTextLow)];
-}
-
 QString IntegerText(qint64 V)
 {
-    if (V >= SmallTextLow && V < SmallTextHigh)
-        return SmallIntegerText(V);
-    return QString::number(V);
+    return IntToStr(V);
 }
 
-QString ExactOrFloat(qint64 Exact, double Float, const TFormatSettings& Settings)
+// --- Values: a text with its number, or an exact whole number whose text is still to come.
+
+TValue TextValue(QString Text)
+{
+    TValue v;
+    v.Text = std::move(Text);
+    return v;
+}
+
+// Inlined: these run for nearly every operand.
+[[gnu::always_inline]] inline const TOperand& NumberOf(TValue& V, const TFormatSettings& Settings)
+{
+    if (!V.Known) {
+        V.Number = Operand(V.Text, Settings);
+        V.Known = true;
+    }
+    return V.Number;
+}
+
+[[gnu::always_inline]] inline const QString& TextOf(TValue& V)
+{
+    if (!V.HasText) {
+        V.Text = IntegerText(V.Number.Int);
+        V.HasText = true;
+    }
+    return V.Text;
+}
+
+void SetText(TValue& V, QString Text)
+{
+    V.Text = std::move(Text);
+    V.Known = false;
+    V.HasText = true;
+}
+
+// What Operand reads from IntegerText(X) for |X| < ExactLimit.
+[[gnu::always_inline]] inline void SetExact(TValue& V, qint64 X)
+{
+    V.Text = QString();
+    V.Number = TOperand{true, true, X, double(X)};
+    V.Known = true;
+    V.HasText = false;
+}
+
+[[gnu::always_inline]] inline void SetInteger(TValue& V, qint64 X)
+{
+    if (X > -ExactLimit && X < ExactLimit)
+        SetExact(V, X);
+    else
+        SetText(V, IntegerText(X));
+}
+
+[[gnu::always_inline]] inline void SetTruth(TValue& V, bool Truth)
+{
+    SetExact(V, Truth ? 1 : 0);
+}
+
+[[gnu::always_inline]] inline bool IsOneValue(const TValue& V)
+{
+    return V.HasText ? IsOne(V.Text) : V.Number.Int == 1;
+}
+
+bool IsEmptyText(const TValue& V)
+{
+    return V.HasText && V.Text.isEmpty();
+}
+
+[[gnu::always_inline]] inline void SetExactOrFloat(TValue& V, qint64 Exact, double Float,
+                                                   const TFormatSettings& Settings)
 {
     if (Exact > -ExactLimit && Exact < ExactLimit)
-        return IntegerText(Exact);
-    return NumberText(Float, Settings);
+        SetExact(V, Exact);
+    else
+        SetText(V, NumberText(Float, Settings));
 }
 
 // Text repeated Count times, cut at whole copies below the repeat limit.
@@ -132,104 +178,193 @@ qint64 Truncated(double V)
     return qint64(V);
 }
 
+// The operators on values: each leaves its result in the left operand.
+
+void PlusValue(TValue& L, TValue& R, const TFormatSettings& Settings)
+{
+    const TOperand a = NumberOf(L, Settings);
+    const TOperand b = a.Number ? NumberOf(R, Settings) : TOperand();
+    if (a.Integer && b.Integer)
+        SetExactOrFloat(L, a.Int + b.Int, a.Value + b.Value, Settings);
+    else if (a.Number && b.Number)
+        SetText(L, NumberText(a.Value + b.Value, Settings));
+    else
+        SetText(L, TextOf(L) + TextOf(R));
+}
+
+void MinusValue(TValue& L, TValue& R, const TFormatSettings& Settings)
+{
+    const TOperand a = NumberOf(L, Settings);
+    const TOperand b = a.Number ? NumberOf(R, Settings) : TOperand();
+    if (a.Integer && b.Integer) {
+        SetExactOrFloat(L, a.Int - b.Int, a.Value - b.Value, Settings);
+    } else if (a.Number && b.Number) {
+        SetText(L, NumberText(a.Value - b.Value, Settings));
+    } else if (!TextOf(R).isEmpty()) {
+        QString result = TextOf(L);
+        result.remove(R.Text, Qt::CaseSensitive);
+        SetText(L, std::move(result));
+    }
+}
+
+void MultiplyValue(TValue& L, TValue& R, const TFormatSettings& Settings)
+{
+    // An empty operand counts as 0.
+    static const TOperand zero{true, true, 0, 0.0};
+    const TOperand a = IsEmptyText(L) ? zero : NumberOf(L, Settings);
+    const TOperand b = IsEmptyText(R) ? zero : NumberOf(R, Settings);
+    qint64 product = 0;
+    if (a.Integer && b.Integer && !__builtin_mul_overflow(a.Int, b.Int, &product))
+        SetExactOrFloat(L, product, a.Value * b.Value, Settings);
+    else if (a.Number && b.Number)
+        SetText(L, NumberText(a.Value * b.Value, Settings));
+    else if (a.Number)
+        SetText(L, Repeated(TextOf(R), std::trunc(a.Value)));
+    else if (b.Number)
+        SetText(L, Repeated(TextOf(L), std::trunc(b.Value)));
+}
+
+// A zero divisor or an operand that is no number leaves the left operand as it is.
+void DivideValue(TValue& L, TValue& R, const TFormatSettings& Settings, bool& DivideByZero)
+{
+    DivideByZero = false;
+    const TOperand a = NumberOf(L, Settings);
+    const TOperand b = a.Number ? NumberOf(R, Settings) : TOperand();
+    if (!a.Number || !b.Number)
+        return;
+    if (b.Value == 0) {
+        DivideByZero = true;
+        return;
+    }
+    SetText(L, NumberText(a.Value / b.Value, Settings));
+}
+
+// Both operands truncated to whole numbers; the left operand unchanged when either is no
+// number or the divisor is 0. Op gets the divisor -1 too, where x / -1 can overflow.
+template <typename TOp>
+void IntegerDivisionValue(TValue& L, TValue& R, const TFormatSettings& Settings, bool& DivideByZero, TOp Op)
+{
+    DivideByZero = false;
+    const TOperand a = NumberOf(L, Settings);
+    const TOperand b = a.Number ? NumberOf(R, Settings) : TOperand();
+    if (!a.Number || !b.Number)
+        return;
+    const qint64 x = a.Integer ? a.Int : Truncated(a.Value);
+    const qint64 y = b.Integer ? b.Int : Truncated(b.Value);
+    if (y == 0) {
+        DivideByZero = true;
+        return;
+    }
+    SetInteger(L, Op(x, y));
+}
+
+qint64 IntDivOp(qint64 x, qint64 y)
+{
+    if (y == -1)
+        return x == std::numeric_limits<qint64>::min() ? x : -x;
+    return x / y;
+}
+
+qint64 IntModOp(qint64 x, qint64 y)
+{
+    return y == -1 ? qint64(0) : x % y;
+}
+
+int CompareValues(TValue& L, TValue& R, const TFormatSettings& Settings)
+{
+    const TOperand a = NumberOf(L, Settings);
+    const TOperand b = a.Number ? NumberOf(R, Settings) : TOperand();
+    if (a.Integer && b.Integer)
+        return a.Int < b.Int ? -1 : (a.Int > b.Int ? 1 : 0);
+    if (a.Number && b.Number)
+        return a.Value < b.Value ? -1 : (a.Value > b.Value ? 1 : 0);
+    const QString& left = TextOf(L);
+    const QString& right = TextOf(R);
+    TDateTime x = 0, y = 0;
+    if (TryStrToDate(left, x, Settings) && TryStrToDate(right, y, Settings))
+        return x < y ? -1 : (x > y ? 1 : 0);
+    return QString::compare(left, right, Qt::CaseSensitive);
+}
+
+// The length of IntegerText(X).
+qsizetype IntegerTextLength(qint64 X)
+{
+    quint64 magnitude = X < 0 ? 0 - quint64(X) : quint64(X);
+    qsizetype length = X < 0 ? 2 : 1;
+    while (magnitude >= 10) {
+        magnitude /= 10;
+        ++length;
+    }
+    return length;
+}
+
+// An exact number still without its text, against another value: its text would be the
+// other's exactly when the other reads as that number and is as long as its own text
+// (no leading zeros, no "-0").
+bool EqualsExact(const TValue& Exact, TValue& Other, const TFormatSettings& Settings)
+{
+    if (!Other.HasText)
+        return Exact.Number.Int == Other.Number.Int;
+    const TOperand& other = NumberOf(Other, Settings);
+    return other.Integer && other.Int == Exact.Number.Int &&
+           Other.Text.size() == IntegerTextLength(Exact.Number.Int);
+}
+
+// Equal texts, found without making the text of an exact number.
+bool EqualValues(TValue& L, TValue& R, const TFormatSettings& Settings)
+{
+    if (!L.HasText)
+        return EqualsExact(L, R, Settings);
+    if (!R.HasText)
+        return EqualsExact(R, L, Settings);
+    return L.Text == R.Text;
+}
+
+// The QString form of a value operator.
+template <typename TOp> QString OnTexts(const QString& Left, const QString& Right, TOp Op)
+{
+    TValue l = TextValue(Left);
+    TValue r = TextValue(Right);
+    Op(l, r);
+    return TextOf(l);
+}
+
 } // namespace
 
 namespace QorOperators {
 
 QString Plus(const QString& Left, const QString& Right, const TFormatSettings& Settings)
 {
-    const TOperand a = Operand(Left, Settings);
-    const TOperand b = a.Number ? Operand(Right, Settings) : TOperand();
-    if (a.Integer && b.Integer)
-        return ExactOrFloat(a.Int + b.Int, a.Value + b.Value, Settings);
-    if (a.Number && b.Number)
-        return NumberText(a.Value + b.Value, Settings);
-    return Left + Right;
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) { PlusValue(l, r, Settings); });
 }
 
 QString Minus(const QString& Left, const QString& Right, const TFormatSettings& Settings)
 {
-    const TOperand a = Operand(Left, Settings);
-    const TOperand b = a.Number ? Operand(Right, Settings) : TOperand();
-    if (a.Integer && b.Integer)
-        return ExactOrFloat(a.Int - b.Int, a.Value - b.Value, Settings);
-    if (a.Number && b.Number)
-        return NumberText(a.Value - b.Value, Settings);
-    if (Right.isEmpty())
-        return Left;
-    QString result = Left;
-    result.remove(Right, Qt::CaseSensitive);
-    return result;
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) { MinusValue(l, r, Settings); });
 }
 
 QString Multiply(const QString& Left, const QString& Right, const TFormatSettings& Settings)
 {
-    static const QString zero = QStringLiteral("0");
-    const QString& left = Left.isEmpty() ? zero : Left;
-    const QString& right = Right.isEmpty() ? zero : Right;
-    const TOperand a = Operand(left, Settings);
-    const TOperand b = Operand(right, Settings);
-    qint64 product = 0;
-    if (a.Integer && b.Integer && !__builtin_mul_overflow(a.Int, b.Int, &product))
-        return ExactOrFloat(product, a.Value * b.Value, Settings);
-    if (a.Number && b.Number)
-        return NumberText(a.Value * b.Value, Settings);
-    if (a.Number)
-        return Repeated(right, std::trunc(a.Value));
-    if (b.Number)
-        return Repeated(left, std::trunc(b.Value));
-    return left;
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) { MultiplyValue(l, r, Settings); });
 }
 
 QString Divide(const QString& Left, const QString& Right, const TFormatSettings& Settings, bool& DivideByZero)
 {
-    DivideByZero = false;
-    const TOperand a = Operand(Left, Settings);
-    const TOperand b = a.Number ? Operand(Right, Settings) : TOperand();
-    if (!a.Number || !b.Number)
-        return Left;
-    if (b.Value == 0) {
-        DivideByZero = true;
-        return Left;
-    }
-    return NumberText(a.Value / b.Value, Settings);
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) { DivideValue(l, r, Settings, DivideByZero); });
 }
-
-namespace {
-// Both operands truncated to whole numbers; the left text unchanged when either is no
-// number or the divisor is 0. Op gets the divisor -1 too, where x / -1 can overflow.
-template <typename TOp>
-QString IntegerDivision(const QString& Left, const QString& Right, const TFormatSettings& Settings,
-                        bool& DivideByZero, TOp Op)
-{
-    DivideByZero = false;
-    const TOperand a = Operand(Left, Settings);
-    const TOperand b = a.Number ? Operand(Right, Settings) : TOperand();
-    if (!a.Number || !b.Number)
-        return Left;
-    const qint64 x = Truncated(a.Value);
-    const qint64 y = Truncated(b.Value);
-    if (y == 0) {
-        DivideByZero = true;
-        return Left;
-    }
-    return IntegerText(Op(x, y));
-}
-} // namespace
 
 QString IntDiv(const QString& Left, const QString& Right, const TFormatSettings& Settings, bool& DivideByZero)
 {
-    return IntegerDivision(Left, Right, Settings, DivideByZero, [](qint64 x, qint64 y) {
-        if (y == -1)
-            return x == std::numeric_limits<qint64>::min() ? x : -x;
-        return x / y;
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) {
+        IntegerDivisionValue(l, r, Settings, DivideByZero, IntDivOp);
     });
 }
 
 QString IntMod(const QString& Left, const QString& Right, const TFormatSettings& Settings, bool& DivideByZero)
 {
-    return IntegerDivision(Left, Right, Settings, DivideByZero,
-                           [](qint64 x, qint64 y) { return y == -1 ? qint64(0) : x % y; });
+    return OnTexts(Left, Right, [&](TValue& l, TValue& r) {
+        IntegerDivisionValue(l, r, Settings, DivideByZero, IntModOp);
+    });
 }
 
 QString Negate(const QString& Value)
@@ -243,16 +378,9 @@ QString Negate(const QString& Value)
 
 int Compare(const QString& Left, const QString& Right, const TFormatSettings& Settings)
 {
-    const TOperand a = Operand(Left, Settings);
-    const TOperand b = a.Number ? Operand(Right, Settings) : TOperand();
-    if (a.Integer && b.Integer)
-        return a.Int < b.Int ? -1 : (a.Int > b.Int ? 1 : 0);
-    if (a.Number && b.Number)
-        return a.Value < b.Value ? -1 : (a.Value > b.Value ? 1 : 0);
-    TDateTime x = 0, y = 0;
-    if (TryStrToDate(Left, x, Settings) && TryStrToDate(Right, y, Settings))
-        return x < y ? -1 : (x > y ? 1 : 0);
-    return QString::compare(Left, Right, Qt::CaseSensitive);
+    TValue l = TextValue(Left);
+    TValue r = TextValue(Right);
+    return CompareValues(l, r, Settings);
 }
 
 } // namespace QorOperators
@@ -416,24 +544,25 @@ void Texpression::Log(TLogType Kind, const QString& Line) const
 
 void Texpression::push(const QString& AValue)
 {
-    FStack.push_back(AValue);
+    FStack.push_back(TextValue(AValue));
 }
 
 void Texpression::push(QString&& AValue)
 {
-    FStack.push_back(std::move(AValue));
+    FStack.push_back(TextValue(std::move(AValue)));
 }
 
 QString Texpression::pop()
 {
     if (FStack.empty())
         return QString();
-    QString v = std::move(FStack.back());
+    TextOf(FStack.back());
+    QString v = std::move(FStack.back().Text);
     FStack.pop_back();
     return v;
 }
 
-const QString& Texpression::DoExpression(const TSourceTreeNode* sourcenode)
+bool Texpression::EvaluateToTop(const TSourceTreeNode* sourcenode)
 {
     if (FEvaluationDepth == 0) {
         // A function that raised may have left a half-evaluated expression behind.
@@ -449,18 +578,66 @@ const QString& Texpression::DoExpression(const TSourceTreeNode* sourcenode)
         throw;
     }
     --FEvaluationDepth;
-    if (FStack.size() > base) {
-        FValue = std::move(FStack.back());
-        // Whatever an odd subtree left below its value is dropped with it.
-        while (FStack.size() > base)
-            FStack.pop_back();
+    if (FStack.size() <= base)
+        return false;
+    // Whatever an odd subtree left below its value is dropped with it.
+    if (FStack.size() > base + 1) {
+        std::swap(FStack[base], FStack.back());
+        FStack.resize(base + 1);
+    }
+    return true;
+}
+
+const QString& Texpression::DoExpression(const TSourceTreeNode* sourcenode)
+{
+    if (EvaluateToTop(sourcenode)) {
+        TextOf(FStack.back());
+        FValue = std::move(FStack.back().Text);
+        FStack.pop_back();
     } else {
         FValue = QString();
     }
     return FValue;
 }
 
+int Texpression::DoCondition(const TSourceTreeNode* sourcenode)
+{
+    if (!EvaluateToTop(sourcenode))
+        return -1;
+    const TValue& top = FStack.back();
+    int truth = -1;
+    if (!top.HasText)
+        truth = top.Number.Int == 1 ? 1 : (top.Number.Int == 0 ? 0 : -1);
+    else if (top.Text.size() == 1 && (top.Text[0] == u'1' || top.Text[0] == u'0'))
+        truth = top.Text[0] == u'1' ? 1 : 0;
+    FStack.pop_back();
+    return truth;
+}
+
+bool Texpression::DoExpressionOrInteger(const TSourceTreeNode* sourcenode, qint64& Integer)
+{
+    if (!EvaluateToTop(sourcenode)) {
+        FValue = QString();
+        return false;
+    }
+    TValue& top = FStack.back();
+    const bool exact = !top.HasText;
+    if (exact) {
+        Integer = top.Number.Int;
+        FValue = QString();
+    } else {
+        FValue = std::move(top.Text);
+    }
+    FStack.pop_back();
+    return exact;
+}
+
 namespace {
+
+bool IsConstant(TSourceTreeNodeType Kind)
+{
+    return Kind == snUnsigned_number || Kind == snConstantstring || Kind == snPointer;
+}
 
 bool IsFilter(const TSourceTreeNode* N)
 {
@@ -506,7 +683,8 @@ const Texpression::TProgram& Texpression::Program(const TSourceTreeNode* Root)
     } else {
         FLoosePrograms.push_back(std::move(made));
     }
-    const auto add = [&program](const TSourceTreeNode* N) {
+    const TFormatSettings& settings = FFormatSettings;
+    const auto add = [&program, &settings](const TSourceTreeNode* N) {
         TStep step;
         step.Kind = N->NodeType();
         step.Node = N;
@@ -533,8 +711,14 @@ const Texpression::TProgram& Texpression::Program(const TSourceTreeNode* Root)
         case snConstantstring:
             if (const TSourceTreeNode* leaf = N->GetItem(0))
                 step.Text = leaf->Text();
+            step.Constant = TextValue(step.Text);
+            NumberOf(step.Constant, settings);
             break;
-        case snPointer: step.Text = IdentifierText(N->GetItem(0)); break;
+        case snPointer:
+            step.Text = IdentifierText(N->GetItem(0));
+            step.Constant = TextValue(step.Text);
+            NumberOf(step.Constant, settings);
+            break;
         case snFunction:
             step.Text = IdentifierText(N->GetItem(0));
             step.Number = N->GetItem(1) ? N->GetItem(1)->Count() : 0;
@@ -542,7 +726,7 @@ const Texpression::TProgram& Texpression::Program(const TSourceTreeNode* Root)
         case snIndexed_variable:
         case snFactor:
         case sn_NOT:
-        case sn_NIL:
+        case sn_NIL: break;
         case snPlus:
         case snMinus:
         case snMultiply:
@@ -556,7 +740,15 @@ const Texpression::TProgram& Texpression::Program(const TSourceTreeNode* Root)
         case sn_LT:
         case sn_GT:
         case sn_LE:
-        case sn_GE: break;
+        case sn_GE:
+            // A constant pushed just before an operator is its right operand: the operator
+            // takes it from its own step instead of the stack.
+            if (!program.Steps.empty() && IsConstant(program.Steps.back().Kind)) {
+                step.Constant = std::move(program.Steps.back().Constant);
+                step.RightConstant = true;
+                program.Steps.pop_back();
+            }
+            break;
         default: return; // wrappers, parentheses and identifiers have no value of their own
         }
         program.Steps.push_back(std::move(step));
@@ -592,87 +784,127 @@ const Texpression::TProgram& Texpression::Program(const TSourceTreeNode* Root)
     return program;
 }
 
-void Texpression::Evaluate(const TSourceTreeNode* Root)
-{
-    if (!Root)
-        return;
-    for (const TStep& step : Program(Root).Steps)
-        Apply(step);
-}
-
-void Texpression::Apply(const TStep& Step)
+// Inlined into Evaluate, its one caller: it runs for every step.
+[[gnu::always_inline]] inline void Texpression::Apply(const TStep& Step)
 {
     switch (Step.Kind) {
-    case snVariable_access:
+    case snVariable_access: {
         FSourceNode = Step.Node;
-        push(ReadItem(Step.Leaf, Step.Number, Step.FieldAccess, &Step.NodeName,
-                      Step.HasDataName ? &Step.Text : nullptr, Step.EmptyTest));
+        TValue& v = FStack.emplace_back();
+        if (!Step.Leaf || !datacase) {
+            ReadDone();
+            break;
+        }
+        TData* item = LookupItem(Step.Number, Step.Leaf, Step.EmptyTest);
+        // A whole number is no dataset: it is read without its text.
+        if (qint64 integer = 0;
+            item && (Fselecting || FDatasetiteration < 0) && item->IntegerValue(integer)) {
+            varmodel = nullptr;
+            ReadDone();
+            SetInteger(v, integer);
+            break;
+        }
+        v.Text = ReadFound(item, Step.Number, Step.FieldAccess, &Step.NodeName,
+                           Step.HasDataName ? &Step.Text : nullptr);
         break;
+    }
     case snIndexed_variable: IndexedAccess(Step.Node); break;
-    case snFactor: {
-        QString v = pop();
-        push(QorOperators::Negate(v));
+    case snFactor:
+        if (FStack.empty()) {
+            push(QString());
+        } else {
+            TValue& v = FStack.back();
+            SetText(v, QorOperators::Negate(TextOf(v)));
+        }
         break;
-    }
-    case sn_NOT: {
-        const QString v = pop();
-        push(IsOne(v) ? QStringLiteral("0") : QStringLiteral("1"));
+    case sn_NOT:
+        if (FStack.empty())
+            FStack.emplace_back();
+        SetTruth(FStack.back(), !IsOneValue(FStack.back()));
         break;
-    }
     case snUnsigned_number:
     case snConstantstring:
-    case snPointer: push(Step.Text); break;
+    case snPointer: FStack.push_back(Step.Constant); break;
     // nil has no value of its own; it reads as the empty text.
-    case sn_NIL: push(QString()); break;
+    case sn_NIL: FStack.emplace_back(); break;
     case snFunction:
         if (Step.IsFilter)
             Filter(Step.Node);
         else
-            CallFunction(Step.Text, Step.Number);
+            CallFunction(Step.Text, Step.Number, Step.Method);
         break;
-    default: BinaryOperator(Step.Kind); break;
+    default: BinaryOperator(Step.Kind, Step.RightConstant ? &Step.Constant : nullptr); break;
     }
 }
 
-void Texpression::BinaryOperator(TSourceTreeNodeType Kind)
+void Texpression::Evaluate(const TSourceTreeNode* Root)
 {
-    const QString right = pop();
-    if (FStack.empty())
-        FStack.emplace_back();
-    QString& left = FStack.back();
+    if (!Root)
+        return;
+    // The program made for this root, looked up here without a call: most evaluations are
+    // of a subtree run before.
+    const int index = Root->Index();
+    const TProgram* program = index >= 0 && static_cast<std::size_t>(index) < FPrograms.size()
+                                  ? FPrograms[std::size_t(index)].get()
+                                  : nullptr;
+    if (!program || program->Root != Root)
+        program = &Program(Root);
+    for (const TStep& step : program->Steps)
+        Apply(step);
+}
+
+[[gnu::always_inline]] inline void Texpression::Operate(TSourceTreeNodeType Kind, TValue& left, TValue& right)
+{
     const TFormatSettings& fs = FFormatSettings;
     bool zero = false;
     switch (Kind) {
-    case snPlus: left = QorOperators::Plus(left, right, fs); break;
+    case snPlus: PlusValue(left, right, fs); break;
     case snMinus:
         if (Logs(ltEngine))
-            Log(ltEngine, QStringLiteral("Expression substract:") + left + QStringLiteral(" - ") + right);
-        left = QorOperators::Minus(left, right, fs);
+            Log(ltEngine, QStringLiteral("Expression substract:") + TextOf(left) + QStringLiteral(" - ") +
+                              TextOf(right));
+        MinusValue(left, right, fs);
         break;
-    case snMultiply: left = QorOperators::Multiply(left, right, fs); break;
-    case snDivide: left = QorOperators::Divide(left, right, fs, zero); break;
-    case snDIV: left = QorOperators::IntDiv(left, right, fs, zero); break;
-    case snMOD: left = QorOperators::IntMod(left, right, fs, zero); break;
-    case snOR: left = (IsOne(left) || IsOne(right)) ? QStringLiteral("1") : QStringLiteral("0"); break;
-    case snAND: left = (IsOne(left) && IsOne(right)) ? QStringLiteral("1") : QStringLiteral("0"); break;
-    case sn_EQUAL: left = left == right ? QStringLiteral("1") : QStringLiteral("0"); break;
-    case sn_NOTEQUAL: left = left != right ? QStringLiteral("1") : QStringLiteral("0"); break;
-    case sn_LT:
-        left = QorOperators::Compare(left, right, fs) < 0 ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-    case sn_GT:
-        left = QorOperators::Compare(left, right, fs) > 0 ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-    case sn_LE:
-        left = QorOperators::Compare(left, right, fs) <= 0 ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-    case sn_GE:
-        left = QorOperators::Compare(left, right, fs) >= 0 ? QStringLiteral("1") : QStringLiteral("0");
-        break;
+    case snMultiply: MultiplyValue(left, right, fs); break;
+    case snDivide: DivideValue(left, right, fs, zero); break;
+    case snDIV: IntegerDivisionValue(left, right, fs, zero, IntDivOp); break;
+    case snMOD: IntegerDivisionValue(left, right, fs, zero, IntModOp); break;
+    case snOR: SetTruth(left, IsOneValue(left) || IsOneValue(right)); break;
+    case snAND: SetTruth(left, IsOneValue(left) && IsOneValue(right)); break;
+    case sn_EQUAL: SetTruth(left, EqualValues(left, right, fs)); break;
+    case sn_NOTEQUAL: SetTruth(left, !EqualValues(left, right, fs)); break;
+    case sn_LT: SetTruth(left, CompareValues(left, right, fs) < 0); break;
+    case sn_GT: SetTruth(left, CompareValues(left, right, fs) > 0); break;
+    case sn_LE: SetTruth(left, CompareValues(left, right, fs) <= 0); break;
+    case sn_GE: SetTruth(left, CompareValues(left, right, fs) >= 0); break;
     default: break;
     }
     if (zero)
         Log(ltError, QStringLiteral("Division by zero"));
+}
+
+void Texpression::BinaryOperator(TSourceTreeNodeType Kind, TValue* Constant)
+{
+    // A constant operand is read as a number already, so the operators never change it.
+    if (Constant) {
+        if (FStack.empty())
+            FStack.emplace_back();
+        Operate(Kind, FStack.back(), *Constant);
+        return;
+    }
+    if (FStack.size() >= 2) {
+        // Both operands where they stand; the right one goes after.
+        Operate(Kind, FStack[FStack.size() - 2], FStack.back());
+        FStack.pop_back();
+        return;
+    }
+    TValue right;
+    if (!FStack.empty()) {
+        right = std::move(FStack.back());
+        FStack.pop_back();
+    }
+    FStack.emplace_back();
+    Operate(Kind, FStack.back(), right);
 }
 
 TData* Texpression::LookupItem(int I, const TSourceTreeNode* Leaf, bool EmptyTest)
@@ -693,22 +925,26 @@ TData* Texpression::LookupItem(int I, const TSourceTreeNode* Leaf, bool EmptyTes
 QString Texpression::ReadItem(const TSourceTreeNode* Leaf, int I, bool FieldAccess, const QString* NodeName,
                               const QString* DataName, bool EmptyTest)
 {
-    // The row number serves one read, except while a select runs over its rows.
+    if (!Leaf || !datacase) {
+        ReadDone();
+        return QString();
+    }
+    return ReadFound(LookupItem(I, Leaf, EmptyTest), I, FieldAccess, NodeName, DataName);
+}
+
+QString Texpression::ReadFound(TData* item, int I, bool FieldAccess, const QString* NodeName,
+                               const QString* DataName)
+{
     struct TDone {
         Texpression& E;
-        ~TDone()
-        {
-            if (!E.Fselecting)
-                E.FDatasetiteration = -1;
-        }
+        ~TDone() { E.ReadDone(); }
     } done{*this};
-    if (!Leaf || !datacase)
-        return QString();
-    TData* item = LookupItem(I, Leaf, EmptyTest);
     if (item) {
         const QString& value = item->Value();
         // Only a text that starts like dataset text reads as a dataset; others need no parse.
-        TVarModel* model = value.startsWith(DatasetStart) ? item->VarModel() : nullptr;
+        TVarModel* model = !value.isEmpty() && value[0] == u'<' && value.startsWith(DatasetStart)
+                               ? item->VarModel()
+                               : nullptr;
         varmodel = model;
         if (model) {
             if (!FieldAccess)
@@ -791,10 +1027,14 @@ void Texpression::IndexedAccess(const TSourceTreeNode* N)
     FDatasetiteration = saved;
 }
 
-void Texpression::CallFunction(const QString& name, int Arguments)
+void Texpression::CallFunction(const QString& name, int Arguments, TQorExternalMethod*& Found)
 {
     const int k = std::min(Arguments, static_cast<int>(FStack.size()));
-    TQorExternalMethod* method = FExternalMethods->Find(name, datacase);
+    TQorExternalMethod* method = Found;
+    if (method)
+        method->SetDatacase(datacase);
+    else
+        Found = method = FExternalMethods->Find(name, datacase);
     if (!method) {
         Log(ltError, Format("Searching external function %s but it cannot be found!!", name));
         // The arguments go with the call, so that the operators around it see their own operands.

@@ -35,6 +35,26 @@ QString Negate(const QString& Value);
 int Compare(const QString& Left, const QString& Right, const TFormatSettings& Settings);
 // The longest text a repetition ("ab" * 3) may give; longer results are cut at whole copies.
 constexpr qsizetype MaxRepeatLength = qsizetype(1) << 24;
+
+// What a text is as a number, found in one pass over it.
+struct TOperand {
+    // A sign or a digit first, then digits and points.
+    bool Number = false;
+    // At most fifteen digits and no point: Int holds it exactly.
+    bool Integer = false;
+    qint64 Int = 0;
+    double Value = 0;
+};
+
+// A value of the evaluator: its text and, once asked for, what that text is as a number.
+// An exact whole number made by an operator carries only its number until its text is
+// read; that text is the one the operator would have written.
+struct TValue {
+    QString Text;
+    TOperand Number;
+    bool Known = false;
+    bool HasText = true;
+};
 } // namespace QorOperators
 
 class Texpression {
@@ -48,6 +68,12 @@ public:
     const QString& DoExpression(const TSourceTreeNode* sourcenode);
     // The result of the last evaluation (the value popped off the stack).
     const QString& Value() const { return FValue; }
+    // Evaluates like DoExpression, but a result that is an exact whole number an operator
+    // made is answered as that number (true) without making its text; else Value() holds it.
+    bool DoExpressionOrInteger(const TSourceTreeNode* sourcenode, qint64& Integer);
+    // Evaluates a condition: 1 when its value is the text "1", 0 when it is "0", else -1;
+    // Value() is not set.
+    int DoCondition(const TSourceTreeNode* sourcenode);
 
     void push(const QString& AValue);
     void push(QString&& AValue);
@@ -92,24 +118,41 @@ private:
         // A constant's or reference's text, a function's name, or the cell name of a field access.
         QString Text;
         QString NodeName;
+        // A constant, read as a number once; an operator's right operand when RightConstant.
+        mutable QorOperators::TValue Constant;
+        bool RightConstant = false;
+        // A function once found: a name found in the registry keeps its function.
+        mutable TQorExternalMethod* Method = nullptr;
     };
     struct TProgram {
         const TSourceTreeNode* Root = nullptr;
         std::vector<TStep> Steps;
     };
 
+    using TValue = QorOperators::TValue;
     // Pushes the subtree's value; reentrant for the conditions of select.
     void Evaluate(const TSourceTreeNode* Root);
+    // Evaluates at the outer level and leaves the result on top of an otherwise empty stack
+    // part; false when there is none.
+    bool EvaluateToTop(const TSourceTreeNode* sourcenode);
     const TProgram& Program(const TSourceTreeNode* Root);
     void Apply(const TStep& Step);
     // Runs select or indexselect for their function node.
     bool Filter(const TSourceTreeNode* N);
     void IndexedAccess(const TSourceTreeNode* N);
-    void CallFunction(const QString& Name, int Arguments);
+    void CallFunction(const QString& Name, int Arguments, TQorExternalMethod*& Found);
     // The value of data item I read for the identifier leaf Leaf; with FieldAccess the cell
     // of the row named by NodeName and DataName when both are given.
     QString ReadItem(const TSourceTreeNode* Leaf, int I, bool FieldAccess, const QString* NodeName,
                      const QString* DataName, bool EmptyTest);
+    // ReadItem for the item found (none when there is none).
+    QString ReadFound(TData* Item, int I, bool FieldAccess, const QString* NodeName, const QString* DataName);
+    // The row number serves one read, except while a select runs over its rows.
+    void ReadDone()
+    {
+        if (!Fselecting)
+            FDatasetiteration = -1;
+    }
     // The item a variable access reads: the current node's own one when declared there
     // before the use, else the data case's at the current graph's iteration.
     // EmptyTest: the use compares the item with an empty constant.
@@ -118,10 +161,14 @@ private:
     TData* SelectItem(const TSourceTreeNode* Leaf, bool OwnNodeText);
     void Log(TLogType Kind, const QString& Line) const;
     bool Logs(TLogType Kind) const { return FLogTypes.Contains(Kind); }
-    void BinaryOperator(TSourceTreeNodeType Kind);
+    // The right operand is popped, or Constant when the step holds it.
+    void BinaryOperator(TSourceTreeNodeType Kind, TValue* Constant);
+    // The operator on its two operands; the result in left.
+    void Operate(TSourceTreeNodeType Kind, TValue& left, TValue& right);
+    void PushValue(TValue&& Value) { FStack.push_back(std::move(Value)); }
 
     const TSourceTreeNode* FSourceNode = nullptr;
-    std::vector<QString> FStack;
+    std::vector<TValue> FStack;
     // By the subtree root's flat position; a slot holds the root it was made for.
     std::vector<std::unique_ptr<TProgram>> FPrograms;
     // Programs of nodes that are in no flat list.

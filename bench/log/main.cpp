@@ -1,11 +1,12 @@
 // Log benchmark: 4 threads log 1,000,000 short lines with every kind switched on,
 // once with every line part (time, kind, thread id) and once without the time. Prints
 // the callers' rate, the rate until the file holds every line, the callers' AddLog
-// times, the queue's peak and the process's peak size.
+// times, the queue's peak and the process's peak size; fails when a line is missing.
 #include "common/uLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -46,7 +47,10 @@ void Run(TLog& log, const QString& folder, bool withTime)
     for (std::thread& t : threads)
         t.join();
     const double callers = std::chrono::duration<double>(Clock::now() - start).count();
-    log.Flush(120000);
+    if (!log.Flush(120000)) {
+        std::fprintf(stderr, "FAILED: the lines were not on disk within two minutes\n");
+        std::exit(1);
+    }
     const double written = std::chrono::duration<double>(Clock::now() - start).count();
     QCoreApplication::processEvents();
 
@@ -58,8 +62,18 @@ void Run(TLog& log, const QString& folder, bool withTime)
         return all[std::min(all.size() - 1, size_t(q * double(all.size())))] / 1000.0;
     };
     qint64 bytes = 0;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+    qint64 writtenLines = 0;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
         bytes += f.size();
+        QFile file(f.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            writtenLines += file.readAll().count('\n');
+    }
+    if (writtenLines != qint64(kThreads) * kLinesPerThread) {
+        std::fprintf(stderr, "FAILED: the files hold %lld lines of %d\n", writtenLines,
+                     kThreads * kLinesPerThread);
+        std::exit(1);
+    }
     const double lines = double(all.size());
     std::printf("%s\n", withTime ? "every kind, time + kind + thread id in each line"
                                  : "every kind, kind + thread id in each line (no time)");
@@ -86,8 +100,8 @@ int main(int argc, char** argv)
     Run(log, dir.filePath("b"), false);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("queue peak:               %.1f MB of line text waiting for the file\n",
-                log.QueuePeakBytes() / 1048576.0);
+    std::printf("queue peak:               %.1f MB of line text waiting for the file (bound %.1f MB)\n",
+                log.QueuePeakBytes() / 1048576.0, log.QueueLimitBytes() / 1048576.0);
     std::printf("process peak resident:    %.1f MB (including %.1f MB of timing samples)\n",
                 usage.ru_maxrss / 1024.0, double(kThreads) * kLinesPerThread * 8 / 1048576.0);
     return 0;

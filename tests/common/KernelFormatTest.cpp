@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(KernelFormat, FixedRoundsHalfAwayFromZeroOnTheBinaryValue)
 {
@@ -128,6 +129,14 @@ TEST(KernelFormat, FloatToStrShortestReadsBackExactly)
         EXPECT_EQ(StrToFloat(FloatToStrShortest(v)), v) << v;
         EXPECT_LE(FloatToStrShortest(v).size(), qsizetype(r.ptr - buf) + 1) << v;
     }
+}
+
+TEST(KernelFormat, IntToStrWritesWhatQtWrites)
+{
+    for (qint64 v :
+         {qint64(0), qint64(-1), qint64(9), qint64(10), qint64(-10), qint64(4095), qint64(56415500),
+          qint64(-999999999999999), std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()})
+        EXPECT_EQ(IntToStr(v), QString::number(v)) << v;
 }
 
 TEST(KernelFormat, FormatFloatPictures)

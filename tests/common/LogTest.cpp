@@ -176,6 +176,16 @@ TEST_F(LogFileTest, RotatesFromTheExactSizeUnderTheClock)
               "/a/b/jovlog 2026.01.02 03-04-05");
 }
 
+TEST_F(LogFileTest, LinesAreWrittenAsUtf8WithCrLf)
+{
+    TLogFileTarget target;
+    target.Path = Dir() + "/";
+    target.LogName = "jovlog.txt";
+    target.LogFile = target.Path + target.LogName;
+    ASSERT_TRUE(WriteLogLines({"plain", QString::fromUtf8("caf\u00e9 \u20ac 1"), "", "end"}, target));
+    EXPECT_EQ(Read("jovlog.txt"), kBom + QByteArray("plain\r\ncaf\xc3\xa9 \xe2\x82\xac 1\r\n\r\nend\r\n"));
+}
+
 TEST_F(LogFileTest, ABigBatchRotatesAtTheLimitUnderUniqueNamesAndLosesNoLine)
 {
     FixedClockScope clock(EncodeDateTime(2026, 12, 14, 18, 48, 22, 0));
@@ -360,6 +370,50 @@ TEST_F(LogFileTest, StoppingWritesTheQueuedLinesAndDoesNotWaitForTheMainThread)
     for (int i = 0; i < kLines; i += 997)
         EXPECT_EQ(lines.at(i), QString("regel %1\r").arg(i).toUtf8());
     EXPECT_EQ(lines.at(kLines - 1), QString("regel %1\r").arg(kLines - 1).toUtf8());
+}
+
+TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
+{
+    constexpr int kThreads = 4;
+    constexpr int kLines = 5000;
+    const QString text(40, u'x');
+    const qint64 lineBytes = (text.size() + 12) * 2; // "t/nnnn " + text, as UTF-16
+    auto log = MakeLog();
+    log->SetQueueLimitBytes(1); // raised to the minimum
+    ASSERT_EQ(log->QueueLimitBytes(), TLog::MinimumQueueLimitBytes);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kLines; ++i)
+                log->AddLog(ltStandard, QString("%1/%2 ").arg(t).arg(i, 4, 10, QChar('0')) + text);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_TRUE(log->Flush(60000));
+    // 2 MB went through a 64 KB queue: each caller may pass the bound by its one line at most.
+    EXPECT_LE(log->QueuePeakBytes(), TLog::MinimumQueueLimitBytes + kThreads * lineBytes);
+    EXPECT_GT(log->QueuePeakBytes(), TLog::MinimumQueueLimitBytes / 2);
+
+    // A single batch bigger than the bound goes in when nothing waits, and is written whole.
+    QStringList big;
+    for (int i = 0; i < 2000; ++i)
+        big << QString("groot %1 ").arg(i) + text;
+    log->AddLog(ltStandard, big);
+    ASSERT_TRUE(log->Flush(60000));
+    log.reset();
+
+    const QList<QByteArray> lines = Read("jovlog.txt").mid(3).split('\n');
+    ASSERT_EQ(lines.size(), kThreads * kLines + big.size() + 1);
+    std::vector<int> next(kThreads, 0);
+    for (int n = 0; n < kThreads * kLines; ++n) {
+        const QByteArray& line = lines.at(n);
+        const int t = line.left(1).toInt();
+        ASSERT_EQ(line,
+                  QString("%1/%2 ").arg(t).arg(next[t]++, 4, 10, QChar('0')).toUtf8() + text.toUtf8() + "\r")
+            << n;
+    }
+    EXPECT_EQ(lines.at(kThreads * kLines), big.first().toUtf8() + "\r");
+    EXPECT_EQ(lines.at(kThreads * kLines + big.size() - 1), big.last().toUtf8() + "\r");
 }
 
 namespace {

@@ -173,6 +173,21 @@ TEST(Evaluator, ArithmeticAndComparisonOfTexts)
         {"1 + 2 * 3", "7"},
         {"nil", ""},
         {"nil + 'a'", "a"},
+        // A computed whole number compares as its own text.
+        {"3 + 4 = '7'", "1"},
+        {"3 + 4 = '007'", "0"},
+        {"3 + 4 = 7.0", "0"},
+        {"'7' = 3 + 4", "1"},
+        {"3 - 3 = '-0'", "0"},
+        {"3 - 3 = 0", "1"},
+        {"2 * 3 <> 3 + 3", "0"},
+        {"10 - 11 = '-1'", "1"},
+        {"3 + 4 = 'abc'", "0"},
+        {"-(3 + 4)", "-7"},
+        {"-(3 - 3)", "-0"},
+        {"(3 - 3) + 'x'", "0x"},
+        {"100000 * 100000 + 1", "10000000001"},
+        {"999999999999999 + 0 = '999999999999999'", "1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Eval(QString::fromUtf8(c.Expression)), QString::fromUtf8(c.Expected)) << c.Expression;

@@ -136,6 +136,40 @@ end.
     EXPECT_EQ(host.Data("a")->Status(), dsInferred);
 }
 
+TEST(Interpreter, ComputedWholeNumbersReadBackAsTheirTexts)
+{
+    THost host(R"(model sums;
+graph main;
+begin
+  node start;
+  var a, b, c, d, e, t;
+  begin
+    a := 0;
+    repeat a := a + 1250 until a = 5000;
+    b := a = '5000';
+    c := a + 'x';
+    d := a;
+    e := -a;
+    t := a div 3;
+    note(a, t)
+  end;
+end.
+)");
+    ASSERT_TRUE(host.RunToEnd());
+    EXPECT_EQ(host.Value("a"), "5000");
+    EXPECT_EQ(host.Value("b"), "1");
+    EXPECT_EQ(host.Value("c"), "5000x");
+    EXPECT_EQ(host.Value("d"), "5000");
+    EXPECT_EQ(host.Value("e"), "-5000");
+    EXPECT_EQ(host.Value("t"), "1666");
+    EXPECT_EQ(NoteCalls, QList<QStringList>({{"1666", "5000"}}));
+    // A text set over a number replaces it.
+    host.Data("a")->SetValue(QStringLiteral("007"));
+    qint64 number = 0;
+    EXPECT_FALSE(host.Data("a")->IntegerValue(number));
+    EXPECT_EQ(host.Value("a"), "007");
+}
+
 TEST(Interpreter, RepeatTestsItsConditionOnEveryArrival)
 {
     THost host(R"(model loops;

@@ -13,6 +13,10 @@ namespace {
 
 // A model of `statements` statements in nodes of 50, graphs of 20 nodes, mixing every
 // statement kind; one statement a line, like hand-written models.
+// Statements each line of the mix holds in the tree: an if with both branches is three, a
+// repeat with its body two, a block of two goto statements two.
+constexpr int TreeStatements[10] = {1, 3, 1, 1, 1, 1, 2, 1, 1, 2};
+
 QString GenerateModel(int statements)
 {
     QString text = QStringLiteral("model bench;\n");
@@ -64,9 +68,33 @@ struct TTiming {
     double Cpu = 1e9;
 };
 
+int ExpectedTreeStatements(int statements)
+{
+    int expected = 0;
+    for (int i = 0; i < statements; ++i)
+        expected += TreeStatements[i % 10];
+    return expected;
+}
+
+int TreeStatementCount(const TSourceTreeNodes& tree)
+{
+    int count = 0;
+    for (int i = 0; i < tree.Count(); ++i)
+        switch (tree.GetItem(i)->NodeType()) {
+        case snAssignment_statement:
+        case snIf_statement:
+        case snRepeat_statement:
+        case snGoto_statement:
+        case snIO_statement:
+        case snExternal_procedure: ++count; break;
+        default: break;
+        }
+    return count;
+}
+
 // The best of three parses (wall clock and processor time, in seconds); fails loudly when
-// the model does not parse.
-TTiming ParseSeconds(const QString& text, int& nodes)
+// the model does not parse or its tree lacks statements.
+TTiming ParseSeconds(const QString& text, int statements, int& nodes)
 {
     TTiming best;
     for (int round = 0; round < 3; ++round) {
@@ -83,6 +111,12 @@ TTiming ParseSeconds(const QString& text, int& nodes)
             std::exit(1);
         }
         nodes = parser.ParseNodeList()->Count();
+        if (const int found = TreeStatementCount(*parser.ParseNodeList());
+            found != ExpectedTreeStatements(statements)) {
+            std::fprintf(stderr, "FAILED: the tree holds %d statements, %d were written\n", found,
+                         ExpectedTreeStatements(statements));
+            std::exit(1);
+        }
     }
     return best;
 }
@@ -95,7 +129,7 @@ int main()
     const QString model = GenerateModel(100000);
     const long textKb = PeakMemoryKb();
     int nodes = 0;
-    const TTiming timing = ParseSeconds(model, nodes);
+    const TTiming timing = ParseSeconds(model, 100000, nodes);
     std::printf("model of 100000 statements: %lld characters, %d tree nodes\n",
                 static_cast<long long>(model.size()), nodes);
     std::printf("parse: %.1f ms wall, %.1f ms processor time\n", timing.Wall * 1e3, timing.Cpu * 1e3);
@@ -107,7 +141,7 @@ int main()
     std::printf("\nlinearity (processor time):\n%12s %12s %14s\n", "statements", "ms", "ns/statement");
     for (int statements : {12500, 25000, 50000, 100000, 200000, 400000}) {
         const QString text = GenerateModel(statements);
-        const double s = ParseSeconds(text, nodes).Cpu;
+        const double s = ParseSeconds(text, statements, nodes).Cpu;
         std::printf("%12d %12.1f %14.0f\n", statements, s * 1e3, s * 1e9 / statements);
     }
     return 0;

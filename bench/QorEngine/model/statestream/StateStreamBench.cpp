@@ -1,7 +1,7 @@
 // Benchmark of the model and case files: a generated model of 5,000 nodes with 20,000 data
 // items and a question screen per node is written and read as a model file, and a case with
 // 10,000 answered values is saved and loaded; prints milliseconds per file and MB/s of the
-// uncompressed sections.
+// uncompressed sections; fails when what was read back lacks what was written.
 #include "QorEngine/language/uModelCompiler.h"
 #include "QorEngine/language/uSourceTree.h"
 #include "QorEngine/model/uDefaultGroups.h"
@@ -66,6 +66,20 @@ double Median(const std::function<void()>& F)
     return times[times.size() / 2];
 }
 
+// Fails loudly when a loaded model lacks what was written.
+void CheckLoaded(int TreeNodes, int ExpectedTreeNodes, TDataCase& Case, TDataCase& Expected,
+                 const TmodGroups& Groups, const TmodGroups& ExpectedGroups)
+{
+    if (TreeNodes != ExpectedTreeNodes || Case.GraphCount() != Expected.GraphCount() ||
+        Case.NodeList().size() != Expected.NodeList().size() ||
+        Groups.GroupCount() != ExpectedGroups.GroupCount()) {
+        std::fprintf(stderr,
+                     "FAILED: the model read back holds %d tree nodes, %d graphs, %d nodes, %d groups\n",
+                     TreeNodes, Case.GraphCount(), int(Case.NodeList().size()), Groups.GroupCount());
+        std::exit(1);
+    }
+}
+
 void Report(const char* What, double Ms, qint64 SectionBytes, qint64 FileBytes)
 {
     std::printf("%-28s %9.2f ms/file  %8.1f MB/s  (%.2f MB in sections, %.2f MB on disk)\n", What, Ms,
@@ -127,6 +141,7 @@ int main(int argc, char** argv)
         timer.start();
         l->Stream.LoadModel(&l->Source, &l->Tree, &l->Groups, &l->Case);
         readTimes.push_back(timer.nsecsElapsed() / 1e6);
+        CheckLoaded(l->Tree.Count(), model.Tree->Count(), l->Case, dataCase, l->Groups, groups);
         if (round == 0)
             std::printf("%-28s %9.2f ms (first load in this process)\n", "model read, cold heap",
                         readTimes[0]);
@@ -150,6 +165,7 @@ int main(int argc, char** argv)
         timer.start();
         l->Stream.LoadModel(nullptr, nullptr, &l->Groups, &l->Case);
         noSourceTimes.push_back(timer.nsecsElapsed() / 1e6);
+        CheckLoaded(model.Tree->Count(), model.Tree->Count(), l->Case, dataCase, l->Groups, groups);
     }
     std::sort(noSourceTimes.begin(), noSourceTimes.end());
     std::printf("%-28s %9.2f ms\n", "  without the source section", noSourceTimes[noSourceTimes.size() / 2]);
@@ -195,6 +211,11 @@ int main(int argc, char** argv)
     const double loadMs = Median([&] {
         TDataCase fresh;
         in.LoadCase(&fresh, &loadedGroups, caseFile);
+        if (fresh.Pathlist().size() != loadedCase.Pathlist().size()) {
+            std::fprintf(stderr, "FAILED: the loaded case holds %d path items of %d\n",
+                         int(fresh.Pathlist().size()), int(loadedCase.Pathlist().size()));
+            std::exit(1);
+        }
     });
     Report("case load", loadMs, caseSections.Size(), QFileInfo(caseFile).size());
 

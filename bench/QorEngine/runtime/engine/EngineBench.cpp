@@ -121,6 +121,12 @@ int main(int argc, char** argv)
             return 1;
         }
         starts.push_back(timer.nsecsElapsed() / 1e6);
+        // The first question is the first screen not answered in the saved case.
+        if (!run.Screen.ControlByData(QStringLiteral("a%1").arg(kAnsweredScreens))) {
+            std::fprintf(stderr, "FAILED: the engine did not stop at the question of screen %d\n",
+                         kAnsweredScreens);
+            return 1;
+        }
         timer.restart();
         for (int m = 0; m < kMoves / 2; ++m) {
             run.Engine.Next();
@@ -130,7 +136,7 @@ int main(int argc, char** argv)
         run.Engine.Stop(true);
     }
     std::sort(starts.begin(), starts.end());
-    std::printf("start to the first question: best %.1f ms, median %.1f ms (goal under 100 ms)\n",
+    std::printf("start to the first question: best %.1f ms, median %.1f ms (goal under 50 ms)\n",
                 starts.front(), starts[starts.size() / 2]);
     std::printf("Next/Prior moves: %.0f moves/s (best of 5 rounds of %d)\n", movesPerSecond, kMoves);
     return 0;
