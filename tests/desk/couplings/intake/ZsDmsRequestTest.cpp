@@ -432,8 +432,7 @@ TEST_P(ZsDmsRequestTest, GamingMachineOperator)
 {
     // The operator given as a legal person or as an establishment is accepted: no second role, the
     // operator row by its number, its address from the form's own address part, no person row.
-    struct Geval
-    {
+    struct Geval {
         const char* Vorm;
         QString Sleutel;
         QString Gerelateerde;
@@ -454,15 +453,17 @@ TEST_P(ZsDmsRequestTest, GamingMachineOperator)
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.Vorm);
         const QString vergunning = QStringLiteral("VERG-%1").arg(++nummer);
-        const QString bericht = Bedrijf(
-            g.Sleutel, QStringLiteral("|AWH|"), QStringLiteral("30%1").arg(nummer),
-            {Extra(QStringLiteral("aw.aantalAutomaten"), QStringLiteral("2"))}, {},
-            Overig(QStringLiteral("AW-EX"), g.Gerelateerde,
-                   {Extra(QStringLiteral("aw.exploitatievergunning"), vergunning)}));
+        const QString bericht =
+            Bedrijf(g.Sleutel, QStringLiteral("|AWH|"), QStringLiteral("30%1").arg(nummer),
+                    {Extra(QStringLiteral("aw.aantalAutomaten"), QStringLiteral("2"))}, {},
+                    Overig(QStringLiteral("AW-EX"), g.Gerelateerde,
+                           {Extra(QStringLiteral("aw.exploitatievergunning"), vergunning)}));
         ASSERT_TRUE(RunZs(bericht)) << FRedenen.join(u'\n').toStdString();
         const TSqlParams p{{QStringLiteral("N"), vergunning}};
-        EXPECT_EQ(Getal(QStringLiteral("SELECT COUNT(*) FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N"), p), 1);
-        EXPECT_EQ(Tekst(QStringLiteral("SELECT NAAM FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N"), p), g.Naam);
+        EXPECT_EQ(Getal(QStringLiteral("SELECT COUNT(*) FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N"), p),
+                  1);
+        EXPECT_EQ(Tekst(QStringLiteral("SELECT NAAM FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N"), p),
+                  g.Naam);
         EXPECT_EQ(Tekst(QStringLiteral("SELECT STRAAT FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N"), p),
                   g.Straat);
         EXPECT_EQ(Tekst(QStringLiteral("SELECT POSTCODE FROM EXPLOITANT WHERE EXPLOITATIENUMMER = :N"), p),
