@@ -334,8 +334,10 @@ void TRTFGenerator::ParseGroup(const QString& AText, qsizetype& Index, TSourceTr
                 end += 1;
                 while (end < ALength && IsAsciiDigit(AText[end]))
                     ++end;
-                if (end < ALength)
-                    ++end; // the replacement character
+                // The replacement character, unless it is a brace or a backslash: those keep
+                // their own meaning (a fallback of "\'e9" is a token of its own).
+                if (end < ALength && AText[end] != u'{' && AText[end] != u'}' && AText[end] != u'\\')
+                    ++end;
             } else if (end >= ALength) {
                 // A backslash that ends the text escapes nothing; kept, it would take the
                 // closing brace of its group.

@@ -116,7 +116,9 @@ TEST(RtfGenerator, LoneLiteralBracesAreTextNotGroups)
     for (const QString& body : {QStringLiteral("a \\{ b"), QStringLiteral("{\\b x \\} y} z"),
                                 QStringLiteral("\\tP\\{P"), QStringLiteral("c:\\\\{\\i dir}"),
                                 // a hex escape cut short keeps the group's end
-                                QStringLiteral("{\\'}"), QStringLiteral("{\\'\\}}")})
+                                QStringLiteral("{\\'}"), QStringLiteral("{\\'\\}}"),
+                                // nor does a unicode character without its replacement
+                                QStringLiteral("{\\u19}"), QStringLiteral("{x\\u233\\'e9}")})
         EXPECT_EQ(t.Fill(Rtf(body)), Rtf(body)) << body.toStdString();
     // A backslash before a line break is one symbol (a paragraph's end, written as CR LF):
     // kept from inside a split tag, it keeps its line break and never takes the group's end.
