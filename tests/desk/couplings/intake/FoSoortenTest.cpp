@@ -1,0 +1,297 @@
+// The three front-office kinds (hospitality, events and other permits, change of managers)
+// with their real steps: fixture messages re-run through the failed-requests screen's logic
+// against the eDocs, case store and register stand-ins on 127.0.0.1, on both backends; the
+// code tables; the edge cases; values with markup and quotes.
+#include "QorEngine/model/uVarModelMethods.h"
+#include "common/qordblib.h"
+#include "desk/couplings/intake/uVmrkFoTabellen.h"
+#include "desk/couplings/screens/uFailedFORequestsLogic.h"
+#include "tests/desk/couplings/intake/FoRequestTestSupport.h"
+
+#include <QSqlField>
+
+using namespace testsupport;
+
+#define EXPECT_TEKST(A, B) EXPECT_EQ(QString(A).toStdString(), QString(B).toStdString())
+
+namespace {
+
+QString Zaak(const QString& Extra = {}, const QString& Straat = QStringLiteral("Kade"))
+{
+    return QStringLiteral("<zaak><kvk>12345678</kvk><vestigingsNummer>000011112222</vestigingsNummer>"
+                          "<straat>%1</straat><huisnummer>9</huisnummer><toevoeging>a</toevoeging>"
+                          "<plaats>Jovik</plaats><postcode>1234 ab</postcode>%2</zaak>"
+                          "<onderneming><naam>Caf\u00e9 &amp; Co</naam><contactpersoon>J. Contact"
+                          "</contactpersoon><telefoonNummer>010-1234567</telefoonNummer>"
+                          "<email>info@cafe.nl</email><straat>Postweg</straat><huisnummer>1</huisnummer>"
+                          "<plaats>Jovik</plaats><postcode>4321 ZX</postcode></onderneming>")
+        .arg(XMLEscape(Straat), Extra);
+}
+
+QString Kosten(const QString& Post, const QString& Bedrag = QStringLiteral("100"))
+{
+    return QStringLiteral("<kostCalculatie><kostRegel><kostenPost>%1</kostenPost><bedrag>%2</bedrag>"
+                          "</kostRegel></kostCalculatie>")
+        .arg(Post, Bedrag);
+}
+
+const char* const Exploitatie =
+    "<exploitatie><categorie>CAT_4_PLUS</categorie><moduleetenendrinken>"
+    "<verstrekkingEtenswaren>true</verstrekkingEtenswaren><verstrekkingAlcoholvrij>true"
+    "</verstrekkingAlcoholvrij><verstrekkingAlcohol>true</verstrekkingAlcohol>"
+    "<frequentBezoekMinderjarigen>true</frequentBezoekMinderjarigen><kantineBiosOfCamping>false"
+    "</kantineBiosOfCamping><verkoopVooralSnacks>true</verkoopVooralSnacks></moduleetenendrinken>"
+    "<moduleontspanningenamusement><muziek>true</muziek><zalen>false</zalen><automaten>true</automaten>"
+    "</moduleontspanningenamusement><openingstijden><openingstijden>AVOND</openingstijden>"
+    "<openingstijdenTerras>DAG</openingstijdenTerras></openingstijden></exploitatie>";
+
+// A hospitality request with every element.
+QString VolledigeHoreca(const QString& Sleutel, const QString& Escort = QStringLiteral("06-1"))
+{
+    return FoBericht(
+        QStringLiteral("horecaAanvraagRequest"), Sleutel,
+        Zaak(QStringLiteral("<rechtsvorm>BESLOTENVENNOOTSCHAP</rechtsvorm><naam>Caf\u00e9 &amp; Co</naam>")) +
+            QStringLiteral("<redenaanvraag>NIEUWE_VESTIGING</redenaanvraag>") +
+            QString::fromUtf8(Exploitatie) +
+            QStringLiteral(
+                "<drankenhoreca><bedrijfstype>COMMERCIEEL</bedrijfstype><redenaanvraag>VERNIEUWING"
+                "</redenaanvraag></drankenhoreca>"
+                "<aanwezigheid><alcoholMaaltijd>true</alcoholMaaltijd><aparteRuimteAlcoholMaaltijd>false"
+                "</aparteRuimteAlcoholMaaltijd><dartborden>false</dartborden><andereactiviteiten>Biljart"
+                "</andereactiviteiten><aantalkansspelautomaten>2</aantalkansspelautomaten><leverancier>"
+                "<exploitatienummer>EX-1</exploitatienummer><naam> Automaat BV </naam><postcode>1000AA"
+                "</postcode><email>a@b.nl</email><straat> Spelweg </straat><huisnummer>3</huisnummer>"
+                "<huisnummertoevoeging>b</huisnummertoevoeging><telefoonNummer>020-1</telefoonNummer>"
+                "<plaats>Velmark</plaats></leverancier></aanwezigheid>"
+                "<speelautomatenhal><aantalkansspelautomaten>5</aantalkansspelautomaten><aantalmeerspelers>1"
+                "</aantalmeerspelers><totaalaantalspeelautomaten>6</totaalaantalspeelautomaten>"
+                "</speelautomatenhal><voorlopig><exploitatienummer>V-77</exploitatienummer></voorlopig>"
+                "<seksbedrijf><biedtProstitutie>true</biedtProstitutie><biedtEscort>1</biedtEscort>"
+                "<biedtHandelingen>false</biedtHandelingen><telefoonNummer>%1</telefoonNummer>"
+                "<telefoonNummer>06-2</telefoonNummer><werkruimte><ligging>boven</ligging>"
+                "<aantalkamers>3</aantalkamers></werkruimte></seksbedrijf>"
+                "<inrichtingsgegevens><ligging>begane grond</ligging><oppervlakte>80,25</oppervlakte>"
+                "</inrichtingsgegevens><inrichtingsgegevens><ligging>kelder</ligging><oppervlakte>12.5"
+                "</oppervlakte></inrichtingsgegevens>"
+                "<terrasgegevens><ligging>voor</ligging><oppervlakte>12,5</oppervlakte><afmeting>5x2,5"
+                "</afmeting><locatie>OPENBARE_WEG</locatie></terrasgegevens>"
+                "<medewerker><bsn>111222333</bsn><soort>MEDEWERKER</soort></medewerker>")
+                .arg(XMLEscape(Escort)) +
+            Kosten(QStringLiteral("EXPL_NIEUW")));
+}
+
+class FoSoortenTest : public FoRequestTest {
+protected:
+    void SetUp() override
+    {
+        FoRequestTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        FOudData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", FAppData.path().toLocal8Bit());
+        int id = 1;
+        for (const char* soort : {"categorie 4+", "categorie 1", "seksbedrijf", "slijterij"})
+            Db().ExecuteSQLStatement(
+                QStringLiteral("INSERT INTO SUBJECTSOORT (SUBJECTSOORTID, BESCHRIJVING) VALUES (:i, :b)"),
+                {{QStringLiteral("i"), id++}, {QStringLiteral("b"), QString::fromLatin1(soort)}});
+        Db().ExecuteSQLStatement(
+            QStringLiteral("INSERT INTO STADSDEEL (STADSDEELID, NAAM, CODE) VALUES (1, 'Centrum', 'C'), "
+                           "(2, 'Haven', '1'), (3, 'Onbekend', '0')"));
+        Db().ExecuteSQLStatement(QStringLiteral(
+            "INSERT INTO FOSTADSDEEL (FOCODE, STADSDEELCODE) VALUES ('DG_CENTRUM', 'C'), ('HAVEN', '1')"));
+        SetSetting("front_office_koppeling", QStringLiteral("ja"));
+        Db().CommitRetaining();
+        TVmrkFoRequest::RegistreerSoorten();
+    }
+    void TearDown() override
+    {
+        VerwijderTestFoSoorten();
+        if (FOudData.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", FOudData);
+        FoRequestTest::TearDown();
+    }
+    // The message parked as a front-office row of FOBERICHT, then re-run by the screen's logic.
+    TSoapBerichtUitkomst Herverwerk(const QString& Bericht, const QString& Sleutel)
+    {
+        const int bericht = ++FBerichtNr;
+        Db().ExecuteSQLStatement(
+            QStringLiteral("INSERT INTO FOBERICHT (FOBERICHTID, BERICHT) VALUES (:i, :b)"),
+            {{QStringLiteral("i"), bericht}, {QStringLiteral("b"), Bericht}});
+        TParkeerRedenen r;
+        r.push_back(std::make_unique<TParkeerReden>(QStringLiteral("eerder"), cPrkException));
+        EXPECT_TRUE(ParkeerAanvraag(Db(), Sleutel, {}, bericht, r, EncodeDateTime(2024, 3, 1, 8, 0, 0, 0)));
+        Db().CommitRetaining();
+        TmodInstance instance;
+        std::unique_ptr<TmodDataParent> parent(CreateDataModule<TmodDataParent>(nullptr, &Db()));
+        TFailedFORequestsLogic logic(instance, *parent, Data());
+        const int id = Db().GetInteger(QStringLiteral("SELECT MAX(FOFOUTBERICHTID) FROM FOFOUTBERICHT"), -1);
+        return logic.Verwerken(id);
+    }
+    // The reasons the last parking stored, one a line.
+    QString Redenen()
+    {
+        QStringList r;
+        TQueryHandle q =
+            Db().OpenQuery(QStringLiteral("SELECT MELDING FROM FOFOUTREDEN ORDER BY FOFOUTREDENID"));
+        for (q->First(); !q->Eof(); q->Next())
+            r << q->Value(0).toString();
+        return r.join(u'\n');
+    }
+    int SubjectVan(const QString& Sleutel)
+    {
+        return Db().GetInteger(
+            QStringLiteral("SELECT SUBJECTNR FROM ZAAK WHERE EXTERNEZAAKSLEUTEL = :k ORDER BY ZAAKID"),
+            {{QStringLiteral("k"), Sleutel}}, -1);
+    }
+    int BedrijfVan(int Subject)
+    {
+        return Db().GetInteger(
+            QStringLiteral("SELECT BEDRIJFID FROM BEDRIJF WHERE SUBJECTNR = %1").arg(Subject), -1);
+    }
+    // The extra information of a subject: "chapter|item" -> text ("" for a yes).
+    QMap<QString, QString> Info(int Subject)
+    {
+        QMap<QString, QString> m;
+        TQueryHandle q = Db().OpenQuery(
+            QStringLiteral(
+                "SELECT C.CHAPTER, I.NAME, S.INFOTEXT FROM SUBJECTINFO S JOIN INFO I ON I.INFOID = "
+                "S.INFONR JOIN INFOCHAPTER C ON C.INFOCHAPTERID = I.INFOCHAPTERNR WHERE S.SUBJECTNR = %1")
+                .arg(Subject));
+        for (q->First(); !q->Eof(); q->Next())
+            m.insert(q->Value(0).toString() + u'|' + q->Value(1).toString(), q->Value(2).toString());
+        return m;
+    }
+    QStringList Rijen(const QString& Sql)
+    {
+        QStringList r;
+        TQueryHandle q = Db().OpenQuery(Sql);
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList velden;
+            for (int i = 0; i < q->CurrentRecord()->count(); ++i)
+                velden << FieldValueToString(q->Value(i));
+            r << velden.join(u'|');
+        }
+        return r;
+    }
+    QString Schaduw(int Subject, const char* Veld)
+    {
+        return Data().GetShadowValue(QStringLiteral("SUBJECT"), QString::fromLatin1(Veld), Subject);
+    }
+    // The opening hours of a company: "day van-tot" a line.
+    QStringList Tijden(int Bedrijf)
+    {
+        QStringList r;
+        TQueryHandle q = Db().OpenQuery(
+            QStringLiteral(
+                "SELECT DAG, VAN1, TOT1, VAN2 FROM BEDRIJFOPTIJDEN WHERE BEDRIJFNR = %1 ORDER BY DAG")
+                .arg(Bedrijf));
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QSqlField van = q->CurrentRecord()->field(1), tot = q->CurrentRecord()->field(2);
+            r << QStringLiteral("%1 %2-%3%4")
+                     .arg(q->Value(0).toInt())
+                     .arg(FieldToHHNN(&van), FieldToHHNN(&tot),
+                          q->Value(3).isNull() ? QString() : QStringLiteral(" tweede"));
+        }
+        return r;
+    }
+
+    QTemporaryDir FAppData;
+    QByteArray FOudData;
+    int FBerichtNr = 100;
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, FoSoortenTest, ::testing::ValuesIn(AllBackends()), BackendNamePrinter());
+
+// --- Hospitality --------------------------------------------------------------------------------
+
+TEST_P(FoSoortenTest, HospitalityWithEveryElement)
+{
+    const QString sleutel = QStringLiteral("HOR.2024.10");
+    const TSoapBerichtUitkomst u = Herverwerk(VolledigeHoreca(sleutel), sleutel);
+    ASSERT_TRUE(u.Verwerkt) << Redenen().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("FOFOUTBERICHT")), 0);
+    const int s = SubjectVan(sleutel);
+    ASSERT_GE(s, 0);
+    const int b = BedrijfVan(s);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(
+        Rijen(QStringLiteral("SELECT RECHTSVORMNR, ONDERNEMINGSVORMNR, ONDERNEMINGSTYPENR, KVKNUMMER FROM "
+                             "BEDRIJF WHERE BEDRIJFID = %1")
+                  .arg(b)),
+        QStringList{QStringLiteral("4|1|1|12345678")});
+    // The sex establishment comes after the exploitation category.
+    EXPECT_EQ(
+        Rijen(QStringLiteral("SELECT SUBJECTSOORT, SUBJECTSOORTNR FROM SUBJECT WHERE SUBJECTID = %1").arg(s)),
+        QStringList{QStringLiteral("seksbedrijf|3")});
+    EXPECT_EQ(
+        Rijen(QStringLiteral("SELECT NUMMER, BESCHRIJVING, OPPERVLAKTE FROM LOKALITEIT WHERE BEDRIJFNR = "
+                             "%1 ORDER BY LOKALITEITID")
+                  .arg(b)),
+        (QStringList{QStringLiteral("1|begane grond|8025"), QStringLiteral("2|kelder|1250"),
+                     QStringLiteral("1|boven|3")}));
+    EXPECT_EQ(
+        Rijen(QStringLiteral("SELECT NUMMER, OPPERVLAKTE, OPENBAAR, EIGENTERREIN, LIGGING, AFMETING FROM "
+                             "TERRAS WHERE BEDRIJFNR = %1")
+                  .arg(b)),
+        QStringList{QStringLiteral("1|1250|1|0|voor|5x2,5")});
+    EXPECT_EQ(Tijden(b), (QStringList{"1 07:00-01:00", "2 07:00-01:00", "3 07:00-01:00", "4 07:00-01:00",
+                                      "5 07:00-01:00", "6 07:00-02:00", "7 07:00-02:00"}));
+
+    const QMap<QString, QString> info = Info(s);
+    const QString act = QStringLiteral("tabel activiteiten|");
+    EXPECT_TEKST(info.value(QStringLiteral("exploitatiecategorie|categorie"), QStringLiteral("-")), "4+");
+    for (const char* ja : {ItemBinnenruimte, ItemEtenswaren, ItemAlcohol})
+        EXPECT_TRUE(info.contains(act + QString::fromUtf8(ja))) << ja;
+    EXPECT_TRUE(info.contains(act + QString::fromUtf8(FoActiviteitenAlcohol()[0].Item)));
+    EXPECT_FALSE(info.contains(act + QString::fromUtf8(FoActiviteitenAlcohol()[1].Item)));
+    EXPECT_TRUE(info.contains(act + QString::fromUtf8(FoActiviteitenAlcohol()[2].Item)));
+    EXPECT_TRUE(info.contains(act + FoTekst(OpeningsKlassen(), QStringLiteral("AVOND"))));
+    EXPECT_FALSE(info.contains(act + FoTekst(OpeningsKlassen(), QStringLiteral("DAG"))));
+    EXPECT_TRUE(info.contains(act + FoTekst(TerrasKlassen(), QStringLiteral("DAG"))));
+    EXPECT_FALSE(info.contains(act + FoTekst(TerrasKlassen(), QStringLiteral("AVOND"))));
+    EXPECT_TEKST(info.value(QStringLiteral("Speelhal|Totaal aantal speelautomaten")), "6");
+    EXPECT_TEKST(info.value(QStringLiteral("Speelhal|Aantal kansspelautomaten oude stijl")), "5");
+    EXPECT_TRUE(info.contains(QStringLiteral("Seksbedrijf|Biedt prostitutie aan")));
+    EXPECT_TRUE(info.contains(QStringLiteral("Seksbedrijf|Biedt escortservice aan")));
+    EXPECT_FALSE(info.contains(QStringLiteral("Seksbedrijf|Biedt verrichten van seksuele handelingen aan")));
+
+    // The machines with their operator, the remarks, the provisional permit's signal, the fee.
+    EXPECT_EQ(Rijen(QStringLiteral(
+                  "SELECT NAAM, STRAAT, POSTCODE, PLAATS, TELEFOONNUMMER, EMAIL, EXPLOITATIENUMMER "
+                  "FROM EXPLOITANT")),
+              QStringList{QStringLiteral("Automaat BV|Spelweg 3 b|1000AA|Velmark|020-1|a@b.nl|EX-1")});
+    EXPECT_EQ(
+        Count(QStringLiteral("SPEELAUTO WHERE BEDRIJFNR = %1 AND EXPLOITANTNR = (SELECT EXPLOITANTID FROM "
+                             "EXPLOITANT)")
+                  .arg(b)),
+        2);
+    EXPECT_TEKST(Data().GetBijzonderheden(s), "Biljart");
+    EXPECT_EQ(
+        Rijen(QStringLiteral("SELECT S.CODE FROM SIGNAL S JOIN PROCES P ON P.PROCESID = S.PROCESNR WHERE "
+                             "P.SUBJECTNR = %1 AND P.PRODUKTTYPENR = %2 AND S.CODE LIKE 'koppel%'")
+                  .arg(s)
+                  .arg(int(cpExploitatie))),
+        QStringList{QStringLiteral("koppelreg:V-77")});
+    EXPECT_EQ(
+        Rijen(QStringLiteral("SELECT REDENAANVRAAG FROM PROCES WHERE SUBJECTNR = %1 AND PRODUKTTYPENR = %2")
+                  .arg(s)
+                  .arg(int(cpDrankHoreca))),
+        QStringList{QStringLiteral("vernieuwing")});
+    EXPECT_EQ(Rijen(QStringLiteral("SELECT PRODUKTTYPENR, WAARDE FROM LEGES WHERE SUBJECTNR = %1").arg(s)),
+              QStringList{QStringLiteral("3|10000")});
+    const int medewerker = Data().GetIdFromBSN(QStringLiteral("111222333"), QStringLiteral("Persoon"));
+    EXPECT_GE(Count(QStringLiteral("ROLPERSOON WHERE PERSOONNR = %1 AND SUBJECTNR = %2 AND ROLNR = 5")
+                        .arg(medewerker)
+                        .arg(s)),
+              1);
+    EXPECT_TEKST(
+        Schaduw(s, "ESCORTTELEFOONNUMMER"),
+        "<dataset name=\"\"><graph iteration=\"0\" name=\"tescortnrs\" tuplestatus=\"new\" "
+        "visibility=\"visible\"><node name=\"export\"><data name=\"nummer\">06-1</data></node></graph>"
+        "<graph iteration=\"1\" name=\"tescortnrs\" tuplestatus=\"new\" visibility=\"visible\"><node "
+        "name=\"export\"><data name=\"nummer\">06-2</data></node></graph></dataset>");
+}
