@@ -295,3 +295,232 @@ TEST_P(FoSoortenTest, HospitalityWithEveryElement)
         "<graph iteration=\"1\" name=\"tescortnrs\" tuplestatus=\"new\" visibility=\"visible\"><node "
         "name=\"export\"><data name=\"nummer\">06-2</data></node></graph></dataset>");
 }
+
+namespace {
+
+// One run of a kind in the service (0 hospitality, 1 event, 2 managers); Redenen gets its reasons.
+bool Loop(TmodData& Data, const QString& Bericht, int Soort, QString& Redenen)
+{
+    TXmlDocPtr doc = ParseYolXml(Bericht);
+    EXPECT_TRUE(doc);
+    TVmrkFoRequest a(Data);
+    const TDateTime datum = EncodeDateTime(2024, 3, 4, 10, 30, 0, 0);
+    const bool ok = Soort == 1   ? a.VerwerkEvenementAanvraag(doc.get(), Bericht, datum)
+                    : Soort == 2 ? a.VerwerkWijzigingLeidinggevenden(doc.get(), Bericht, datum)
+                                 : a.VerwerkHorecaAanvraag(doc.get(), Bericht, datum);
+    QStringList r;
+    for (const auto& x : a.ParkeerRedenen())
+        r << x->Melding;
+    Redenen = r.join(u'\n');
+    return ok;
+}
+
+QString Horeca(const QString& Sleutel, const QString& Inhoud, const QString& Straat = QStringLiteral("Kade"))
+{
+    return FoBericht(QStringLiteral("horecaAanvraagRequest"), Sleutel,
+                     Zaak(QStringLiteral("<naam>De Zaak</naam>"), Straat) + Inhoud);
+}
+
+} // namespace
+
+TEST_P(FoSoortenTest, HospitalityEdgeCases)
+{
+    const QString viaWeg =
+        QStringLiteral("<exploitatie><categorie>CAT_1</categorie><openingstijden><openingstijden>"
+                       "VRIJ</openingstijden></openingstijden></exploitatie>");
+    const struct {
+        const char* Naam;
+        QString Inhoud;
+        const char* Reden; // "" when processed
+        const char* Soort; // the subject kind afterwards
+        QList<int> Processen;
+    } cases[] = {
+        {"coffee shop alone",
+         Kosten(QStringLiteral("COFFEESHOP_NIEUW")),
+         "",
+         "",
+         {int(cpExploitatieCoffeeshop)}},
+        {"one of the six: never the coffee shop",
+         QStringLiteral("<voorlopig><exploitatienummer>1</exploitatienummer></voorlopig>") +
+             Kosten(QStringLiteral("COFFEESHOP_NIEUW")),
+         "Fout in VerwerkHorecaAanvraag: VerwerkElementBetaalgegevens voor product Exploitatievergunning "
+         "coffeeshop, maar nog geen procesid.",
+         "",
+         {}},
+        {"nothing requested",
+         QString(),
+         "Fout in VerwerkHorecaAanvraag: Er lijkt helemaal niets aangevraagd te worden.",
+         "",
+         {}},
+        {"CAT_4_PLUS", QString::fromUtf8(Exploitatie), "", "categorie 4+", {int(cpExploitatie)}},
+        {"unknown category",
+         QStringLiteral("<exploitatie><categorie>CAT_9</categorie></exploitatie>"),
+         "Fout in VerwerkHorecaAanvraag: categorie 9 is geen bekende subjectsoort",
+         "",
+         {}},
+        {"no category",
+         QStringLiteral("<exploitatie><categorie>CAT_</categorie></exploitatie>"),
+         "Fout in VerwerkHorecaAanvraag: Kan geen categorie uit bericht halen.",
+         "",
+         {}},
+        {"alcohol licence without business type",
+         QStringLiteral("<drankenhoreca><redenaanvraag>VERNIEUWING</redenaanvraag></drankenhoreca>"),
+         "Fout in VerwerkHorecaAanvraag: Een DH-aanvraag moet een ondernemingsvorm (bedrijfstype) hebben.",
+         "",
+         {}},
+        {"VRIJ", viaWeg, "", "categorie 1", {int(cpExploitatie)}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Naam);
+        const QString sleutel = QStringLiteral("HOR.E.%1").arg(++n);
+        const QString straat = QStringLiteral("Straat %1").arg(n);
+        const int voor = Count(QStringLiteral("BEDRIJF"));
+        QString redenen;
+        const bool ok = Loop(Data(), Horeca(sleutel, c.Inhoud, straat), 0, redenen);
+        EXPECT_TEKST(redenen, QString::fromUtf8(c.Reden));
+        EXPECT_EQ(ok, QByteArray(c.Reden).isEmpty());
+        if (!ok) {
+            EXPECT_EQ(Count(QStringLiteral("BEDRIJF")), voor);
+            continue;
+        }
+        const int s = SubjectVan(sleutel);
+        // Without the intake's own remarks process (28).
+        QList<int> processen;
+        for (const QString& p : Rijen(QStringLiteral("SELECT PRODUKTTYPENR FROM PROCES WHERE SUBJECTNR = %1 "
+                                                     "AND PRODUKTTYPENR <> 28 ORDER BY 1")
+                                          .arg(s)))
+            processen << p.toInt();
+        EXPECT_EQ(processen, c.Processen);
+        EXPECT_TEKST(
+            Db().GetText(QStringLiteral("SELECT SUBJECTSOORT FROM SUBJECT WHERE SUBJECTID = %1").arg(s)),
+            QString::fromUtf8(c.Soort));
+    }
+}
+
+TEST_P(FoSoortenTest, HospitalityOnAnExistingCompany)
+{
+    // VRIJ removes the company's opening times; (101) stays as it was without alcohol.
+    int b = -1;
+    const int s = Bedrijf(QStringLiteral("Kade"), QStringLiteral("9"), QStringLiteral("a"), b);
+    for (int dag : {1, 4})
+        Data().SetBedrijfOpTijden(EncodeTime(9, 0, 0, 0), EncodeTime(17, 0, 0, 0), 0, 0, b, dag);
+    const QString item101 = QString::fromUtf8(FoActiviteitenAlcohol()[0].Item);
+    Data().SetExtraInfo(s, QStringLiteral("tabel activiteiten"), item101, true);
+    Db().CommitRetaining();
+    QString redenen;
+    ASSERT_TRUE(Loop(Data(),
+                     Horeca(QStringLiteral("HOR.B.1"),
+                            QStringLiteral("<exploitatie><categorie>CAT_1</categorie><moduleetenendrinken>"
+                                           "<verstrekkingAlcohol>false</verstrekkingAlcohol>"
+                                           "<frequentBezoekMinderjarigen>false</frequentBezoekMinderjarigen>"
+                                           "</moduleetenendrinken><openingstijden><openingstijden>VRIJ"
+                                           "</openingstijden></openingstijden></exploitatie>")),
+                     0, redenen))
+        << redenen.toStdString();
+    EXPECT_EQ(SubjectVan(QStringLiteral("HOR.B.1")), s);
+    EXPECT_TRUE(Tijden(b).isEmpty());
+    const QMap<QString, QString> info = Info(s);
+    EXPECT_TRUE(info.contains(QStringLiteral("tabel activiteiten|") + item101));
+    EXPECT_FALSE(info.contains(QStringLiteral("tabel activiteiten|") + QString::fromUtf8(ItemAlcohol)));
+    EXPECT_TRUE(info.contains(QStringLiteral("tabel activiteiten|") +
+                              FoTekst(OpeningsKlassen(), QStringLiteral("VRIJ"))));
+}
+
+TEST_P(FoSoortenTest, HospitalityFailingAfterTheRemarksKeepsNothingAndItsReRunAddsOnce)
+{
+    const QString sleutel = QStringLiteral("HOR.2024.20");
+    Db().ExecuteSQLStatement(QStringLiteral("DELETE FROM SUBJECTSOORT WHERE BESCHRIJVING = 'seksbedrijf'"));
+    Db().CommitRetaining();
+    const std::map<QString, int> voor = Tellingen(Db());
+    std::map<QString, int> eigen;
+    for (const char* t :
+         {"AANTEKENING", "LOKALITEIT", "TERRAS", "EXPLOITANT", "BEDRIJF", "SUBJECTINFO", "LEGES"})
+        eigen[QString::fromLatin1(t)] = Count(QString::fromLatin1(t));
+    TSoapBerichtUitkomst u = Herverwerk(VolledigeHoreca(sleutel), sleutel);
+    EXPECT_FALSE(u.Verwerkt);
+    EXPECT_TRUE(u.Geparkeerd);
+    EXPECT_TEKST(Redenen(), "Fout in VerwerkHorecaAanvraag: seksbedrijf is geen bekende subjectsoort");
+    EXPECT_EQ(Tellingen(Db()), voor);
+    for (const auto& [t, n] : eigen)
+        EXPECT_EQ(Count(t), n) << t.toStdString();
+
+    Db().ExecuteSQLStatement(
+        QStringLiteral("INSERT INTO SUBJECTSOORT (SUBJECTSOORTID, BESCHRIJVING) VALUES (3, "
+                       "'seksbedrijf')"));
+    Db().CommitRetaining();
+    TmodInstance instance;
+    std::unique_ptr<TmodDataParent> parent(CreateDataModule<TmodDataParent>(nullptr, &Db()));
+    TFailedFORequestsLogic logic(instance, *parent, Data());
+    u = logic.Verwerken(
+        Db().GetInteger(QStringLiteral("SELECT MAX(FOFOUTBERICHTID) FROM FOFOUTBERICHT"), -1));
+    ASSERT_TRUE(u.Verwerkt);
+    EXPECT_EQ(Count(QStringLiteral("FOFOUTBERICHT")), 0);
+    const std::map<QString, int> erbij = {
+        {QStringLiteral("AANTEKENING"), 1}, {QStringLiteral("LOKALITEIT"), 3}, {QStringLiteral("TERRAS"), 1},
+        {QStringLiteral("EXPLOITANT"), 1},  {QStringLiteral("BEDRIJF"), 1},    {QStringLiteral("LEGES"), 1}};
+    for (const auto& [t, n] : erbij)
+        EXPECT_EQ(Count(t), eigen[t] + n) << t.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SPEELAUTO")), voor.at(QStringLiteral("SPEELAUTO")) + 2);
+}
+
+TEST_P(FoSoortenTest, EscortNumbersWithMarkupReadBackAsThemselves)
+{
+    const QString sleutel = QStringLiteral("HOR.2024.30");
+    const QString nummer = QStringLiteral("<b>&amp;</data>'\"\u00e9 06");
+    const TSoapBerichtUitkomst u = Herverwerk(VolledigeHoreca(sleutel, nummer), sleutel);
+    ASSERT_TRUE(u.Verwerkt) << Redenen().toStdString();
+    const std::unique_ptr<TVarModel> m =
+        StringToVarModel(Schaduw(SubjectVan(sleutel), "ESCORTTELEFOONNUMMER"));
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->GraphCount(), 2);
+    EXPECT_EQ(m->GetGraph(0).Nodes.size(), 1u);
+    EXPECT_TEKST(m->GetData(0, 0, 0).Value, nummer);
+    EXPECT_TEKST(m->GetData(1, 0, 0).Value, "06-2");
+}
+
+// --- Code tables ---------------------------------------------------------------------------------
+
+TEST(FoSoortTabellen, HospitalityCodes)
+{
+    EXPECT_TEKST(GetRedenAanvraagQor(QStringLiteral("OVERNAME_MET_WIJZIGING")),
+                 "overname met wijziging, namelijk");
+    EXPECT_TEKST(GetRedenAanvraagQor(QStringLiteral("UITBREIDING")),
+                 GetRedenAanvraagQor(QStringLiteral("WIJZIGING_BESTAANDE_INRICHTING")));
+    EXPECT_TEKST(GetRedenAanvraagQor(QStringLiteral("nieuwe_vestiging")), "");
+    EXPECT_TEKST(FoTekst(RechtsvormCodes(), QStringLiteral("KERKELIJKEORGANISATIE")), "Kerkgenootschap");
+    EXPECT_TEKST(FoTekst(RechtsvormCodes(), QStringLiteral("OVERIGEBUITENLANDSERECHTSPERSOONOFVENNOOTSCHAP")),
+                 "ONBEKEND");
+    EXPECT_TEKST(FoTekst(RechtsvormCodes(), QStringLiteral("BV")), "");
+    const struct {
+        const char* Type;
+        int Vorm;
+    } typen[] = {{"COMMERCIEEL", 1}, {"PARACOMMERCIEEL", 3}, {"SLIJTERIJ", 2}, {"", 4}, {"commercieel", 4}};
+    for (const auto& t : typen)
+        EXPECT_EQ(OndernemingsvormVoorBedrijfstype(QString::fromLatin1(t.Type)), t.Vorm) << t.Type;
+    // M, R, D -> ONDERNEMINGSTYPENR.
+    const struct {
+        bool M, R, D;
+        int Nr;
+    } mrd[] = {{true, false, false, 1}, {false, false, false, 4}, {true, true, false, 3},
+               {false, true, false, 3}, {false, false, true, 2},  {true, false, true, 2},
+               {false, true, true, 4},  {true, true, true, 4}};
+    for (const auto& c : mrd)
+        EXPECT_EQ(OndernemingstypeNr(c.M, c.R, c.D), c.Nr) << c.M << c.R << c.D;
+    // Opening hours: day 1 Sunday .. 7 Saturday.
+    const struct {
+        const char* Klasse;
+        int Dag;
+        int Van, Tot;
+    } tijden[] = {{"OCHTEND", 3, 4, 23}, {"DAG", 1, 7, 23},  {"DAG_WINKELPAND", 7, 7, 22},
+                  {"AVOND", 5, 7, 1},    {"AVOND", 6, 7, 2}, {"AVOND", 7, 7, 2},
+                  {"AVOND", 1, 7, 1},    {"VRIJ", 2, 0, 0},  {"", 2, 0, 0}};
+    for (const auto& t : tijden) {
+        TDateTime van = -1, tot = -1;
+        OpeningsTijd(QString::fromLatin1(t.Klasse), t.Dag, van, tot);
+        EXPECT_EQ(van, t.Van == 0 ? 0 : EncodeTime(t.Van, 0, 0, 0)) << t.Klasse << t.Dag;
+        EXPECT_EQ(tot, t.Tot == 0 ? 0 : EncodeTime(t.Tot, 0, 0, 0)) << t.Klasse << t.Dag;
+    }
+    EXPECT_EQ(OpeningsKlassen().size(), 5);
+    EXPECT_EQ(FoActiviteiten().size(), 10);
+}
