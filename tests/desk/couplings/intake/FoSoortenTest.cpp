@@ -90,7 +90,7 @@ protected:
         FOudData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", FAppData.path().toLocal8Bit());
         int id = 1;
-        for (const char* soort : {"categorie 4+", "categorie 1", "seksbedrijf", "slijterij"})
+        for (const char* soort : {"categorie 4+", "categorie 1", "seksbedrijf"})
             Db().ExecuteSQLStatement(
                 QStringLiteral("INSERT INTO SUBJECTSOORT (SUBJECTSOORTID, BESCHRIJVING) VALUES (:i, :b)"),
                 {{QStringLiteral("i"), id++}, {QStringLiteral("b"), QString::fromLatin1(soort)}});
@@ -99,6 +99,14 @@ protected:
                            "(2, 'Haven', '1'), (3, 'Onbekend', '0')"));
         Db().ExecuteSQLStatement(QStringLiteral(
             "INSERT INTO FOSTADSDEEL (FOCODE, STADSDEELCODE) VALUES ('DG_CENTRUM', 'C'), ('HAVEN', '1')"));
+        // The managers' appendix of the exploitation permit.
+        int edge = 200;
+        for (const char* code : {"iaex2_0-1a", "iaex2_1a-1b"})
+            Db().ExecuteSQLStatement(
+                QStringLiteral("INSERT INTO EDGE (EDGEID, CODE, PROCESTYPENR, STARTSTEPNR, "
+                               "ENDSTEPNR, DEADLINE, GROEP) VALUES (%1, '%2', 1, 1, 2, 14, 0)")
+                    .arg(edge++)
+                    .arg(QLatin1String(code)));
         SetSetting("front_office_koppeling", QStringLiteral("ja"));
         Db().CommitRetaining();
         TVmrkFoRequest::RegistreerSoorten();
@@ -523,4 +531,111 @@ TEST(FoSoortTabellen, HospitalityCodes)
     }
     EXPECT_EQ(OpeningsKlassen().size(), 5);
     EXPECT_EQ(FoActiviteiten().size(), 10);
+}
+
+// --- Change of managers --------------------------------------------------------------------------
+
+namespace {
+
+QString Beheerders(const QString& Sleutel, const QString& Producten,
+                   const QString& Straat = QStringLiteral("Kade"),
+                   const QString& Post = QStringLiteral("EXPL_BEHEERDER"))
+{
+    return FoBericht(
+        QStringLiteral("horecaAanAfmeldenBeheerdersRequest"), Sleutel,
+        QStringLiteral("<zaak><kvk>12345678</kvk><vestigingsNummer>000011112222</vestigingsNummer>"
+                       "<straat>%1</straat><huisnummer>9</huisnummer><toevoeging>a</toevoeging></zaak>"
+                       "%2<beheerder><bsn>111222333</bsn></beheerder><beheerder><bsn>123456782</bsn>"
+                       "<toevoegenverwijderen>VERWIJDEREN</toevoegenverwijderen></beheerder>"
+                       "<drankenhoreca><redenaanvraag>VERNIEUWING</redenaanvraag></drankenhoreca>")
+                .arg(XMLEscape(Straat), Producten) +
+            Kosten(Post, QStringLiteral("25")));
+}
+
+} // namespace
+
+TEST_P(FoSoortenTest, ChangeOfManagers)
+{
+    int b = -1;
+    const int s = Bedrijf(QStringLiteral("Kade"), QStringLiteral("9"), QStringLiteral("a"), b);
+    Db().ExecuteSQLStatement(
+        QStringLiteral(
+            "UPDATE BEDRIJF SET KVKNUMMER = '87654321', VESTIGINGSNUMMER = '1' WHERE BEDRIJFID = %1")
+            .arg(b));
+    Db().ExecuteSQLStatement(
+        QStringLiteral("INSERT INTO VERGUNNING (VERGUNNINGID, SUBJECTNR, PRODUKTTYPENR) VALUES "
+                       "(:i, :s, :p)"),
+        {{QStringLiteral("i"), Db().GetAnyID(QStringLiteral("GEN_VERGUNNINGID"))},
+         {QStringLiteral("s"), s},
+         {QStringLiteral("p"), int(cpExploitatie)}});
+    const int weg = Data().GetIdFromBSN(QStringLiteral("123456782"), QStringLiteral("Persoon"));
+    ASSERT_GE(weg, 0);
+    Data().AddRolPersoon(5, weg, int(cpExploitatie), s, Now());
+    Db().CommitRetaining();
+
+    const QString sleutel = QStringLiteral("HOR.2024.51");
+    const TSoapBerichtUitkomst u = Herverwerk(
+        Beheerders(sleutel, QStringLiteral("<product>EXPL</product><product>ONBEKEND</product>")), sleutel);
+    ASSERT_TRUE(u.Verwerkt) << Redenen().toStdString();
+    EXPECT_EQ(SubjectVan(sleutel), s);
+    // Numbers already stored stay, whatever the message says.
+    EXPECT_EQ(
+        Rijen(QStringLiteral("SELECT KVKNUMMER, VESTIGINGSNUMMER FROM BEDRIJF WHERE BEDRIJFID = %1").arg(b)),
+        QStringList{QStringLiteral("87654321|1")});
+    EXPECT_EQ(Rijen(QStringLiteral("SELECT PRODUKTTYPENR FROM PROCES WHERE SUBJECTNR = %1").arg(s)),
+              QStringList{QString::number(int(cpExploitatie))});
+    EXPECT_EQ(Rijen(QStringLiteral("SELECT PRODUKTTYPENR, WAARDE FROM LEGES WHERE SUBJECTNR = %1").arg(s)),
+              QStringList{QStringLiteral("3|2500")});
+    const int nieuw = Data().GetIdFromBSN(QStringLiteral("111222333"), QStringLiteral("Persoon"));
+    EXPECT_EQ(Rijen(QStringLiteral(
+                        "SELECT ROLNR, PRODUKTTYPENR FROM ROLPERSOON WHERE PERSOONNR = %1 AND SUBJECTNR = %2")
+                        .arg(nieuw)
+                        .arg(s)),
+              QStringList{QStringLiteral("5|3")});
+    EXPECT_EQ(Count(QStringLiteral("ROLPERSOON WHERE PERSOONNR = %1 AND SUBJECTNR = %2").arg(weg).arg(s)), 0);
+    // No attachments for this kind: the stored message is not a document of the subject.
+    EXPECT_EQ(Count(QStringLiteral("DOCUMENT WHERE SUBJECTNR = %1").arg(s)), 0);
+}
+
+TEST_P(FoSoortenTest, ChangeOfManagersParks)
+{
+    // A company without numbers and without the permit: parked, the company unchanged.
+    int b = -1;
+    const int s = Bedrijf(QStringLiteral("Kade"), QStringLiteral("9"), QStringLiteral("a"), b);
+    const int processen = Count(QStringLiteral("PROCES"));
+    QString redenen;
+    EXPECT_FALSE(Loop(Data(),
+                      Beheerders(QStringLiteral("HOR.2024.52"), QStringLiteral("<product>DH</product>"),
+                                 QStringLiteral("Kade"), QStringLiteral("DRANK_BEHEERDER")),
+                      2, redenen));
+    // The fee of that permit finds no process either.
+    EXPECT_TEKST(redenen.section(u'\n', 0, 0), "Heeft geen bestaande vergunning 'Vergunning Alcoholwet'.");
+    EXPECT_EQ(Rijen(QStringLiteral("SELECT KVKNUMMER FROM BEDRIJF WHERE BEDRIJFID = %1").arg(b)),
+              QStringList{QString()});
+    EXPECT_EQ(Count(QStringLiteral("PROCES")), processen);
+    EXPECT_EQ(Count(QStringLiteral("ROLPERSOON WHERE SUBJECTNR = %1").arg(s)), 0);
+
+    // A running application of a held permit.
+    Db().ExecuteSQLStatement(
+        QStringLiteral("INSERT INTO VERGUNNING (VERGUNNINGID, SUBJECTNR, PRODUKTTYPENR) VALUES "
+                       "(:i, :s, 1)"),
+        {{QStringLiteral("i"), Db().GetAnyID(QStringLiteral("GEN_VERGUNNINGID"))}, {QStringLiteral("s"), s}});
+    const int proces = Data().InsertProces(true, s, Data().Gebruikernummer(), 1, false, 0, false);
+    QString regnr;
+    Data().InsertZaak(s, proces, regnr, Now(), 0, QString());
+    Db().CommitRetaining();
+    if (Data().SubjectHeeftLopendProces(s, 1)) {
+        EXPECT_FALSE(Loop(Data(),
+                          Beheerders(QStringLiteral("HOR.2024.53"), QStringLiteral("<product>DH</product>"),
+                                     QStringLiteral("Kade"), QStringLiteral("DRANK_BEHEERDER")),
+                          2, redenen));
+        // The fee of that permit finds no process either.
+        EXPECT_TEKST(redenen.section(u'\n', 0, 0), "Heeft al een lopende aanvraag 'Vergunning Alcoholwet'.");
+    }
+
+    EXPECT_FALSE(Loop(Data(),
+                      Beheerders(QStringLiteral("HOR.2024.54"), QStringLiteral("<product>EXPL</product>"),
+                                 QStringLiteral("Nergens")),
+                      2, redenen));
+    EXPECT_TEKST(redenen, "Fout in VerwerkWijzigingLeidinggevenden: Kan bedrijf op Nergens 9 a niet vinden.");
 }
