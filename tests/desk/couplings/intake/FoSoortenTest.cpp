@@ -639,3 +639,197 @@ TEST_P(FoSoortenTest, ChangeOfManagersParks)
                       2, redenen));
     EXPECT_TEKST(redenen, "Fout in VerwerkWijzigingLeidinggevenden: Kan bedrijf op Nergens 9 a niet vinden.");
 }
+
+// --- Events and other permits --------------------------------------------------------------------
+
+namespace {
+
+QString Aanvrager(bool Kvk, const QString& Naam = QStringLiteral("Stichting Feest"))
+{
+    return QStringLiteral(
+               "<aanvrager>%1<naam>%2</naam><straat>Dorpsweg</straat><huisnummer>4</huisnummer>"
+               "<toevoeging>b</toevoeging><postcode>1234 ab</postcode><plaats>Jovik</plaats>"
+               "<telefoonNummer>06-9</telefoonNummer><email>o@x.nl</email><contactpersoon>C. Persoon"
+               "</contactpersoon></aanvrager>")
+        .arg(Kvk ? QStringLiteral("<bsn/><kvk><kvknummer>12345678</kvknummer><vestigingsnummer>000011112222"
+                                  "</vestigingsnummer></kvk>")
+                 : QStringLiteral("<bsn>123456782</bsn>"),
+             XMLEscape(Naam));
+}
+
+QString Evenement(const QString& Sleutel, const QString& Soort, const QString& Inhoud)
+{
+    return FoBericht(QStringLiteral("evenementAanvraagRequest"), Sleutel,
+                     QStringLiteral("<evenementType>%1</evenementType>").arg(Soort) + Inhoud);
+}
+
+QString Locatie(const QString& Stadsdeel, const QString& Naam, const QString& Type)
+{
+    return QStringLiteral(
+               "<locatie><stadsdeel>%1</stadsdeel><naam>%2</naam><locatieType>%3</locatieType></locatie>")
+        .arg(Stadsdeel, XMLEscape(Naam), Type);
+}
+
+// The export node of one day as the engine writes it.
+QString Dag(const char* Datum, const char* Van, const char* Tot, const char* Bouw = nullptr)
+{
+    QString s =
+        QStringLiteral("<node name=\"export\"><data name=\"datum\">%1</data><data name=\"opening\">%2</data>"
+                       "<data name=\"sluiting\">%3</data><data name=\"tm\">%1</data><data name=\"van\">%1"
+                       "</data>")
+            .arg(QLatin1String(Datum), QLatin1String(Van), QLatin1String(Tot));
+    if (Bouw)
+        s += QStringLiteral("<data name=\"bouw\">%1</data><data name=\"beschrijving\"></data>")
+                 .arg(QLatin1String(Bouw));
+    return s + QStringLiteral("</node>");
+}
+
+QString Graph(const char* Naam, int Iteratie, const QString& Node)
+{
+    return QStringLiteral(
+               "<graph iteration=\"%1\" name=\"%2\" tuplestatus=\"new\" visibility=\"visible\">%3</graph>")
+        .arg(Iteratie)
+        .arg(QLatin1String(Naam), Node);
+}
+
+QString LocatieGraph(int Iteratie, const char* Stadsdeel, const QString& Straat, bool Binnen)
+{
+    return Graph(
+        "io_locaties", Iteratie,
+        QStringLiteral("<node name=\"export\"><data name=\"plaats\">Velmark</data><data name=\"stadsdeel\">%1"
+                       "</data><data name=\"postcode\"></data><data name=\"straatletter\"></data><data "
+                       "name=\"straatnummer\"></data><data name=\"straatnaam\">%2</data><data "
+                       "name=\"beschrijving\"></data><data name=\"naam\"></data><data name=\"binnen\">%3"
+                       "</data><data name=\"gebruiksvergunning\"></data></node>")
+            .arg(QLatin1String(Stadsdeel), Straat, Binnen ? QStringLiteral("1") : QStringLiteral("0")));
+}
+
+QString Dataset(const QString& Graphs)
+{
+    return QStringLiteral("<dataset name=\"\">") + Graphs + QStringLiteral("</dataset>");
+}
+
+// An A-event with every element: three days with times on two, two locations, build-up and
+// break-down, drinks served and sold (the tap exemption) with a manager.
+QString AEvenement(const QString& Sleutel, const QString& Plein = QStringLiteral("Marktplein"),
+                   const QString& Tijd = QStringLiteral("18:00"))
+{
+    return Evenement(
+        Sleutel, QStringLiteral("A_EVENT"),
+        Aanvrager(false) +
+            QStringLiteral(
+                "<gegevens><naam>Zomerfeest</naam><omschrijving>Een "
+                "feest</omschrijving><locatie><naam>%1</naam>"
+                "<stadsdeel>DG_CENTRUM</stadsdeel></locatie><activiteitenProfiel>FESTIVAL</"
+                "activiteitenProfiel>"
+                "<aantalBezoekers>500</aantalBezoekers><leeftijdscategorie>LC_19_40</leeftijdscategorie>"
+                "<locaties>%2%3</locaties><evenementData><datumVan>2024-06-07</datumVan><datumTot>2024-06-09"
+                "</datumTot><tijdPerDag><dag>ZONDAG</dag><tijdVan>12:00</tijdVan><tijdTot>18:00</tijdTot>"
+                "</tijdPerDag><tijdPerDag><dag>VRIJDAG</dag><tijdVan>%4</tijdVan><tijdTot>23:00</tijdTot>"
+                "</tijdPerDag></evenementData><opbouwData><opbouwDatum><datum>2024-06-05</"
+                "datum><tijdVan>08:00"
+                "</tijdVan><tijdTot>17:00</tijdTot></opbouwDatum><opbouwDatum><datum>2024-06-06</datum>"
+                "<tijdVan>08:00</tijdVan><tijdTot>12:00</tijdTot></opbouwDatum></opbouwData><afbouwData>"
+                "<afbouwDatum><datum>2024-06-10</datum><tijdVan>09:00</tijdVan><tijdTot>13:00</tijdTot>"
+                "</afbouwDatum></afbouwData></gegevens>"
+                "<geluidEnMuziek><aanwezig>true</aanwezig><muziekSoort>URBAN_HIPHOP_RB</muziekSoort>"
+                "<muziekMethode>OPTREDEN</muziekMethode></geluidEnMuziek><verkeerEnBereikbaarheid>"
+                "<gevolgenWegennet>true</gevolgenWegennet><gevolgenOV>false</gevolgenOV></"
+                "verkeerEnBereikbaarheid>"
+                "<overig><vuurwerk>MEER_DAN_10</vuurwerk><helicopter>true</helicopter><kansspel>true</"
+                "kansspel>"
+                "<kansspelSoort>BINGO</kansspelSoort></overig><drankEnEtenswaren><geschonken>true</"
+                "geschonken>"
+                "<verkocht>true</verkocht></drankEnEtenswaren><leidinggevenden><bsn>111222333</bsn>"
+                "</leidinggevenden>")
+                .arg(XMLEscape(Plein),
+                     Locatie(QStringLiteral("DG_CENTRUM"), Plein, QStringLiteral("BUITEN_VERHARD")),
+                     Locatie(QStringLiteral("HAVEN"), QStringLiteral("Loods 1"), QStringLiteral("BINNEN")),
+                     XMLEscape(Tijd)) +
+            QStringLiteral(
+                "<kostCalculatie><kostRegel><kostenPost>EVENEMENT_A</kostenPost><bedrag>200</bedrag>"
+                "</kostRegel><kostRegel><kostenPost>EVENEMENT_A_DHW</kostenPost><bedrag>50</bedrag>"
+                "</kostRegel></kostCalculatie>"));
+}
+
+} // namespace
+
+TEST_P(FoSoortenTest, AEventWithTapExemption)
+{
+    const QString sleutel = QStringLiteral("HOR.2024.60");
+    const TSoapBerichtUitkomst u = Herverwerk(AEvenement(sleutel), sleutel);
+    ASSERT_TRUE(u.Verwerkt) << Redenen().toStdString();
+    const int s = SubjectVan(sleutel);
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(
+        Rijen(QStringLiteral("SELECT PRODUKTTYPENR FROM PROCES WHERE SUBJECTNR = %1 AND PRODUKTTYPENR <> 28 "
+                             "ORDER BY 1")
+                  .arg(s)),
+        (QStringList{QString::number(int(cpTapOntheffing)), QString::number(int(cpEvenementen))}));
+    EXPECT_EQ(
+        Rijen(
+            QStringLiteral("SELECT PRODUKTTYPENR, WAARDE FROM LEGES WHERE SUBJECTNR = %1 ORDER BY 1").arg(s)),
+        (QStringList{QStringLiteral("%1|5000").arg(int(cpTapOntheffing)),
+                     QStringLiteral("%1|20000").arg(int(cpEvenementen))}));
+    const QMap<QString, QString> info = Info(s);
+    const struct {
+        const char* Item;
+        const char* Tekst; // nullptr: no item
+    } items[] = {
+        {"evenementen - categorie|A-evenement", ""},
+        {"evenementen - categorie|0-evenement", nullptr},
+        {"evenementen - overige informatie|beschrijving", "Een feest"},
+        {"evenementen - activiteitenprofiel|Activiteitenprofiel", "festival"},
+        {"evenementen - bezoekersaantallen|Maximaal gelijktijdig", "500"},
+        {"evenementen - leeftijdscategorie bezoekers|18 t/m 40 jaar", ""},
+        {"evenementen - leeftijdscategorie bezoekers|alle leeftijden", nullptr},
+        {"evenementen - overige informatie|terrein", "binnenlocatie"},
+        {"evenementen - overige informatie|Het evenement duurt langer dan een week", ""},
+        {"Evenementen - geluid|U dient omwonenden middels een bewonersbrief op de hoogte te stellen", ""},
+        {"Evenementen - geluid|muzieksoort", "urban / hiphop / R&B"},
+        {"Evenementen - geluid|geluidsvoorziening", "optreden van artiesten / playback/ festival"},
+        {"Evenementen - verkeer|wegennet", ""},
+        {"Evenementen - verkeer|ov", nullptr},
+        {"Evenementen - vuurwerk|U heeft een ontbrandingstoestemming nodig of u dient een melding te maken",
+         "ja, professioneel vuurwerk (> 100 kg)"},
+        {"Evenementen - vaartuig|U heeft (wellicht) een ontheffing nodig voor Tijdelijk en Uitzonderlijk "
+         "Gebruik (TUG)",
+         ""},
+        {"Evenementen - kansspelen|bingo", ""},
+        {"Evenementen - kansspelen|loterij", nullptr},
+        {"Evenementen - kansspelen|kleine kansspelen", ""},
+        {"Evenementen - drankverstrekking|soort drank", "Zwakalcoholhoudende dranken"},
+        {"Evenementen - drankverstrekking|Verkoop", ""},
+    };
+    for (const auto& i : items) {
+        const QString item = QString::fromUtf8(i.Item);
+        EXPECT_EQ(info.contains(item), i.Tekst != nullptr) << i.Item;
+        if (i.Tekst) {
+            EXPECT_TEKST(info.value(item), QString::fromUtf8(i.Tekst)) << i.Item;
+        }
+    }
+    // The dataset texts byte for byte: Friday and Sunday have times (iterations 0 and 2).
+    EXPECT_TEKST(Schaduw(s, "Evenementlocaties"),
+                 Dataset(LocatieGraph(0, "Centrum", QStringLiteral("Marktplein"), false) +
+                         LocatieGraph(1, "Haven", QStringLiteral("Loods 1"), true)));
+    EXPECT_TEKST(Schaduw(s, "Evenementdata"),
+                 Dataset(Graph("io_data", 0, Dag("07-06-2024", "18:00", "23:00")) +
+                         Graph("io_data", 2, Dag("09-06-2024", "12:00", "18:00"))));
+    EXPECT_TEKST(Schaduw(s, "Evenementbouwdata"),
+                 Dataset(Graph("io_bouwdata", 0, Dag("05-06-2024", "08:00", "17:00", "op")) +
+                         Graph("io_bouwdata", 1, Dag("06-06-2024", "08:00", "12:00", "op")) +
+                         Graph("io_bouwdata", 0, Dag("10-06-2024", "09:00", "13:00", "af"))));
+    // The applicant (roles 0 and 7) and the manager of the tap exemption (role 6).
+    const int aanvrager = Data().GetIdFromBSN(QStringLiteral("123456782"), QStringLiteral("Persoon"));
+    EXPECT_EQ(
+        Rijen(QStringLiteral("SELECT DISTINCT ROLNR FROM ROLPERSOON WHERE PERSOONNR = %1 AND SUBJECTNR = %2 "
+                             "ORDER BY 1")
+                  .arg(aanvrager)
+                  .arg(s)),
+        (QStringList{QStringLiteral("0"), QStringLiteral("7")}));
+    const int beheerder = Data().GetIdFromBSN(QStringLiteral("111222333"), QStringLiteral("Persoon"));
+    EXPECT_EQ(Count(QStringLiteral("ROLPERSOON WHERE PERSOONNR = %1 AND SUBJECTNR = %2 AND ROLNR = 6")
+                        .arg(beheerder)
+                        .arg(s)),
+              1);
+}
