@@ -833,3 +833,202 @@ TEST_P(FoSoortenTest, AEventWithTapExemption)
                         .arg(s)),
               1);
 }
+
+TEST_P(FoSoortenTest, ZeroEventWithDatesAndNoBuildDates)
+{
+    const QString sleutel = QStringLiteral("HOR.2024.61");
+    QString redenen;
+    ASSERT_TRUE(
+        Loop(Data(),
+             Evenement(sleutel, QStringLiteral("NUL_EVENT"),
+                       Aanvrager(true) +
+                           QStringLiteral(
+                               "<gegevens><naam>Buurtfeest</naam><locatie><naam>Hof</naam><stadsdeel>"
+                               "ONBEKEND</stadsdeel></locatie><leeftijdscategorie>ALLE</leeftijdscategorie>"
+                               "<locaties/><evenementData><evenementDatum><datum>2024-07-01</datum>"
+                               "<tijdVan>10:00</tijdVan><tijdTot>12:00</tijdTot></evenementDatum>"
+                               "<evenementDatum><datum>2024-07-08</datum><tijdVan>10:00</tijdVan>"
+                               "<tijdTot>12:00</tijdTot></evenementDatum></evenementData></gegevens>"
+                               "<drankEnEtenswaren><geschonken>true</geschonken><verkocht>false</verkocht>"
+                               "</drankEnEtenswaren>") +
+                           Kosten(QStringLiteral("EVENEMENT_NUL"))),
+             1, redenen))
+        << redenen.toStdString();
+    const int s = SubjectVan(sleutel);
+    // Served but not sold: no tap exemption.
+    EXPECT_EQ(
+        Rijen(QStringLiteral("SELECT PRODUKTTYPENR FROM PROCES WHERE SUBJECTNR = %1 AND PRODUKTTYPENR <> 28")
+                  .arg(s)),
+        QStringList{QString::number(int(cpEvenementen))});
+    const QMap<QString, QString> info = Info(s);
+    EXPECT_TRUE(info.contains(QStringLiteral("evenementen - categorie|0-evenement")));
+    EXPECT_TEKST(
+        info.value(QStringLiteral("evenementen - overige informatie|Het evenement duurt (aantal dagen)")),
+        "2");
+    EXPECT_FALSE(
+        info.contains(QStringLiteral("evenementen - overige informatie|Het evenement duurt langer dan een "
+                                     "week")));
+    EXPECT_TEKST(Schaduw(s, "Evenementdata"),
+                 Dataset(Graph("io_data", 0, Dag("01-07-2024", "10:00", "12:00")) +
+                         Graph("io_data", 1, Dag("08-07-2024", "10:00", "12:00"))));
+    // No location: the field is cleared; no build dates: that field is not written.
+    EXPECT_EQ(Count(QStringLiteral("SHV_SUBJECT WHERE SUBJECTNR = %1 AND SH_SUBJECTNR = 2").arg(s)), 1);
+    EXPECT_TEKST(Schaduw(s, "Evenementlocaties"), "");
+    EXPECT_EQ(Count(QStringLiteral("SHV_SUBJECT WHERE SUBJECTNR = %1 AND SH_SUBJECTNR = 4").arg(s)), 0);
+}
+
+TEST_P(FoSoortenTest, OtherPermits)
+{
+    const QString collecteLocatie = QStringLiteral(
+        "<collecte><soort>DONATEUR</soort><doel>Het goede doel</doel><stadsdeel>DG_CENTRUM</stadsdeel>"
+        "<locatie>Winkelstraat</locatie><evenementData><evenementDatum><datum>2024-09-02</datum>"
+        "<tijdVan>09:00</tijdVan><tijdTot>17:00</tijdTot></evenementDatum></evenementData></collecte>");
+    {
+        // A collection with a KvK number: the organisation's address from the applicant.
+        const QString sleutel = QStringLiteral("HOR.2024.62");
+        const TSoapBerichtUitkomst u = Herverwerk(
+            Evenement(sleutel, QStringLiteral("COLLECTE"),
+                      Aanvrager(true) + collecteLocatie + Kosten(QStringLiteral("EVENEMENT_COLLECTE"))),
+            sleutel);
+        ASSERT_TRUE(u.Verwerkt) << Redenen().toStdString();
+        const int s = SubjectVan(sleutel);
+        const QMap<QString, QString> info = Info(s);
+        EXPECT_TEKST(info.value(QStringLiteral("Overige vergunningen|Soort vergunning")),
+                     "Collectevergunning");
+        EXPECT_TEKST(info.value(QStringLiteral("Overige vergunningen|Soort")), "Donateurwerving");
+        EXPECT_TEKST(info.value(QStringLiteral("Overige vergunningen|Doel")), "Het goede doel");
+        EXPECT_TEKST(Schaduw(s, "Evenementlocaties"),
+                     Dataset(LocatieGraph(0, "Centrum", QStringLiteral("Winkelstraat"), false)));
+        EXPECT_TEKST(Schaduw(s, "Evenementdata"),
+                     Dataset(Graph("io_data", 0, Dag("02-09-2024", "09:00", "17:00"))));
+        // The organisation as a person of its own with roles 0 and 7.
+        const int org = Db().GetInteger(
+            QStringLiteral("SELECT PERSOONID FROM PERSOON WHERE NAAM = 'Stichting Feest'"), -1);
+        EXPECT_EQ(Rijen(QStringLiteral("SELECT ACHTERNAAM, STRAAT, STRAATNUMMER, STRAATLETTER, POSTCODE, "
+                                       "ISRECHTSPERSOON FROM PERSOON WHERE PERSOONID = %1")
+                            .arg(org)),
+                  QStringList{QStringLiteral("Stichting Feest|Dorpsweg 4 b|4|b|1234AB|1")});
+        EXPECT_EQ(
+            Rijen(QStringLiteral("SELECT DISTINCT ROLNR FROM ROLPERSOON WHERE PERSOONNR = %1 AND SUBJECTNR = "
+                                 "%2 ORDER BY 1")
+                      .arg(org)
+                      .arg(s)),
+            (QStringList{QStringLiteral("0"), QStringLiteral("7")}));
+    }
+    {
+        // Without a KvK number: the applicant found or made by the citizen service number.
+        const QString sleutel = QStringLiteral("HOR.2024.63");
+        QString redenen;
+        ASSERT_TRUE(
+            Loop(Data(),
+                 Evenement(sleutel, QStringLiteral("COLLECTE"),
+                           Aanvrager(false) + collecteLocatie + Kosten(QStringLiteral("EVENEMENT_COLLECTE"))),
+                 1, redenen))
+            << redenen.toStdString();
+        EXPECT_EQ(Count(QStringLiteral("SUBPERSOON WHERE BSNUMMER = '123456782'")), 1);
+        EXPECT_TEKST(Schaduw(SubjectVan(sleutel), "Evenementlocaties"),
+                     Dataset(LocatieGraph(0, "Centrum", QStringLiteral("Winkelstraat"), false)));
+    }
+    {
+        // Public ground: the activity, and the location's street from its name.
+        const QString sleutel = QStringLiteral("HOR.2024.64");
+        QString redenen;
+        ASSERT_TRUE(Loop(
+            Data(),
+            Evenement(
+                sleutel, QStringLiteral("GROND"),
+                Aanvrager(true).replace(QStringLiteral("<toevoeging>b"), QStringLiteral("<toevoeging>c")) +
+                    QStringLiteral("<gegevens><naam>Terras op het plein</naam><omschrijving>Stoelen"
+                                   "</omschrijving><locaties>") +
+                    Locatie(QStringLiteral("HAVEN"), QStringLiteral("Kadeplein"),
+                            QStringLiteral("BUITEN_AAN_WATER")) +
+                    QStringLiteral("</locaties></gegevens>") + Kosten(QStringLiteral("EVENEMENT_GROND"))),
+            1, redenen))
+            << redenen.toStdString();
+        const int s = SubjectVan(sleutel);
+        const QMap<QString, QString> info = Info(s);
+        EXPECT_TEKST(info.value(QStringLiteral("Overige vergunningen|Soort vergunning")),
+                     "Innemen openbare grond");
+        // Chapter names are one chapter whatever their case.
+        EXPECT_TEKST(info.value(QStringLiteral("Overige vergunningen|activiteit")), "Terras op het plein");
+        EXPECT_TEKST(info.value(QStringLiteral("Overige vergunningen|omschrijving")), "Stoelen");
+        EXPECT_TEKST(info.value(QStringLiteral("evenementen - overige informatie|terrein")),
+                     "buitenlocatie, aan water / natuurijs");
+        EXPECT_TEKST(Schaduw(s, "Evenementlocaties"),
+                     Dataset(LocatieGraph(0, "Haven", QStringLiteral("Kadeplein"), false)));
+    }
+}
+
+TEST_P(FoSoortenTest, EventValuesWithMarkupReadBackAsThemselves)
+{
+    const QString sleutel = QStringLiteral("HOR.2024.65");
+    const QString plein = QStringLiteral("Plein <b>&amp;</data>'\"\u00e9");
+    const QString tijd = QStringLiteral("18:00</data><data name=\"x\">");
+    const TSoapBerichtUitkomst u = Herverwerk(AEvenement(sleutel, plein, tijd), sleutel);
+    ASSERT_TRUE(u.Verwerkt) << Redenen().toStdString();
+    const int s = SubjectVan(sleutel);
+    std::unique_ptr<TVarModel> m = StringToVarModel(Schaduw(s, "Evenementlocaties"));
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->GraphCount(), 2);
+    ASSERT_EQ(m->GetGraph(0).Nodes.size(), 1u);
+    EXPECT_EQ(m->GetGraph(0).Nodes[0].Datas.size(), 10u);
+    EXPECT_TEKST(m->GetData(0, 0, 5).Value, plein);
+    m = StringToVarModel(Schaduw(s, "Evenementdata"));
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->GraphCount(), 2);
+    EXPECT_EQ(m->GetGraph(0).Nodes[0].Datas.size(), 5u);
+    EXPECT_TEKST(m->GetData(0, 0, 1).Value, tijd);
+    EXPECT_TEKST(Db().GetText(QStringLiteral("SELECT NAAM FROM SUBJECT WHERE SUBJECTID = %1").arg(s)),
+                 "Zomerfeest");
+}
+
+TEST_P(FoSoortenTest, EventBadDatesAndUnknownKind)
+{
+    QString redenen;
+    EXPECT_FALSE(Loop(Data(),
+                      AEvenement(QStringLiteral("HOR.2024.66"))
+                          .replace(QStringLiteral("2024-06-07"), QStringLiteral("7 juni")),
+                      1, redenen));
+    EXPECT_TEKST(
+        redenen,
+        "Fout in VerwerkEvenementAanvraag: De datum '7 juni' van het evenement is geen geldige datum.");
+    const int subjecten = Count(QStringLiteral("SUBJECT"));
+    EXPECT_FALSE(Loop(Data(),
+                      Evenement(QStringLiteral("HOR.2024.67"), QStringLiteral("B_EVENT"), Aanvrager(false)),
+                      1, redenen));
+    EXPECT_TRUE(redenen.startsWith(QLatin1String("Fout in VerwerkEvenementAanvraag: ")))
+        << redenen.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SUBJECT")), subjecten);
+}
+
+TEST(FoSoortTabellen, EventCodes)
+{
+    EXPECT_EQ(EvenementProduktTypes(QStringLiteral("A_EVENT"), true),
+              (QList<TCurrentProduktType>{cpEvenementen, cpTapOntheffing}));
+    EXPECT_EQ(EvenementProduktTypes(QStringLiteral("NUL_EVENT"), false),
+              QList<TCurrentProduktType>{cpEvenementen});
+    for (const char* k : {"COLLECTE", "EVANGELIE", "GROND"})
+        EXPECT_EQ(EvenementProduktTypes(QString::fromLatin1(k), true),
+                  QList<TCurrentProduktType>{cpOverigeVergunningen});
+    EXPECT_TRUE(EvenementProduktTypes(QStringLiteral("B_EVENT"), true).isEmpty());
+    EXPECT_TEKST(FoTekst(ActiviteitenProfielCodes(), QStringLiteral("WANDERLMARS")), "wandelmars");
+    EXPECT_TEKST(FoTekst(LeeftijdCodes(), QStringLiteral("LC_13_18_MET_OUDERS")),
+                 "12 t/m 18 jaar (met ouders)");
+    EXPECT_TEKST(FoTekst(VuurwerkCodes(), QStringLiteral("NEE")), "");
+    EXPECT_TEKST(FoTekst(MuziekMethodeCodes(), QStringLiteral("ANDERS")), "anders");
+    EXPECT_TEKST(FoTekst(MuziekSoortCodes(), QStringLiteral("ANDERS")), "andere muzieksoort");
+    EXPECT_TEKST(FoDagNaam(EncodeDate(2024, 6, 9)), "ZONDAG");
+    EXPECT_TEKST(FoDagNaam(EncodeDate(2024, 6, 10)), "MAANDAG");
+    const struct {
+        const char* Code;
+        int ProduktType;
+    } producten[] = {{"EXPL", cpExploitatie},
+                     {"DH", cpDrankHoreca},
+                     {"COFFEESHOP", cpExploitatieCoffeeshop},
+                     {"SEKSBEDRIJF", cpSeksInrichting},
+                     {"SPEELAUTOMATENHAL", cpSpeelautomaten},
+                     {"VOORLOPIG", -1},
+                     {"expl", -1}};
+    for (const auto& p : producten)
+        EXPECT_EQ(WijzigingProduktType(QString::fromLatin1(p.Code)), p.ProduktType) << p.Code;
+}
