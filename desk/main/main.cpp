@@ -1,4 +1,5 @@
 // Jovik_ora: the main desktop program.
+#include "desk/couplings/intake/uVmrkFoRequest.h"
 #include "desk/couplings/mail/uYolMail.h"
 #include "desk/couplings/screens/uFailedFORequests.h"
 #include "desk/documents/screens/uStapTekstProduktie.h"
@@ -18,6 +19,8 @@ int main(int argc, char* argv[])
     TStartOptions options;
     options.InstallCouplings = true;
     InstallYolMailVenster(false);
+    // The front office's request kinds, for the re-run of parked requests.
+    TVmrkFoRequest::RegistreerSoorten();
     options.Services.SubjectVensters = std::make_shared<TBedrijfVensters>();
     std::unique_ptr<TfrmMain> window = StartJovikOra(std::move(options));
     if (window) {
