@@ -957,6 +957,34 @@ TEST_P(FoSoortenTest, OtherPermits)
         EXPECT_TEKST(Schaduw(s, "Evenementlocaties"),
                      Dataset(LocatieGraph(0, "Haven", QStringLiteral("Kadeplein"), false)));
     }
+    {
+        // Evangelisation: objects, a description, its own location and date.
+        const QString sleutel = QStringLiteral("HOR.2024.68");
+        QString redenen;
+        ASSERT_TRUE(Loop(
+            Data(),
+            Evenement(
+                sleutel, QStringLiteral("EVANGELIE"),
+                Aanvrager(true).replace(QStringLiteral("<toevoeging>b"), QStringLiteral("<toevoeging>d")) +
+                    QStringLiteral("<evangelie><ietsNeerzetten>true</ietsNeerzetten><omschrijving>"
+                                   "Een kraam</omschrijving><stadsdeel>ONBEKEND</stadsdeel>"
+                                   "<locatie>Marktplein</locatie><evenementData><evenementDatum>"
+                                   "<datum>2024-10-05</datum><tijdVan>10:00</tijdVan><tijdTot>"
+                                   "16:00</tijdTot></evenementDatum></evenementData></evangelie>") +
+                    Kosten(QStringLiteral("EVENEMENT_EVANGELIE"))),
+            1, redenen))
+            << redenen.toStdString();
+        const int s = SubjectVan(sleutel);
+        const QMap<QString, QString> info = Info(s);
+        EXPECT_TEKST(info.value(QStringLiteral("Overige vergunningen|Soort vergunning")), "Evangelisatie");
+        EXPECT_TRUE(info.contains(QStringLiteral("Overige vergunningen|Objecten")));
+        EXPECT_TEKST(info.value(QStringLiteral("Overige vergunningen|Omschrijving evangelisatie")),
+                     "Een kraam");
+        EXPECT_TEKST(Schaduw(s, "Evenementlocaties"),
+                     Dataset(LocatieGraph(0, "Onbekend", QStringLiteral("Marktplein"), false)));
+        EXPECT_TEKST(Schaduw(s, "Evenementdata"),
+                     Dataset(Graph("io_data", 0, Dag("05-10-2024", "10:00", "16:00"))));
+    }
 }
 
 TEST_P(FoSoortenTest, EventValuesWithMarkupReadBackAsThemselves)
