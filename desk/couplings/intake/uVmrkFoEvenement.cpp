@@ -213,11 +213,8 @@ void TVmrkFoRequest::VerwerkElementLocaties(xmlNodePtr Locaties)
 
 void TVmrkFoRequest::VerwerkElementLocatie(xmlNodePtr Element, int Iteration, TVarModel& Model)
 {
-    const QString wijkCode = [&] {
-        const int id = GetFoStadsdeelID(KindTekst(Element, QStringLiteral("stadsdeel")));
-        return id < 0 ? QString() : Data().GetStadsdeelCode(id);
-    }();
-    const QString wijk = wijkCode.isEmpty() ? QString() : Data().GetStadsdeel(wijkCode);
+    const int stadsdeel = GetFoStadsdeelID(KindTekst(Element, QStringLiteral("stadsdeel")));
+    const QString wijk = stadsdeel < 0 ? QString() : Data().GetStadsdeel(stadsdeel);
     QString straat;
     bool binnen = false;
     if (IsGevraagd(cpEvenementen) || FTypeAangevraagdEvenement == QLatin1String("GROND")) {
