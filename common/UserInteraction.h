@@ -44,6 +44,9 @@ enum TModalResult {
     mrYesToAll = 14
 };
 
+class TUserInteraction;
+TUserInteraction& UserInteraction();
+
 class TUserInteraction {
 public:
     virtual ~TUserInteraction() = default;
@@ -58,6 +61,19 @@ public:
     {
         return MessageDlg(text, mtWarning, {mbRetry, mbCancel}) == mrRetry;
     }
+    // The user is told that work is under way (the hourglass) until the matching EndWait;
+    // pairs may nest. Without a screen nothing is shown.
+    virtual void BeginWait() {}
+    virtual void EndWait() {}
+};
+
+// BeginWait for the life of the object, so the end also comes on an exception.
+class TUserWait {
+public:
+    TUserWait() { UserInteraction().BeginWait(); }
+    ~TUserWait() { UserInteraction().EndWait(); }
+    TUserWait(const TUserWait&) = delete;
+    TUserWait& operator=(const TUserWait&) = delete;
 };
 
 // Answers without a screen: each message goes to the log sink; answers come from a

@@ -285,13 +285,35 @@ QString TmodYolIniFile::InstellingByName(TOraBaseDatabase& ADatabase, const QStr
                                 .arg(ADatabase.DatabaseName(), Instelling)
                                 .arg(GebiedID));
     const int gebied = GebiedID == -1 ? 1 : GebiedID;
+    const QString sleutel =
+        FVastDiepte > 0
+            ? QStringLiteral("%1|%2|%3").arg(quintptr(&ADatabase)).arg(gebied).arg(Instelling.toLower())
+            : QString();
+    if (FVastDiepte > 0) {
+        const auto vast = FVasteInstellingen.constFind(sleutel);
+        if (vast != FVasteInstellingen.constEnd())
+            return *vast;
+    }
     const QString value = ADatabase.GetText(
         QStringLiteral("SELECT GI.WAARDE FROM GEBIEDINST GI, INSTELLING I WHERE GI.GEBIEDNR = "
                        ":gebied AND GI.INSTELLINGNR = I.INSTELLINGID AND lower(I.NAAM) = "
                        "lower(:naam) ORDER BY GI.GEBIEDINSTID"),
         {{QStringLiteral("gebied"), gebied}, {QStringLiteral("naam"), Instelling}});
     LogOf().AddLog(ltDebug, QStringLiteral("Found: ") + Masked(Instelling, value));
+    if (FVastDiepte > 0)
+        FVasteInstellingen.insert(sleutel, value);
     return value;
+}
+
+void TmodYolIniFile::HoudInstellingenVast()
+{
+    ++FVastDiepte;
+}
+
+void TmodYolIniFile::LaatInstellingenLos()
+{
+    if (--FVastDiepte == 0)
+        FVasteInstellingen.clear();
 }
 
 QString TmodYolIniFile::InstellingByName(const QString& Instelling, int GebiedID)
@@ -383,10 +405,11 @@ void TmodYolIniFile::LogInstellingen()
     flush();
 }
 
-void TmodYolIniFile::ResetOntvangtExterneAanvragen()
+void TmodYolIniFile::ResetOntvangtExterneAanvragen(TOraBaseDatabase* ADatabase)
 {
-    FOntvangtExterneAanvragen = InstellingIsJa(QStringLiteral("front_office_koppeling"), 1) ||
-                                InstellingIsJa(QStringLiteral("zsdms_service_aan"), 1);
+    TOraBaseDatabase& db = Db(ADatabase);
+    FOntvangtExterneAanvragen = InstellingIsJa(db, QStringLiteral("front_office_koppeling"), 1) ||
+                                InstellingIsJa(db, QStringLiteral("zsdms_service_aan"), 1);
 }
 
 QString TmodYolIniFile::GetInstellingByUserID(int UserID)

@@ -8,6 +8,7 @@
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
 
+#include <QHash>
 #include <QObject>
 #include <memory>
 
@@ -74,7 +75,8 @@ public:
     bool InstellingIsErgensJa(const QString& Instelling);
     void GetGebieden(TIntegerList& AList);
     void LogInstellingen();
-    void ResetOntvangtExterneAanvragen();
+    // Read from the given database, the program's one when none is given.
+    void ResetOntvangtExterneAanvragen(TOraBaseDatabase* ADatabase = nullptr);
     bool OntvangtExterneAanvragen() const { return FOntvangtExterneAanvragen; }
 
     QString GetInstellingByUserID(int UserID);
@@ -86,9 +88,17 @@ public:
     // settings, "ZXQ" when it is not set (the key every program and tool has always used).
     QString CipherKey() const;
 
+    // While held (TVasteInstellingen), InstellingByName answers each setting of an area from
+    // its first read: a run that reads the same settings for every row it sends.
+    void HoudInstellingenVast();
+    void LaatInstellingenLos();
+
 private:
     TLog& LogOf() const;
     TOraBaseDatabase& Db(TOraBaseDatabase* db) const;
+
+    int FVastDiepte = 0;
+    QHash<QString, QString> FVasteInstellingen;
 
     QString FIniFileName;
     TStringList FInilist;
@@ -98,6 +108,18 @@ private:
     std::unique_ptr<TUserSetting> FUserSetting;
     bool FEmbeddedDefault = false;
     bool FUtf8 = false; // the file was UTF-8 (with a byte-order mark), not the ANSI code page
+};
+
+// Settings read once for the life of the object (nested ones share the first).
+class TVasteInstellingen {
+public:
+    explicit TVasteInstellingen(TmodYolIniFile& Ini) : FIni(Ini) { FIni.HoudInstellingenVast(); }
+    ~TVasteInstellingen() { FIni.LaatInstellingenLos(); }
+    TVasteInstellingen(const TVasteInstellingen&) = delete;
+    TVasteInstellingen& operator=(const TVasteInstellingen&) = delete;
+
+private:
+    TmodYolIniFile& FIni;
 };
 
 // The program's ini module; nullptr before one is made.

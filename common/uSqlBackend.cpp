@@ -102,6 +102,50 @@ void SqliteToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// SEQ.NEXTVAL: the sequence table advanced by one at each call, inside the running
+// transaction, so that an INSERT ... SELECT gets a value per row as on the servers. The
+// statement is prepared once per connection (pApp) and finalized when it closes.
+void SqliteNextVal(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    auto& stmt = *static_cast<sqlite3_stmt**>(sqlite3_user_data(ctx));
+    if (!stmt) {
+        const QByteArray sql = QStringLiteral("UPDATE main.%1 SET VALUE = VALUE + INCREMENT WHERE NAME = "
+                                              "upper(?1) RETURNING VALUE")
+                                   .arg(QLatin1String(SequenceTableName))
+                                   .toUtf8();
+        if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK) {
+            stmt = nullptr;
+            sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+            return;
+        }
+    }
+    sqlite3_bind_value(stmt, 1, argv[0]);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, 0) == SQLITE_NULL)
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_int64(ctx, sqlite3_column_int64(stmt, 0));
+    } else if (rc == SQLITE_DONE) {
+        const QByteArray msg =
+            QStringLiteral("sequence %1 does not exist")
+                .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))))
+                .toUtf8();
+        sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+    } else {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        sqlite3_result_error_code(ctx, rc);
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
 // Closes and forgets a named Qt connection; nothing to do when none was added.
 void CloseConnection(QSqlDatabase& Db, QString& Name)
 {
@@ -144,6 +188,8 @@ public:
                                    nullptr);
         sqlite3_create_function_v2(FHandle, "to_date", 2, flags, nullptr, SqliteToDate, nullptr, nullptr,
                                    nullptr);
+        sqlite3_create_function_v2(FHandle, "jovik_nextval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                   &FNextValStmt, SqliteNextVal, nullptr, nullptr, nullptr);
         try {
             const QString seq = QLatin1String(SequenceTableName);
             for (const QString& s : {
@@ -178,6 +224,9 @@ public:
 
     void Close() override
     {
+        if (FNextValStmt)
+            sqlite3_finalize(FNextValStmt);
+        FNextValStmt = nullptr;
         FHandle = nullptr;
         FQuery.reset();
         CloseConnection(FDb, FName);
@@ -215,22 +264,20 @@ public:
 private:
     void Run(const QString& sql, const TSqlParams& params, TSqlResultData* result)
     {
-        const QString text =
-            TranslateStatement(sql, dbSQLite, [this](const QString& seq) { return NextVal(seq); });
+        // The name is a plain name (the dialect's pattern), safe inside the literal.
+        bool sequence = false;
+        const QString text = TranslateStatement(sql, dbSQLite, [&sequence](const QString& seq) {
+            sequence = true;
+            return QStringLiteral("jovik_nextval('%1')").arg(seq.toUpper());
+        });
+        // A statement that reads first cannot wait for the write lock its sequence needs once
+        // it runs: take the lock before, as a write of its own (with the busy wait, or the
+        // restart above when this transaction has read).
+        if (sequence && InTransaction() && sqlite3_txn_state(FHandle, "main") != SQLITE_TXN_WRITE)
+            Exec(QStringLiteral("UPDATE main.%1 SET VALUE = VALUE WHERE NAME IS NULL")
+                     .arg(QLatin1String(SequenceTableName)),
+                 {}, nullptr);
         Exec(text, params, result);
-    }
-
-    // The sequence table advanced inside the running transaction.
-    QString NextVal(const QString& seq)
-    {
-        TSqlResultData r;
-        Exec(QStringLiteral("UPDATE %1 SET VALUE = VALUE + INCREMENT WHERE NAME = :name RETURNING VALUE")
-                 .arg(QLatin1String(SequenceTableName)),
-             {{QStringLiteral("name"), seq.toUpper()}}, &r);
-        if (r.RowCount == 0)
-            RaiseDb(QStringLiteral("sequence %1 does not exist").arg(seq));
-        const QVariant v = r.Values.value(0);
-        return v.isNull() ? QStringLiteral("NULL") : QString::number(v.toLongLong());
     }
 
     void Exec(const QString& sql, const TSqlParams& params, TSqlResultData* result)
@@ -281,7 +328,8 @@ private:
     QSqlDatabase FDb;
     std::unique_ptr<QSqlQuery> FQuery;
     sqlite3* FHandle = nullptr;
-    int FLastError = SQLITE_OK; // extended code of the last failed statement
+    sqlite3_stmt* FNextValStmt = nullptr; // of jovik_nextval, on FHandle
+    int FLastError = SQLITE_OK;           // extended code of the last failed statement
 };
 
 // --- PostgreSQL ----------------------------------------------------------------

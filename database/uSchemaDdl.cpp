@@ -10,6 +10,11 @@ namespace {
 const char* const IndexedColumns[] = {"SUBJECTNR", "BEDRIJFNR",     "PROCESNR", "ZAAKNR",      "PERSOONNR",
                                       "GEBIEDNR",  "GES_BEDRIJFNR", "EDGENR",   "GEBRUIKERNR", "ENTITY"};
 
+// Columns of one table that look-ups search by: the citizen service numbers of persons and
+// subpersons, and the notifications still to process.
+const char* const TableIndexes[][2] = {
+    {"PERSOON", "SOFINUMMER"}, {"SUBPERSOON", "BSNUMMER"}, {"STUFBGKENNISGEVING", "KENNISGEVINGVERWERKT"}};
+
 // Columns whose values no two rows may share; NULL may repeat. Two workstations that propose
 // the same registration number at once are told apart here.
 const char* const UniqueColumns[][2] = {{"ZAAK", "REGISTRATIENUMMER"}};
@@ -68,6 +73,11 @@ QStringList CreateIndexStatements(const TSchemaTable& table)
             continue;
         statements << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%2)").arg(table.Name, column->Name);
     }
+    for (const auto& [tableName, columnName] : TableIndexes)
+        if (table.Name.compare(QLatin1String(tableName), Qt::CaseInsensitive) == 0 &&
+            table.Column(QLatin1String(columnName)))
+            statements << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%2)")
+                              .arg(table.Name, QLatin1String(columnName));
     for (const auto& [tableName, columnName] : UniqueColumns)
         if (table.Name.compare(QLatin1String(tableName), Qt::CaseInsensitive) == 0 &&
             table.Column(QLatin1String(columnName)))

@@ -270,6 +270,8 @@ public:
     // Tabel is "Persoon" or "SubPersoon"; any other raises.
     void GetIdsFromBSN(const QString& BSNummer, const QString& Tabel, TIntegerList& AList);
     int GetIdFromBSN(const QString& BSNummer, const QString& Tabel);
+    // Both look-ups at once, each list in id order.
+    void GetIdsFromBSNBeide(const QString& BSNummer, TIntegerList& SubPersoonIDs, TIntegerList& PersoonIDs);
     int GetSubjectIDByBsn(const QString& BSNummer, int& SubPersoonID);
     int GetSubpersoonIDByBsn(const QString& BSNummer);
     void AddRolPersoon(int RolNr, int PersoonID, int ProduktTypeNR, int SubjectID, TDateTime StartDd);

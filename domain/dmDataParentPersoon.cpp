@@ -29,7 +29,46 @@ TBsnTable BsnTable(const QString& Tabel)
     throw EDatabaseError(Format(QStringLiteral("Tabel '%s' heeft geen burgerservicenummer."), Tabel));
 }
 
+// A number that lost its leading zero is stored with 8 digits: both forms are looked for.
+// Answers the places of the forms, each bound in Params under Prefix and its position.
+QStringList BsnPlaces(const QString& BSNummer, const QString& Prefix, TSqlParams& Params)
+{
+    QStringList numbers;
+    if (BSNummer.size() == 8)
+        numbers << BSNummer << QStringLiteral("0") + BSNummer;
+    else if (BSNummer.size() == 9 && BSNummer.startsWith(u'0'))
+        numbers << BSNummer.mid(1) << BSNummer;
+    else
+        numbers << BSNummer;
+    QStringList places;
+    for (int i = 0; i < numbers.size(); ++i) {
+        const QString name = Prefix + QString::number(i + 1);
+        places << u':' + name;
+        Params.append({name, numbers[i]});
+    }
+    return places;
+}
+
 } // namespace
+
+void TmodDataParent::GetIdsFromBSNBeide(const QString& BSNummer, TIntegerList& SubPersoonIDs,
+                                        TIntegerList& PersoonIDs)
+{
+    SubPersoonIDs.Clear();
+    PersoonIDs.Clear();
+    TSqlParams params;
+    const QString sub = BsnPlaces(BSNummer, QStringLiteral("sub"), params).join(QStringLiteral(", "));
+    const QString pers = BsnPlaces(BSNummer, QStringLiteral("pers"), params).join(QStringLiteral(", "));
+    TQueryHandle q = Db().OpenQuery(
+        Format(QStringLiteral(
+                   "Select 1 as soort, SubPersoonId as id From SubPersoon Where BSNummer in (%s) union "
+                   "all Select 2, PersoonId From Persoon Where SofiNummer in (%s) order by 1, 2"),
+               sub, pers),
+        params);
+    for (q->First(); !q->Eof(); q->Next())
+        (FieldValueToInt64(q->Value(0)) == 1 ? SubPersoonIDs : PersoonIDs)
+            .Add(int(FieldValueToInt64(q->Value(1))));
+}
 
 QString TmodDataParent::GetPersoonNaam(int PersoonID, const QString& Default, bool InclusiefGeboorteInfo)
 {
@@ -96,21 +135,8 @@ void TmodDataParent::GetIdsFromBSN(const QString& BSNummer, const QString& Tabel
 {
     AList.Clear();
     const TBsnTable table = BsnTable(Tabel);
-    // A number that lost its leading zero is stored with 8 digits: look for both forms.
-    QStringList numbers;
-    if (BSNummer.size() == 8)
-        numbers << BSNummer << QStringLiteral("0") + BSNummer;
-    else if (BSNummer.size() == 9 && BSNummer.startsWith(u'0'))
-        numbers << BSNummer.mid(1) << BSNummer;
-    else
-        numbers << BSNummer;
     TSqlParams params;
-    QStringList places;
-    for (int i = 0; i < numbers.size(); ++i) {
-        const QString name = QStringLiteral("bsn%1").arg(i + 1);
-        places << u':' + name;
-        params.append({name, numbers[i]});
-    }
+    const QStringList places = BsnPlaces(BSNummer, QStringLiteral("bsn"), params);
     const QString key = table.Table + QStringLiteral("Id");
     const QString sql = table.Column == QLatin1String("SofiNummer")
                             ? QStringLiteral("Select %s From %s Where SofiNummer in (%s) order by %s")

@@ -156,6 +156,37 @@ bool TStUFbgDienst::GetPersoon(const QString& Bsn, int Gebied, QString& PersoonX
 
 void TStUFbgDienst::VerwerkAbonnementenUpdates() {}
 
+void TStUFbgDienst::DoStUFbgUpdate(bool RegardlessOfPriorChecks, bool RetryFailed)
+{
+    (void)RegardlessOfPriorChecks;
+    (void)RetryFailed;
+}
+
+bool TStUFbgDienst::NieuweOverledenenGemeld()
+{
+    return false;
+}
+
+bool TStUFbgDienst::SubjectGewijzigd(int SubjectId)
+{
+    (void)SubjectId;
+    return false;
+}
+
+void TStUFbgDienst::LogOnverwerkteKennisgevingen() {}
+
+void TStUFbgDienst::SetKennisgevingOverlijdenAkkoord(int KennisgevingNr, int GebruikerId)
+{
+    (void)KennisgevingNr;
+    (void)GebruikerId;
+}
+
+void TStUFbgDienst::SetWijzigingenSubjectAkkoord(int SubjectId, int GebruikerId)
+{
+    (void)SubjectId;
+    (void)GebruikerId;
+}
+
 void TEDocsDienst::MoveAllToDms(int SubjectID)
 {
     (void)SubjectID;

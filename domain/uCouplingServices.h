@@ -58,6 +58,18 @@ public:
     virtual bool GetPersoon(const QString& Bsn, int Gebied, QString& PersoonXML, QString& Fout);
     // Sends the subscriptions changed since the last call; failures are logged and shown there.
     virtual void VerwerkAbonnementenUpdates();
+
+    // The notifications the register left in the database, turned into changes of persons
+    // and subpersons and into reports per subject; commits. The stand-in has none.
+    virtual void DoStUFbgUpdate(bool RegardlessOfPriorChecks, bool RetryFailed);
+    // Open death reports exist.
+    virtual bool NieuweOverledenenGemeld();
+    // The subject has open change reports.
+    virtual bool SubjectGewijzigd(int SubjectId);
+    virtual void LogOnverwerkteKennisgevingen();
+    // The approvals of the reports (none commits).
+    virtual void SetKennisgevingOverlijdenAkkoord(int KennisgevingNr, int GebruikerId);
+    virtual void SetWijzigingenSubjectAkkoord(int SubjectId, int GebruikerId);
 };
 
 // The eDocs document system (TfrmEDocsScreen): moves every document of a subject there. The

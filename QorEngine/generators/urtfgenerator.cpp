@@ -37,10 +37,18 @@ bool IsTagStopChar(QChar C)
     return IsStopChar(C) || C == u'~';
 }
 
-// The characters a backslash escapes into literal text.
-bool IsEscapedSymbol(QChar C)
+// A backslash before any other character than a letter or an apostrophe is a control symbol of
+// those two characters: "\{", "\}" and "\\" are literal text, never a group's start or end,
+// "\~" a fixed space, a backslash before a line break a paragraph's end. Read as a bare
+// backslash, such a symbol kept from a split tag escaped the brace after it.
+bool IsControlSymbol(QChar C)
 {
-    return C == u'{' || C == u'}' || C == u'\\';
+    return !(C >= u'a' && C <= u'z') && !(C >= u'A' && C <= u'Z') && C != u'\'';
+}
+
+bool IsHexDigit(QChar C)
+{
+    return IsAsciiDigit(C) || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F');
 }
 
 // Ends a control word (other backslashes do not).
@@ -328,23 +336,24 @@ void TRTFGenerator::ParseGroup(const QString& AText, qsizetype& Index, TSourceTr
                     ++end;
                 if (end < ALength)
                     ++end; // the replacement character
-            } else if (end < ALength &&
-                       (IsEscapedSymbol(AText[end]) || AText[end] == u'\n' || AText[end] == u'\r')) {
-                ++end; // a control symbol; a backslash before a line break is a paragraph's end
+            } else if (end >= ALength) {
+                // A backslash that ends the text escapes nothing; kept, it would take the
+                // closing brace of its group.
+                Index = ALength;
+                return;
+            } else if (IsControlSymbol(AText[end])) {
+                ++end;
             } else {
-                // "\{", "\}" and "\\" are literal characters, never a group's start or end
-                // (read as a group, a lone literal brace got a closing "}" of its own).
                 while (end < ALength && !IsControlStopChar(AText[end]))
                     end +=
-                        AText[end] == u'\\' && end + 1 < ALength && IsEscapedSymbol(AText[end + 1]) ? 2 : 1;
+                        AText[end] == u'\\' && end + 1 < ALength && IsControlSymbol(AText[end + 1]) ? 2 : 1;
             }
             if (end < ALength && (AText[end] == u' ' || AText[end] == u'\n'))
                 ++end;
             else if (end < ALength && AText[end] == u'\'' && AText[end - 1] == u'\\')
-                // A brace is never a hex digit: it stays a group's start or end.
-                end = end + 1 < ALength && (AText[end + 1] == u'{' || AText[end + 1] == u'}')
-                          ? end + 1
-                          : qMin(end + 2, ALength);
+                // Only a hex digit joins it: a brace or a backslash after a cut-short escape
+                // keeps its own meaning.
+                end = end + 1 < ALength && IsHexDigit(AText[end + 1]) ? end + 2 : end + 1;
             AddRtfToken(SourceNode, AText.mid(i, end - i));
             Index = end;
         } else if (c == u'<') {

@@ -1,6 +1,7 @@
 #include "common/controls/uQtUserInteraction.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -104,6 +105,20 @@ TModalResult TQtUserInteraction::MessageDlg(const QString& Text, TMsgDlgType Typ
     else
         QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
     return result;
+}
+
+// Qt keeps a stack of override cursors, so nested waits restore in order; only the GUI
+// thread may touch it.
+void TQtUserInteraction::BeginWait()
+{
+    if (QThread::currentThread() == qApp->thread())
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void TQtUserInteraction::EndWait()
+{
+    if (QThread::currentThread() == qApp->thread())
+        QApplication::restoreOverrideCursor();
 }
 
 bool LoadQtTranslation()

@@ -14,6 +14,9 @@ class TQtUserInteraction : public TUserInteraction {
 public:
     // Shown modally over the active window; callable from any thread.
     TModalResult MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) override;
+    // The hourglass over the whole application.
+    void BeginWait() override;
+    void EndWait() override;
 };
 
 // The message box MessageDlg shows (the gallery shows it without a modal loop).

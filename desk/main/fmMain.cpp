@@ -293,6 +293,8 @@ void TfrmMain::FormShow()
         Login();
         if (FfrmInlog->ID() < 0 || !FUserSettingsOK)
             enableDoClose();
+        else
+            ShowNewDeaths();
     }
     if (!Closing()) {
         if (!DocumentUpdatesPending(ProgramDir())) {
@@ -464,12 +466,27 @@ void TfrmMain::Initialize()
 void TfrmMain::PersonRegistryCheck()
 {
     try {
-        const int user = ui->cbxGebruiker->currentData().toInt();
+        FOptions.Services.Gba->VerwerkOpgeslagenMeldingen(true, false);
+        FNieuweOverledenenTonen = true;
+    } catch (const std::exception& e) {
+        UserInteraction().ShowWarning(
+            QStringLiteral("Update van gekoppelde personen geeft een foutmelding:") + QStringLiteral("\r\n") +
+            ExceptionText(e));
+    }
+}
+
+// The check runs before the login; who approves, and whether that user may, is known only
+// after it.
+void TfrmMain::ShowNewDeaths()
+{
+    if (!FNieuweOverledenenTonen)
+        return;
+    FNieuweOverledenenTonen = false;
+    try {
         TGbaKoppeling& gba = *FOptions.Services.Gba;
-        gba.VerwerkOpgeslagenMeldingen(true, false);
         if (Instelling(QStringLiteral("gba_service_aan")) == QLatin1String("ja") && gba.NieuweOverledenen() &&
             !FfrmInlog->IsInkijk())
-            gba.ToonOverledenen(user);
+            gba.ToonOverledenen(FfrmInlog->ID());
     } catch (const std::exception& e) {
         UserInteraction().ShowWarning(
             QStringLiteral("Update van gekoppelde personen geeft een foutmelding:") + QStringLiteral("\r\n") +

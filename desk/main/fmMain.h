@@ -105,6 +105,7 @@ private:
     void StoreUserSettings();
     void Login();
     void PersonRegistryCheck();
+    void ShowNewDeaths();
     void PushStartEdgeDeadlines();
     void ClearEDocsFolder();
     void FillFastFilter();
@@ -139,6 +140,8 @@ private:
     TUserSettingsString FApplied;
     QStringList FFilledLists;
     bool FUserSettingsOK = false;
+    // The registry check ran at start: the deaths form follows the login.
+    bool FNieuweOverledenenTonen = false;
     int FLastStatus = 0;
     bool FUpdating = false;
     int FFONrFout = -1;

@@ -35,6 +35,26 @@ bool DocumentUpdatesPending(const QString& ProgramDir)
     return replace.exists() && !replace.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
 }
 
+void TGbaKoppeling::VerwerkOpgeslagenMeldingen(bool Altijd, bool HerhaalMislukte)
+{
+    CouplingServices().StUFbg->DoStUFbgUpdate(Altijd, HerhaalMislukte);
+}
+
+bool TGbaKoppeling::NieuweOverledenen()
+{
+    return CouplingServices().StUFbg->NieuweOverledenenGemeld();
+}
+
+void TGbaKoppeling::LogOnverwerkteKennisgevingen()
+{
+    CouplingServices().StUFbg->LogOnverwerkteKennisgevingen();
+}
+
+bool TLijstKoppelingen::GbaWijziging(int SubjectID)
+{
+    return CouplingServices().StUFbg->SubjectGewijzigd(SubjectID);
+}
+
 void TLijstKoppelingen::VulPostkamer(QTreeWidget& Lijst)
 {
     Lijst.clear();

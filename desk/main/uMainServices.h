@@ -35,18 +35,17 @@ private:
     int FWerknemerSortering = 0;
 };
 
-// The person registry coupling and its change form.
+// The person registry coupling and its change form. The notifications go to the coupling in
+// CouplingServices() (nothing while none is installed); the change form is a stand-in here.
 class TGbaKoppeling {
 public:
     virtual ~TGbaKoppeling() = default;
-    virtual void VerwerkOpgeslagenMeldingen(bool Altijd, bool HerhaalMislukte)
-    {
-        (void)Altijd;
-        (void)HerhaalMislukte;
-    }
-    virtual bool NieuweOverledenen() { return false; }
+    // Processes the stored notifications (also the failed ones with HerhaalMislukte).
+    virtual void VerwerkOpgeslagenMeldingen(bool Altijd, bool HerhaalMislukte);
+    // Unapproved death reports exist.
+    virtual bool NieuweOverledenen();
     // Writes the stored notifications not yet processed to the log.
-    virtual void LogOnverwerkteKennisgevingen() {}
+    virtual void LogOnverwerkteKennisgevingen();
     // The change form in its deaths mode for the user, modal.
     virtual void ToonOverledenen(int GebruikerID) { (void)GebruikerID; }
 };
@@ -141,11 +140,8 @@ public:
     // nothing was opened (nor stored).
     virtual void OpenPostkamerZaak(const QString& Bestand, int& EdgeID, int& SubjectID, int& ZaakID,
                                    int& ProcesID);
-    virtual bool GbaWijziging(int SubjectID)
-    {
-        (void)SubjectID;
-        return false;
-    }
+    // The subject has unapproved registry changes (the coupling in CouplingServices()).
+    virtual bool GbaWijziging(int SubjectID);
     // The registry change form, modal, for the subject and the user.
     virtual void ToonGbaWijziging(int SubjectID, int GebruikerID)
     {

@@ -116,6 +116,8 @@ void TManageProces::Initialize()
     }
     for (TProcesRij& r : FRijen) {
         r.ZaaktypeID = FData.GetZaakType(r.Code, r.Zaaktype, r.Beschrijving);
+        r.OpgeslagenZaaktype = r.Zaaktype;
+        r.OpgeslagenBeschrijving = r.Beschrijving;
         if (r.ZaaktypeID < 0) {
             r.ZaaktypeID = db.GetAnyID(QStringLiteral("GEN_ZAAKTYPEID"));
             QString second = r.Code;
@@ -170,49 +172,34 @@ void TManageProces::SelecteerIntakeAdvies()
         r.Aan = intake.match(r.Caption).hasMatch();
 }
 
-void TManageProces::AanZetten(const TProcesRij& Rij)
+void TManageProces::AanZetten(const QList<int>& Edges)
 {
+    if (Edges.isEmpty())
+        return;
     TOraBaseDatabase& db = FData.Db();
-    const QString edge = QStringLiteral("edge");
-    db.ExecuteSQLStatement(QStringLiteral("update edge set startstepnr = NULL where edgeid = :edge"),
-                           {{edge, Rij.EdgeID}});
-    int groep = 0;
-    int procestype = Rij.ProcesTypeNr;
-    {
-        TQueryHandle q =
-            db.OpenQuery(QStringLiteral("select groep, procestypenr from edge where edgeid = :edge"),
-                         {{edge, Rij.EdgeID}});
-        if (!q->IsEmpty()) {
-            groep = q->Value(0).toInt();
-            procestype = q->Value(1).toInt();
-        }
-    }
-    // Processes under way hold a state on a later edge of the group; those already waiting
-    // on this start edge get no second state.
-    QList<QPair<int, int>> processen;
-    {
-        TQueryHandle q = db.OpenQuery(
-            QStringLiteral(
-                "select p.procesid, p.subjectnr from proces p where p.produkttypenr = :pt and not exists "
-                "(select 1 from state s, edge e where s.procesnr = p.procesid and s.edgenr = e.edgeid and "
-                "coalesce(e.groep, 0) = :groep and e.procestypenr = :pt and e.startstepnr is not null and "
-                "e.startstepnr <> 0) and not exists (select 1 from state s where s.procesnr = p.procesid "
-                "and s.edgenr = :edge) order by p.procesid"),
-            {{QStringLiteral("pt"), procestype}, {QStringLiteral("groep"), groep}, {edge, Rij.EdgeID}});
-        for (q->First(); !q->Eof(); q->Next())
-            processen.append({q->Value(0).toInt(), q->Value(1).toInt()});
-    }
-    const QString nu = DateTimeToSQL(Now(), db.DatabaseType());
-    for (const auto& [proces, subject] : processen)
-        db.ExecuteSQLStatement(
-            QStringLiteral(
-                "insert into state (stateid, edgenr, set_ts, entity, procesnr, edgecondition, lastresult) "
-                "values (%1, %2, %3, %4, %5, 'ok', 'ok')")
-                .arg(db.GetAnyID(QStringLiteral("GEN_STATEID")))
-                .arg(Rij.EdgeID)
-                .arg(nu)
-                .arg(subject)
-                .arg(proces));
+    // Edge numbers are our own integers, written as numbers.
+    QStringList nummers;
+    for (const int e : Edges)
+        nummers.append(QString::number(e));
+    const QString lijst = nummers.join(u',');
+    db.ExecuteSQLStatement(
+        QStringLiteral("update edge set startstepnr = NULL where edgeid in (%1)").arg(lijst));
+    // Every process of an edge's product type that is not under way (no state on a later edge
+    // of the group) comes back on that start edge, all types in one statement; a process that
+    // already waits there gets no second state. The states written here stand on start edges,
+    // so one type's rows never change another's answer. The cross join makes SQLite read the
+    // processes once (it has no index on their product type), not once per edge.
+    db.ExecuteSQLStatement(
+        QStringLiteral(
+            "insert into state (stateid, edgenr, set_ts, entity, procesnr, edgecondition, lastresult) "
+            "select GEN_STATEID.NEXTVAL, a.edgeid, %1, p.subjectnr, p.procesid, 'ok', 'ok' from proces p "
+            "cross join edge a where a.edgeid in (%2) and p.produkttypenr = a.procestypenr and not exists "
+            "(select 1 "
+            "from state s, edge e where s.procesnr = p.procesid and s.edgenr = e.edgeid and "
+            "coalesce(e.groep, 0) = coalesce(a.groep, 0) and e.procestypenr = a.procestypenr and "
+            "e.startstepnr is not null and e.startstepnr <> 0) and not exists (select 1 from state s where "
+            "s.procesnr = p.procesid and s.edgenr = a.edgeid)")
+            .arg(DateTimeToSQL(Now(), db.DatabaseType()), lijst));
 }
 
 void TManageProces::Write()
@@ -220,6 +207,7 @@ void TManageProces::Write()
     FData.AsOneUnit(QStringLiteral("manage_proces"), [this] {
         TOraBaseDatabase& db = FData.Db();
         const QString edge = QStringLiteral("edge");
+        QList<int> aan;
         for (const TProcesRij& r : FRijen) {
             if (r.OrigineelAan && !r.Aan) {
                 db.ExecuteSQLStatement(QStringLiteral("update edge set startstepnr = 0 where edgeid = :edge"),
@@ -227,20 +215,24 @@ void TManageProces::Write()
                 db.ExecuteSQLStatement(QStringLiteral("delete from state where edgenr = :edge"),
                                        {{edge, r.EdgeID}});
             }
-            if (r.ZaaktypeID >= 0)
+            if (r.ZaaktypeID >= 0 && (r.Zaaktype.left(20) != r.OpgeslagenZaaktype ||
+                                      r.Beschrijving.left(255) != r.OpgeslagenBeschrijving))
                 db.ExecuteSQLStatement(QStringLiteral("update zaaktype set zaaktype = :type, beschrijving = "
                                                       ":beschrijving where zaaktypeid = "
                                                       ":id"),
                                        {{QStringLiteral("type"), r.Zaaktype.left(20)},
                                         {QStringLiteral("beschrijving"), r.Beschrijving.left(255)},
                                         {QStringLiteral("id"), r.ZaaktypeID}});
-        }
-        for (const TProcesRij& r : FRijen)
             if (!r.OrigineelAan && r.Aan)
-                AanZetten(r);
+                aan.append(r.EdgeID);
+        }
+        AanZetten(aan);
     });
-    for (TProcesRij& r : FRijen)
+    for (TProcesRij& r : FRijen) {
         r.OrigineelAan = r.Aan;
+        r.OpgeslagenZaaktype = r.Zaaktype.left(20);
+        r.OpgeslagenBeschrijving = r.Beschrijving.left(255);
+    }
 }
 
 void TManageProces::Finalize()

@@ -19,7 +19,10 @@ struct TProcesRij {
     int ZaaktypeID = -1;
     QString Zaaktype;     // at most 20 characters are stored
     QString Beschrijving; // at most 255 characters are stored
-    bool Aan = false;     // the process type is switched on
+    // As stored when loaded; Write stores only what differs.
+    QString OpgeslagenZaaktype;
+    QString OpgeslagenBeschrijving;
+    bool Aan = false; // the process type is switched on
     bool OrigineelAan = false;
     bool Squit = false; // the case type is one of Squit XO's (row icon 1)
 };
@@ -67,7 +70,8 @@ public:
 private:
     int SquitIndex(const QString& Zaaktype) const;
     void LaadSquit();
-    void AanZetten(const TProcesRij& Rij);
+    // The second pass: the given start edges switched on.
+    void AanZetten(const QList<int>& Edges);
 
     TmodDataParent& FData;
     int FHuidigGebied = 1;

@@ -38,25 +38,40 @@ void Selecteer(TOraBaseDatabase& Db, const TZaakSelectie& S)
                            ":persoon and bibobindicatie > 0"),
             {{persoon, S.PersoonID}});
         break;
-    case zotHandhaving:
-        for (const TSubjectHistorie* h : S.SubjectList) {
-            QString sql = QStringLiteral(
-                              "insert into gtt_nr1 (nr) select zaakid from zaak where produkttypenr = %1 and "
-                              "subjectnr = :subject")
-                              .arg(ProduktTypeHandhaving);
-            TSqlParams params{{QStringLiteral("subject"), h->FSubjectID}};
-            // Dates as the layer's date literals, which compare alike on both backends.
-            if (h->FStartDD > 0)
-                sql += QStringLiteral(" and besluitdd >= ") + DateTimeToSQL(h->FStartDD, Db.DatabaseType());
-            if (h->FEindDD > 0)
-                sql += QStringLiteral(" and besluitdd <= ") + DateTimeToSQL(h->FEindDD, Db.DatabaseType());
-            Db.ExecuteSQLStatement(sql, params);
+    case zotHandhaving: {
+        // One statement per hundred entries (SQLite takes at most 500 parts of a union).
+        constexpr int PerStatement = 100;
+        for (int begin = 0; begin < S.SubjectList.size(); begin += PerStatement) {
+            QStringList delen;
+            TSqlParams params;
+            for (int i = begin; i < std::min<int>(S.SubjectList.size(), begin + PerStatement); ++i) {
+                const TSubjectHistorie* h = S.SubjectList[i];
+                // Names of one length: none is the start of another.
+                const QString naam = QStringLiteral("subject%1").arg(i - begin, 3, 10, QLatin1Char('0'));
+                QString deel =
+                    QStringLiteral("select zaakid from zaak where produkttypenr = %1 and subjectnr = :%2")
+                        .arg(ProduktTypeHandhaving)
+                        .arg(naam);
+                // Dates as the layer's date literals, which compare alike on both backends.
+                if (h->FStartDD > 0)
+                    deel +=
+                        QStringLiteral(" and besluitdd >= ") + DateTimeToSQL(h->FStartDD, Db.DatabaseType());
+                if (h->FEindDD > 0)
+                    deel +=
+                        QStringLiteral(" and besluitdd <= ") + DateTimeToSQL(h->FEindDD, Db.DatabaseType());
+                delen.append(deel);
+                params.append({naam, h->FSubjectID});
+            }
+            Db.ExecuteSQLStatement(QStringLiteral("insert into gtt_nr1 (nr) ") +
+                                       delen.join(QStringLiteral(" union all ")),
+                                   params);
         }
         Db.ExecuteSQLStatement(
             QStringLiteral("insert into gtt_nr1 (nr) select zaaknr from bibobpers where persoonnr = "
                            ":persoon and bibobindicatie = 0"),
             {{persoon, S.PersoonID}});
         break;
+    }
     }
 }
 
@@ -90,31 +105,32 @@ QList<TZaakRij> LeesZaakRijen(TmodDataParent& Data, const TZaakSelectie& Selecti
         Selecteer(db, Selectie);
         const bool altijdBesluit =
             Data.Ini().InstellingIsJa(db, QStringLiteral("toon_altijd_besluit"), Selectie.HuidigGebied);
-        TQueryHandle q =
-            db.OpenQuery(QStringLiteral("select * from zaak where zaakid in (select nr from gtt_nr1) "
-                                        "order by besluitdd nulls last, zaakid"));
-        QList<QSqlRecord> records;
-        for (q->First(); !q->Eof(); q->Next())
-            records.append(*q->CurrentRecord());
+        // The columns the list shows, read by position: the rows are many.
+        TQueryHandle q = db.OpenQuery(QStringLiteral(
+            "select besluit, fasebeschrijving, besluitdd, produkttypenr, zaaktype, registratienummer, "
+            "redenaanvraag, beoordeling, externezaaksleutel, zaakid from zaak where zaakid in (select nr "
+            "from gtt_nr1) order by besluitdd nulls last, zaakid"));
+        const auto tekst = [&q](int Kolom) { return q->Value(Kolom).toString(); };
         // Walked from the last row: an undecided case goes to the top, a decided one to the end.
-        for (auto it = records.crbegin(); it != records.crend(); ++it) {
-            const QSqlRecord* r = &*it;
+        q->Last();
+        for (int n = q->RecordCount(); n > 0; --n, q->Prior()) {
             TZaakRij rij;
-            const QString besluit = FindFieldString(r, QStringLiteral("BESLUIT"));
-            const QString fase = FindFieldString(r, QStringLiteral("FASEBESCHRIJVING"));
+            const QString besluit = tekst(0);
+            const QString fase = tekst(1);
             rij[zkBesluit] = !besluit.isEmpty() && (altijdBesluit || fase.isEmpty()) ? besluit : fase;
-            const TDateTime besluitDD = GetFieldDateTime(r, QStringLiteral("BESLUITDD"));
+            const QVariant dd = q->Value(2);
+            const TDateTime besluitDD = dd.isNull() ? 0.0 : FieldValueToDateTime(dd);
             rij[zkBesluitDatum] =
                 besluitDD > 0 ? FormatDateTime(QStringLiteral("dd-mm-yyyy"), besluitDD) : QString();
-            rij[zkVergunning] = Data.GetProduktType(FindFieldInteger(r, QStringLiteral("PRODUKTTYPENR")));
-            const QString zaaktype = FindFieldString(r, QStringLiteral("ZAAKTYPE"));
+            rij[zkVergunning] = Data.GetProduktType(q->Value(3).toInt());
+            const QString zaaktype = tekst(4);
             if (!zaaktype.isEmpty())
                 rij[zkVergunning] += QStringLiteral(" (") + zaaktype + u')';
-            rij[zkRegistratienummer] = FindFieldString(r, QStringLiteral("REGISTRATIENUMMER"));
-            rij[zkReden] = FindFieldString(r, QStringLiteral("REDENAANVRAAG"));
-            rij[zkBeoordeling] = FindFieldString(r, QStringLiteral("BEOORDELING"));
-            rij[zkFrontOffice] = FindFieldString(r, QStringLiteral("EXTERNEZAAKSLEUTEL"));
-            rij[zkZaakID] = FindFieldString(r, QStringLiteral("ZAAKID"));
+            rij[zkRegistratienummer] = tekst(5);
+            rij[zkReden] = tekst(6);
+            rij[zkBeoordeling] = tekst(7);
+            rij[zkFrontOffice] = tekst(8);
+            rij[zkZaakID] = tekst(9);
             if (besluitDD > 0)
                 rijen.append(rij);
             else

@@ -133,6 +133,13 @@ TEST_P(DatabaseTest, SequencesHandOutIncreasingValues)
     EXPECT_THROW(db->GetAnyID("GEN_NOSUCHID"), EDatabaseError);
     EXPECT_THROW(db->GetAnyID("GEN_X; DROP TABLE T"), EDatabaseError);
     EXPECT_EQ(db->GetAnyID("GEN_TID"), 4);
+    // An INSERT ... SELECT takes a value per row, as on the servers.
+    db->ExecuteSQLStatement("INSERT INTO T (ID, A) SELECT GEN_TID.NEXTVAL, 'y' FROM T WHERE ID = 3 UNION "
+                            "ALL SELECT 100, 'z' FROM DUAL");
+    db->ExecuteSQLStatement("INSERT INTO T (ID, A) SELECT GEN_TID.NEXTVAL, 'w' FROM T WHERE A IN ('y', 'z')");
+    EXPECT_EQ(db->GetInteger("SELECT COUNT(DISTINCT ID) FROM T WHERE A = 'w'", 0), 2);
+    EXPECT_EQ(db->GetInteger("SELECT MIN(ID) FROM T WHERE A = 'w'", 0), 6);
+    EXPECT_EQ(db->GetAnyID("GEN_TID"), 8);
 }
 
 TEST_P(DatabaseTest, GetAnyIDIsUniqueFromTwoConnectionsAtOnce)

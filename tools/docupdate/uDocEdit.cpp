@@ -221,7 +221,10 @@ public:
                 groupStart = false;
                 if (word == "bin" && hasParam) {
                     j = std::min<qsizetype>(n, j + std::max(param, 0));
-                    push({i, j, TRtfKind::Other});
+                    TRtfToken t{i, j, TRtfKind::Other};
+                    // Without data the word itself ends the token and may still be open.
+                    t.Open = open && param <= 0;
+                    push(t);
                     i = j;
                     continue;
                 }

@@ -94,6 +94,16 @@ TsfmDocumentenLijst::TsfmDocumentenLijst(TmodData& Data, QWidget* Parent)
     connect(ui->cmdMaakBrief, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdMaakBriefClick);
     connect(ui->cmdSendMail, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdSendMailClick);
     connect(ui->cmdOpenZaak, &QPushButton::clicked, this, &TsfmDocumentenLijst::cmdOpenZaakClick);
+    connect(ui->cmdStatusMail, &QPushButton::clicked, this, [this] {
+        TYolDocument* doc = DocumentOf(ui->lstvDocumenten->currentItem());
+        if (!doc)
+            return;
+        try {
+            DoUpdateStatusMailList(doc->ProcesNr(), GetFileName(*doc, true));
+        } catch (const std::exception& e) {
+            UserInteraction().ShowError(QString::fromUtf8(e.what()));
+        }
+    });
     connect(ui->cmd2Pdf, &QPushButton::clicked, this, [this] {
         TfrmPDFCreator creator(FData, this);
         creator.ConvertRtfToPdf(FSubjectID, GetCurrentProduktType());
@@ -419,12 +429,13 @@ QString TsfmDocumentenLijst::ProcessMsg(const QString& FileName, int ProcesNr, c
         if (total > 0) {
             if (answered != total &&
                 FData.Ini().InstellingIsJa(FData.Db(), QStringLiteral("inbox_adviesaanvragen_doorzoeken"),
-                                           FHuidigGebied))
-                Log().AddLog(ltStandard, QStringLiteral("Geen mailbox om in te zoeken."));
-            std::vector<TStatusMailObject> records;
-            for (const auto& p : list)
-                records.push_back(p.second);
-            SaveReplyDates(records);
+                                           FHuidigGebied)) {
+                const QString registratie = FData.GetRegistratieNummerFromProces(ProcesNr);
+                Log().AddLog(ltDebug, Format(QStringLiteral("Registratienummer: %s"), registratie));
+                if (!registratie.isEmpty())
+                    answered += ZoekInAdviesPostbus(FData, FHuidigGebied, list, registratie);
+            }
+            SaveReplyDates(list);
             status = Format(QStringLiteral("%d/%d"), answered, total);
         }
     } else if (FileName.toLower().contains(QLatin1String("rappel")))
@@ -434,9 +445,21 @@ QString TsfmDocumentenLijst::ProcessMsg(const QString& FileName, int ProcesNr, c
     return status;
 }
 
-void TsfmDocumentenLijst::SaveReplyDates(const std::vector<TStatusMailObject>& List)
+void TsfmDocumentenLijst::DoUpdateStatusMailList(int ProcesNr, const QString& FileName)
 {
-    for (const TStatusMailObject& rec : List)
+    Log().AddLog(ltDebug, Format(QStringLiteral("TsfmDigDossierParent.DoUpdateStatusMailList(ProcesNr: %d; "
+                                                "FileName: %s)"),
+                                 ProcesNr, FileName));
+    TStatusMailList& list = FListOfStatusMailLists[ProcesNr];
+    if (ToonStatusMail(FData, FHuidigGebied, FSubjectID, FileName, list, this)) {
+        SaveReplyDates(list);
+        FData.Db().CommitRetaining();
+    }
+}
+
+void TsfmDocumentenLijst::SaveReplyDates(const TStatusMailList& List)
+{
+    for (const auto& [instantie, rec] : List)
         if (rec.FDateReply > 0)
             FData.Db().ExecuteSQLStatement(
                 QStringLiteral("UPDATE TERMIJN SET EINDDD = :d WHERE TERMIJNID = :t"),
@@ -568,6 +591,12 @@ void TsfmDocumentenLijst::OpenFile(TYolDocument& Document)
         Log().AddLog(ltDebug, Format(QStringLiteral("Open email %s, with extension %s, procesnr %d"), file,
                                      ext, Document.ProcesNr()));
         SendUnsentMail(Document, file);
+        return;
+    }
+    if (ext == QLatin1String(".msg") && Document.ProcesNr() != -1) {
+        Log().AddLog(ltDebug, Format(QStringLiteral("Open email %s, with extension %s, procesnr %d"), file,
+                                     ext, Document.ProcesNr()));
+        DoUpdateStatusMailList(Document.ProcesNr(), file);
         return;
     }
     FData.OpenDocument(FHuidigGebied, window(), file);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/SysUtils.h"
+#include "desk/documents/uStatusMail.h"
 
 #include <QString>
 #include <QWidget>
@@ -22,15 +23,6 @@ class TYolDocument;
 namespace Ui {
 class TsfmDocumentenLijst;
 }
-
-// One advice body of a process: its last reminder and the date of its answer.
-struct TStatusMailObject {
-    TDateTime FDateReply = 0;
-    QString FEmailAdres;
-    QString FName;
-    int FRappelNr = 0;
-    int FTermijnID = 0;
-};
 
 class TsfmDocumentenLijst : public QWidget {
     Q_OBJECT
@@ -53,6 +45,8 @@ public:
     int GetCurrentProduktType();
     // The subject's running case the user picks; -1 on cancel.
     int PickRunningCase();
+    // The status-mail form for the process's list; its dates are saved when it closes with OK.
+    void DoUpdateStatusMailList(int ProcesNr, const QString& FileName);
     // The text production form letters are made with; null: the frame makes its own.
     void SetTekstProduktie(TfrmTekstProduktie* Form) { FTekstProduktie = Form; }
     const QString& ExternZaakNr() const { return FExternZaakNr; }
@@ -75,7 +69,7 @@ private:
     void OpenFile(TYolDocument& Document);
     void ShowContextMenu(const QPoint& Pos);
     void ClearList();
-    void SaveReplyDates(const std::vector<TStatusMailObject>& List);
+    void SaveReplyDates(const TStatusMailList& List);
     bool MayRemove();
     int Right();
     std::vector<TYolDocument*> SelectedLastFirst() const;
@@ -103,7 +97,7 @@ private:
     QString FExternZaakNr;
     int FHuidigGebied = 0;
     // Per process number: the status-mail records, keyed by advice body id.
-    std::map<int, std::vector<std::pair<QString, TStatusMailObject>>> FListOfStatusMailLists;
+    std::map<int, TStatusMailList> FListOfStatusMailLists;
     QString FLocalDir;
     int FSubjectID = -1;
     bool FToonAanvraagInfo = true;

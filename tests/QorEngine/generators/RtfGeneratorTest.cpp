@@ -116,11 +116,13 @@ TEST(RtfGenerator, LoneLiteralBracesAreTextNotGroups)
     for (const QString& body : {QStringLiteral("a \\{ b"), QStringLiteral("{\\b x \\} y} z"),
                                 QStringLiteral("\\tP\\{P"), QStringLiteral("c:\\\\{\\i dir}"),
                                 // a hex escape cut short keeps the group's end
-                                QStringLiteral("{\\'}")})
+                                QStringLiteral("{\\'}"), QStringLiteral("{\\'\\}}")})
         EXPECT_EQ(t.Fill(Rtf(body)), Rtf(body)) << body.toStdString();
     // A backslash before a line break is one symbol (a paragraph's end, written as CR LF):
     // kept from inside a split tag, it keeps its line break and never takes the group's end.
     EXPECT_EQ(t.Fill(Rtf("{<\\\n>}")), Rtf("{\\\r\n}"));
+    // So is any other symbol: "\~" stays whole after the split tag around it goes.
+    EXPECT_EQ(t.Fill(Rtf("{<\\~>}")), Rtf("{\\~}"));
 }
 
 TEST(RtfGenerator, SplitTagsAreJoinedAndReplacedOnce)

@@ -113,6 +113,26 @@ TEST(QtUserInteraction, AskedFromAWorkerThread)
     EXPECT_TRUE(retry);
 }
 
+TEST(QtUserInteraction, TheWaitHookShowsTheHourglassAlsoWhenTheWorkRaises)
+{
+    auto interaction = std::make_shared<TQtUserInteraction>();
+    SetUserInteraction(interaction);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    try {
+        TUserWait wait;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        throw std::runtime_error("mislukt");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // From another thread the hook leaves the cursor alone.
+    std::thread worker([&] { interaction->BeginWait(); });
+    worker.join();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    SetUserInteraction(nullptr);
+}
+
 TEST(ScreenKit, WaitCursorForAScope)
 {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -136,6 +136,46 @@ TEST_P(ManageProcesTest, OffEmptiesTheStartEdgeAndOnRestoresOnlyTheWaiting)
               1);
 }
 
+TEST_P(ManageProcesTest, TwoTypesSwitchedOnAtOnceEachTakeTheirOwnProcesses)
+{
+    // Product 2: process 31 waits on its start edge, process 32 is under way.
+    AddProces(31, 40, 2, fixture::Medewerker);
+    AddState(9041, 31, 20);
+    AddProces(32, 40, 2, fixture::Medewerker);
+    AddState(9042, 32, 21);
+    TManageProces m(Data());
+    m.Initialize();
+    m.Rijen()[0].Aan = false;
+    m.Rijen()[1].Aan = false;
+    m.Write();
+    EXPECT_EQ(States(fixture::EdgeStart) + States(20), 0);
+    Db().CommitRetaining();
+
+    m.Initialize();
+    m.Rijen()[0].Aan = true;
+    m.Rijen()[1].Aan = true;
+    m.Write();
+    const auto op = [this](int edge) {
+        QList<int> result;
+        TQueryHandle q = Db().OpenQuery(
+            QStringLiteral("SELECT PROCESNR FROM STATE WHERE EDGENR = %1 ORDER BY PROCESNR").arg(edge));
+        for (q->First(); !q->Eof(); q->Next())
+            result.append(q->Value(0).toInt());
+        return result;
+    };
+    EXPECT_EQ(op(fixture::EdgeStart), QList<int>{30});
+    EXPECT_EQ(op(20), QList<int>{31});
+    EXPECT_EQ(op(22), QList<int>{});
+    // Every new state has its own number from the sequence.
+    EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(DISTINCT STATEID) FROM STATE")),
+              Count(QStringLiteral("STATE"), QStringLiteral("1 = 1")));
+    EXPECT_EQ(
+        Int(QStringLiteral("SELECT COUNT(*) FROM STATE WHERE EDGENR IN (%1, 20) AND SET_TS IS NOT NULL AND "
+                           "LASTRESULT = 'ok' AND ENTITY = 40")
+                .arg(fixture::EdgeStart)),
+        2);
+}
+
 TEST_P(ManageProcesTest, ARefusalInTheSecondPassLeavesAllAsLoaded)
 {
     TManageProces m(Data());
@@ -212,6 +252,14 @@ TEST_P(ManageProcesTest, TheSquitXOListAndItsRefusedAnswers)
     EXPECT_TRUE(intake.Squit);
     EXPECT_EQ(intake.Beschrijving, QStringLiteral("Aanvraag & \"meer\" é"));
     EXPECT_FALSE(page.Logica().Rijen()[0].Squit);
+    // Saving stores Squit XO's description with the case type, and then nothing more.
+    page.Logica().Write();
+    EXPECT_EQ(Text(QStringLiteral("SELECT BESCHRIJVING FROM ZAAKTYPE WHERE ZAAKTYPEID = 90")),
+              QStringLiteral("Aanvraag & \"meer\" é"));
+    Exec(QStringLiteral("UPDATE ZAAKTYPE SET BESCHRIJVING = 'elders' WHERE ZAAKTYPEID = 90"));
+    page.Logica().Write();
+    EXPECT_EQ(Text(QStringLiteral("SELECT BESCHRIJVING FROM ZAAKTYPE WHERE ZAAKTYPEID = 90")),
+              QStringLiteral("elders"));
 
     // Refused answers; the waiting window is closed each time.
     for (const char* fout : {"<antwoord><referentieTabel>", "niets",

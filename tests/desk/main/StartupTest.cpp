@@ -12,10 +12,12 @@
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/admin/uInlog.h"
+#include "desk/couplings/clients/uStUFbgKoppeling.h"
 #include "desk/main/fmMain.h"
 #include "desk/main/fmSplashScreen.h"
 #include "domain/dmData.h"
 #include "domain/dmDataParent.h"
+#include "domain/uCouplingServices.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestFixture.h"
 
@@ -50,6 +52,13 @@ public:
 class TFailingGba : public TGbaKoppeling {
 public:
     void VerwerkOpgeslagenMeldingen(bool, bool) override { throw Exception(QStringLiteral("registry weg")); }
+};
+
+// The registry's own processing; only the approval form is recorded.
+class TOverledenenGba : public TGbaKoppeling {
+public:
+    void ToonOverledenen(int GebruikerID) override { Getoond << GebruikerID; }
+    QList<int> Getoond;
 };
 
 class TFailingFinalize : public TInstellingenScherm {
@@ -341,6 +350,53 @@ TEST_P(Startup, FailuresThatLetTheStartGoOn)
     main->close(); // the failing finalisation is logged; the program ends
     EXPECT_FALSE(YolDatabase().Connected());
     EXPECT_EQ(Stored(fixture::Medewerker).size(), 54);
+}
+
+TEST_P(Startup, ThePersonRegistryRunsAtStartAndShowsNewDeathsUnlessViewOnly)
+{
+    SetInstelling(QStringLiteral("wachtwoord"), QStringLiteral("ja"));
+    SetInstelling(QStringLiteral("gba_service_aan"), QStringLiteral("ja"));
+    // The coupling on the program's database, as the real start installs it.
+    std::unique_ptr<TmodDataParent> data(CreateDataModule<TmodDataParent>(nullptr, nullptr));
+    CouplingServices().StUFbg = std::make_shared<TmodStUFbgKoppeling>(*data);
+    const auto melding = [this](int ID) {
+        Exec(QStringLiteral(
+                 "INSERT INTO STUFBGKENNISGEVING (STUFBGKENNISGEVINGID, KENNISGEVINGVERWERKT, "
+                 "MUTATIESOORT, SLEUTELVERZENDEND, SLEUTELONTVANGEND, DATUMOVERLIJDEN) VALUES (:id, 0, "
+                 "'W', 'REG-1', '123456782', :d)"),
+             {{QStringLiteral("id"), ID}, {QStringLiteral("d"), QDateTime(QDate(2024, 3, 30), QTime(0, 0))}});
+    };
+    const struct {
+        const char* Inlog;
+        const char* Wachtwoord;
+        int Gebruiker;
+        bool Getoond;
+    } cases[] = {{"medewerker", "welkom01", fixture::Medewerker, true},
+                 {"inkijker", "inkijk01", fixture::Inkijker, false}};
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Inlog);
+        melding(++id);
+        auto gba = std::make_shared<TOverledenenGba>();
+        TStartOptions o = Options();
+        o.Services.Gba = gba;
+        AnswerLogins({{QString::fromLatin1(c.Inlog), QString::fromLatin1(c.Wachtwoord)}});
+        Start(std::move(o));
+        EXPECT_FALSE(main->Closing());
+        fx->Db().Refresh();
+        EXPECT_EQ(
+            fx->Db().GetInteger(QStringLiteral("SELECT KENNISGEVINGVERWERKT FROM STUFBGKENNISGEVING WHERE "
+                                               "STUFBGKENNISGEVINGID = :id"),
+                                {{QStringLiteral("id"), id}}, -1),
+            1);
+        EXPECT_EQ(gba->Getoond, c.Getoond ? QList<int>{c.Gebruiker} : QList<int>{});
+        main->close();
+        main.reset();
+        // The deaths stay open until they are approved.
+        Exec(QStringLiteral("UPDATE STUFBGWIJZIGING SET GEACCORDEERD = :nu"),
+             {{QStringLiteral("nu"), QDateTime(QDate(2024, 4, 2), QTime(10, 0))}});
+    }
+    ResetCouplingServices();
 }
 
 TEST_P(Startup, PendingDocumentUpdates)

@@ -3,6 +3,7 @@
 // the temporary table after a failure, the double click per view and "Open adres"; the
 // case window's texts as a table; outside text shown exactly.
 #include "common/controls/uFormUtil.h"
+#include "common/dmYOLIniFile.h"
 #include "common/qordblib.h"
 #include "desk/main/fmZaak.h"
 #include "desk/main/fmZaakOverzicht.h"
@@ -131,6 +132,46 @@ TEST_P(ZaakOverzichtTest, TheThreeViewsAndTheirOrder)
     frame.UpdateUI(zotHandhaving);
     EXPECT_EQ(Kolom(frame, zkZaakID), (QStringList{"52", "61", "60"}));
     EXPECT_EQ(Gtt(), 0);
+    // A long history: the entries past the first hundred count too.
+    QList<TSubjectHistorie> lang(150, TSubjectHistorie{40, QString(), EncodeDate(2030, 1, 1), 0, false});
+    lang[120] = zonder;
+    QList<const TSubjectHistorie*> langLijst;
+    for (const TSubjectHistorie& h : lang)
+        langLijst.append(&h);
+    frame.SetSubjectList(langLijst);
+    frame.UpdateUI(zotHandhaving);
+    EXPECT_EQ(Kolom(frame, zkZaakID), (QStringList{"52", "61", "60"}));
+    EXPECT_EQ(Gtt(), 0);
+    // With outside requests "Beoordeling" is shown at its width, and the list is wider.
+    SetSetting(QStringLiteral("front_office_koppeling"), QStringLiteral("ja"));
+    Data().Ini().ResetOntvangtExterneAanvragen(&Db());
+    Exec(QStringLiteral("UPDATE ZAAK SET BEOORDELING = 'positief' WHERE ZAAKID = 50"));
+    frame.resize(800, 200);
+    frame.SetSubjectID(40);
+    frame.UpdateUI(zotSubject);
+    EXPECT_FALSE(frame.lstvZaak().isColumnHidden(zkBeoordeling));
+    EXPECT_GE(frame.lstvZaak().columnWidth(zkBeoordeling), 140);
+    EXPECT_EQ(frame.minimumWidth(), 791);
+    EXPECT_EQ(frame.lstvZaak().topLevelItem(0)->text(zkBeoordeling), QStringLiteral("positief"));
+    // Column 6 takes the rest of the list's width, less 5, as the list is resized.
+    frame.show();
+    for (const int breedte : {900, 1100}) {
+        frame.resize(breedte, 200);
+        int rest = frame.lstvZaak().viewport()->width() - 5;
+        for (int k = 0; k < zkFrontOffice; ++k)
+            rest -= frame.lstvZaak().columnWidth(k);
+        EXPECT_EQ(frame.lstvZaak().columnWidth(zkFrontOffice), rest) << breedte;
+    }
+    frame.hide();
+    frame.resize(800, 200);
+    SaveFormAsPng(
+        frame,
+        QStringLiteral("zaakoverzicht-fo-%1.png").arg(QString::fromStdString(BackendName(GetParam()))));
+    SetSetting(QStringLiteral("front_office_koppeling"), QStringLiteral("nee"));
+    Data().Ini().ResetOntvangtExterneAanvragen(&Db());
+    frame.resize(700, 200);
+    frame.SetSubjectList({&zonder});
+    frame.UpdateUI(zotHandhaving);
     SaveFormAsPng(
         frame, QStringLiteral("zaakoverzicht-%1.png").arg(QString::fromStdString(BackendName(GetParam()))));
 
@@ -158,6 +199,7 @@ TEST_P(ZaakOverzichtTest, DoubleClickShowsTheCaseAndOpenAdresOpensItsSubject)
     QWidget* nieuw = nullptr;
     venster.FOnOpenBedrijf = [&](int SubjectID) {
         geopend << SubjectID;
+        delete nieuw;
         nieuw = new QWidget;
         nieuw->show();
     };
@@ -172,7 +214,9 @@ TEST_P(ZaakOverzichtTest, DoubleClickShowsTheCaseAndOpenAdresOpensItsSubject)
         TZaakOverzichtType Type;
         const char* Zaak;
         bool OpenAdres;
-    } gevallen[] = {{zotSubject, "50", false}, {zotBibobIndicatie, "51", true}};
+    } gevallen[] = {{zotSubject, "50", false}, {zotBibobIndicatie, "51", true}, {zotHandhaving, "51", true}};
+    TSubjectHistorie historie{41, QStringLiteral("Eenenveertig"), 0, 0, false};
+    frame->SetSubjectList({&historie});
     for (const auto& g : gevallen) {
         frame->UpdateUI(g.Type);
         ASSERT_EQ(frame->lstvZaak().topLevelItemCount(), 1);
@@ -206,7 +250,7 @@ TEST_P(ZaakOverzichtTest, DoubleClickShowsTheCaseAndOpenAdresOpensItsSubject)
         EXPECT_EQ(geklikt, 1);
         geklikt = 0;
     }
-    EXPECT_EQ(geopend, QList<int>{41});
+    EXPECT_EQ(geopend, (QList<int>{41, 41}));
     delete nieuw;
 }
 

@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The fallback of \u9 is the control word \c: a letter written after it is delimited.
         RtfCase{"AfterUnicodeFallbackWord", "{\\rtf1 1 \\u9\\c%e}", "%", "f", true, "{\\rtf1 1 \\u9\\c fe}",
                 1},
+        RtfCase{"AfterEmptyBinaryWord", "{\\rtf1 \\bin0e}", "e", " ", true, "{\\rtf1 \\bin0  }", 1},
         RtfCase{"NoMatchUnchanged", "{\\rtf1 {\\b he}er}", "Heer", "x", true, "{\\rtf1 {\\b he}er}", 0}),
     [](const ::testing::TestParamInfo<RtfCase>& info) { return std::string(info.param.Name); });
 

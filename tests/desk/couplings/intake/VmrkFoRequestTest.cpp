@@ -258,8 +258,11 @@ TEST_P(VmrkFoRequestTest, MessageFileNameStaysInsideItsFolder)
         }
     }
     EXPECT_TRUE(Bestanden(FTemp).isEmpty());
-    EXPECT_TRUE(Bestanden(FDir.path() + QStringLiteral("/..")).filter(QStringLiteral("aanvraag")).size() ==
-                Bestanden(FDir.path()).filter(QStringLiteral("aanvraag")).size());
+    // Nothing beside the message folder, nor where "../../etc/x" would have led (only paths of
+    // this test's own: the shared temporary folder holds other tests' messages).
+    EXPECT_EQ(Bestanden(FDir.path()).filter(QStringLiteral("aanvraag")), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(FDir.filePath(QStringLiteral("../etc/x.xml"))));
+    EXPECT_FALSE(QFileInfo::exists(FTemp + QStringLiteral("/../../etc/x.xml")));
 }
 
 // --- Through the failed-requests screen's re-run -----------------------------------------------------

@@ -7,6 +7,7 @@
 #include "desk/documents/screens/uTekstProduktie.h"
 #include "desk/documents/uDocumentStore.h"
 #include "desk/documents/uMailVenster.h"
+#include "desk/documents/uStatusMail.h"
 #include "desk/documents/uYolDocument.h"
 #include "domain/dmData.h"
 #include "platform/uDesktopOpener.h"
@@ -413,6 +414,40 @@ TEST_P(DocumentenLijstFrameTest, StatusMailCounts)
     EXPECT_FALSE(Button("cmdStatusMail")->isEnabled());
 }
 
+TEST_P(DocumentenLijstFrameTest, StatusMailSearchAndFormThroughTheirHooks)
+{
+    Exec(QStringLiteral("INSERT INTO TERMIJN (TERMIJNID, TERMIJNSOORTNR, PROCESNR, FREETEXT, EINDDD) VALUES "
+                        "(911, 5, 1, '1.0', NULL)"));
+    Exec(QStringLiteral("INSERT INTO TERMIJN (TERMIJNID, TERMIJNSOORTNR, PROCESNR, FREETEXT, EINDDD) VALUES "
+                        "(912, 5, 1, '2.0', NULL)"));
+    SetSetting(QStringLiteral("inbox_adviesaanvragen_doorzoeken"), QStringLiteral("ja"));
+    Db().CommitRetaining();
+    QString gezocht;
+    SetAdviesPostbusZoeker([&](TmodDataParent&, int, TStatusMailList& Lijst, const QString& RegistratieNr) {
+        gezocht = RegistratieNr;
+        Lijst[0].second.FDateReply = EncodeDate(2024, 3, 5);
+        return 1;
+    });
+    TStatusMailList* getoond = nullptr;
+    SetStatusMailScherm([&](TmodDataParent&, int, int, const QString&, TStatusMailList& Lijst, QWidget*) {
+        getoond = &Lijst;
+        Lijst[1].second.FDateReply = EncodeDate(2024, 3, 7);
+        return true;
+    });
+    AddDoc(151, QStringLiteral("advies.msg"), "m", QString(), QDateTime(QDate(2024, 2, 1), QTime()));
+    Open();
+    SetAdviesPostbusZoeker(nullptr);
+    EXPECT_EQ(gezocht, Db().GetText(QStringLiteral("SELECT REGISTRATIENUMMER FROM ZAAK WHERE ZAAKID = 1")));
+    EXPECT_EQ(StatusOf(QStringLiteral("advies.msg")), QStringLiteral("1/2"));
+    EXPECT_EQ(Count(QStringLiteral("TERMIJN"), QStringLiteral("TERMIJNID = 911 AND EINDDD IS NOT NULL")), 1);
+    ClickRow(QStringLiteral("advies.msg"));
+    QTest::mouseClick(Button("cmdStatusMail"), Qt::LeftButton);
+    SetStatusMailScherm(nullptr);
+    ASSERT_TRUE(getoond);
+    EXPECT_EQ(getoond->size(), 2u);
+    // Closed with OK: the dates are stored.
+    EXPECT_EQ(Count(QStringLiteral("TERMIJN"), QStringLiteral("TERMIJNID = 912 AND EINDDD IS NOT NULL")), 1);
+}
 TEST_P(DocumentenLijstFrameTest, ButtonRules)
 {
     AddDoc(151, QStringLiteral("open.rtf"), "a");

@@ -3,8 +3,12 @@
 // state; the coupling's case type and key; a missing start edge rolled back whole.
 #include "common/Exception.h"
 #include "common/qordblib.h"
+#include "common/uLog.h"
 #include "desk/main/workflow/uStartZaak.h"
 #include "tests/domain/DataTestBase.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace testsupport;
 
@@ -101,6 +105,12 @@ TEST_P(StartZaakTest, FindsTheCaseOrMakesOne)
         EXPECT_EQ(Int(QStringLiteral("SELECT EDGENR FROM STATE WHERE PROCESNR = %1").arg(proces)),
                   fixture::EdgeStart);
     }
+    // Nothing is committed: another workstation sees none of it until the caller commits.
+    auto ander = Connect(QStringLiteral("ander"));
+    EXPECT_EQ(ander->GetInteger(QStringLiteral("SELECT COUNT(*) FROM PROCES WHERE SUBJECTNR > 100"), -1), 0);
+    Db().CommitRetaining();
+    ander->Refresh();
+    EXPECT_EQ(ander->GetInteger(QStringLiteral("SELECT COUNT(*) FROM PROCES WHERE SUBJECTNR > 100"), -1), 5);
 }
 
 TEST_P(StartZaakTest, TheProcesssCaseAndADeletedOne)
@@ -162,6 +172,71 @@ TEST_P(StartZaakTest, TheCouplingsCaseTypeAndKey)
     zaak = ZaakVan(Check(-1, {}, 44));
     EXPECT_EQ(Text(QStringLiteral("SELECT SXOZAAKSLEUTEL FROM ZAAK WHERE ZAAKID = %1").arg(zaak)),
               QStringLiteral("-1"));
+}
+
+// The program log sent to a file of its own while a test runs, standard lines only.
+class TLogRegels {
+public:
+    TLogRegels() : FTypes(Log().LogTypes()), FToFile(Log().LogToFile())
+    {
+        Log().SetPath(FDir.path() + u'/');
+        Log().SetLogToFile(true);
+        Log().SetLogTypes({ltStandard});
+    }
+    ~TLogRegels()
+    {
+        Log().Flush();
+        Log().SetLogTypes(FTypes);
+        Log().SetLogToFile(FToFile);
+        Log().ResetPath();
+    }
+    QStringList Regels()
+    {
+        Log().Flush();
+        return QString::fromUtf8(ReadFileBytes(Log().LogFile()))
+            .split(QRegularExpression(QStringLiteral("\r?\n")));
+    }
+
+private:
+    QTemporaryDir FDir;
+    TLogTypes FTypes;
+    bool FToFile;
+};
+
+TEST_P(StartZaakTest, TheStepsInTheLog)
+{
+    int proces = -1;
+    QStringList regels;
+    {
+        TLogRegels log;
+        proces = Check(78, QStringLiteral("N&<'é"));
+        regels = log.Regels();
+    }
+    const int zaak = ZaakVan(proces);
+    const QStringList verwacht = {
+        QStringLiteral(
+            "CheckProces(ProcesAan: True; StartDatum: %2; ProduktTypeNR: 1; "
+            "Registratienummer: N&<'é; EdgeCode: edge_dh_aanvraag; ASubjectID: %1; SxoZaaksleutel: 78)")
+            .arg(Subject)
+            // "yyyy/mm/dd" under the program's date separator "-".
+            .arg(QStringLiteral("2024-06-01")),
+        QStringLiteral("Op zoek naar bestaande zaken."),
+        QStringLiteral("GetZaakIDBySxoZaaksleutel in CheckProces veroorzaakt exception: Aantal zaken bij SXO "
+                       "zaaksleutel 78 niet gelijk aan 1: 0 zaken gevonden. Geen probleem, doorgaan..."),
+        QStringLiteral("Geen zaak gevonden, aanmaken."),
+        QStringLiteral("Zaak gevonden, zaakid: %1.").arg(zaak),
+        QStringLiteral("Result CheckProces: %1").arg(proces),
+    };
+    // Each line in its order, among the lines the domain writes.
+    int waar = 0;
+    for (const QString& v : verwacht) {
+        while (waar < regels.size() && !regels[waar].endsWith(v))
+            ++waar;
+        EXPECT_LT(waar, regels.size()) << v.toStdString() << "\n" << regels.join(u'\n').toStdString();
+    }
+    // The number given is the case's.
+    EXPECT_EQ(Text(QStringLiteral("SELECT REGISTRATIENUMMER FROM ZAAK WHERE ZAAKID = %1").arg(zaak)),
+              QStringLiteral("N&<'é"));
 }
 
 TEST_P(StartZaakTest, ErrorsOfTheKeySearch)
