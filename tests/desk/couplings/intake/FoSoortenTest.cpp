@@ -377,6 +377,11 @@ TEST_P(FoSoortenTest, HospitalityEdgeCases)
          "",
          {}},
         {"VRIJ", viaWeg, "", "categorie 1", {int(cpExploitatie)}},
+        {"SLIJTERIJ",
+         QStringLiteral("<drankenhoreca><bedrijfstype>SLIJTERIJ</bedrijfstype></drankenhoreca>"),
+         "",
+         "slijterij",
+         {int(cpDrankHoreca)}},
     };
     int n = 0;
     for (const auto& c : cases) {
