@@ -73,14 +73,23 @@ xmlNodePtr TVmrkFoRequest::AanwezigElement(const QString& Naam) const
     return nullptr;
 }
 
+int TVmrkFoRequest::InfoID(const QString& Hoofdstuk, const QString& Item, bool MetTekst)
+{
+    if (FInfoSubject != FSubjectID) {
+        FInfoGebied = Data().GetGebiedID(FSubjectID);
+        FInfoSubject = FSubjectID;
+    }
+    return Data().GetEIInfoID(Hoofdstuk, Item, FInfoGebied, MetTekst, true);
+}
+
 void TVmrkFoRequest::JaNee(const QString& Hoofdstuk, const QString& Item, bool Waarde)
 {
-    Data().SetExtraInfo(FSubjectID, Hoofdstuk, Item, Waarde);
+    Data().SetExtraInfo(FSubjectID, InfoID(Hoofdstuk, Item, false), QString(), Waarde);
 }
 
 void TVmrkFoRequest::Tekstitem(const QString& Hoofdstuk, const QString& Item, const QString& Waarde)
 {
-    Data().SetExtraInfo(FSubjectID, Hoofdstuk, Item, Waarde);
+    Data().SetExtraInfo(FSubjectID, InfoID(Hoofdstuk, Item, true), Waarde, !Waarde.isEmpty());
 }
 
 void TVmrkFoRequest::VulAangevraagdeProdukttypesDh()

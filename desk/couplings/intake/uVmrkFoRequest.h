@@ -141,6 +141,8 @@ protected:
     // Extra information of the run's subject: a yes/no item, a text item.
     void JaNee(const QString& Hoofdstuk, const QString& Item, bool Waarde);
     void Tekstitem(const QString& Hoofdstuk, const QString& Item, const QString& Waarde);
+    // The item's id in the area of the run's subject (read once a subject).
+    int InfoID(const QString& Hoofdstuk, const QString& Item, bool MetTekst);
 
     // The text of the first element of that local name anywhere in the message ("" when absent),
     // or of the first child of that name of the first element Ouder.
@@ -174,6 +176,8 @@ protected:
     std::unique_ptr<TZakenmagazijnClient> FZakenmagazijnClient;
 
 private:
+    int FInfoGebied = -1;
+    int FInfoSubject = -1;
     bool VoerUit(const QString& Operatie, bool& Vlag, xmlDocPtr Request, const QString& SoapMsg,
                  TDateTime Aanvraagdatum, void (TVmrkFoRequest::*Stappen)());
 };
