@@ -481,8 +481,14 @@ TEST_P(FoSoortenTest, EscortNumbersWithMarkupReadBackAsThemselves)
 {
     const QString sleutel = QStringLiteral("HOR.2024.30");
     const QString nummer = QStringLiteral("<b>&amp;</data>'\"\u00e9 06");
-    const TSoapBerichtUitkomst u = Herverwerk(VolledigeHoreca(sleutel, nummer), sleutel);
+    // A supplier's name with a quote, markup and an accent on the way in too.
+    const TSoapBerichtUitkomst u = Herverwerk(
+        VolledigeHoreca(sleutel, nummer)
+            .replace(QStringLiteral(" Automaat BV "), QStringLiteral("O'Brien &amp; Zn &lt;b&gt; \u00e9")),
+        sleutel);
     ASSERT_TRUE(u.Verwerkt) << Redenen().toStdString();
+    EXPECT_EQ(Rijen(QStringLiteral("SELECT NAAM FROM EXPLOITANT")),
+              QStringList{QStringLiteral("O'Brien & Zn <b> \u00e9")});
     const std::unique_ptr<TVarModel> m =
         StringToVarModel(Schaduw(SubjectVan(sleutel), "ESCORTTELEFOONNUMMER"));
     ASSERT_TRUE(m);
@@ -842,23 +848,23 @@ TEST_P(FoSoortenTest, AEventWithTapExemption)
 TEST_P(FoSoortenTest, ZeroEventWithDatesAndNoBuildDates)
 {
     const QString sleutel = QStringLiteral("HOR.2024.61");
-    QString redenen;
     ASSERT_TRUE(
-        Loop(Data(),
-             Evenement(sleutel, QStringLiteral("NUL_EVENT"),
-                       Aanvrager(true) +
-                           QStringLiteral(
-                               "<gegevens><naam>Buurtfeest</naam><locatie><naam>Hof</naam><stadsdeel>"
-                               "ONBEKEND</stadsdeel></locatie><leeftijdscategorie>ALLE</leeftijdscategorie>"
-                               "<locaties/><evenementData><evenementDatum><datum>2024-07-01</datum>"
-                               "<tijdVan>10:00</tijdVan><tijdTot>12:00</tijdTot></evenementDatum>"
-                               "<evenementDatum><datum>2024-07-08</datum><tijdVan>10:00</tijdVan>"
-                               "<tijdTot>12:00</tijdTot></evenementDatum></evenementData></gegevens>"
-                               "<drankEnEtenswaren><geschonken>true</geschonken><verkocht>false</verkocht>"
-                               "</drankEnEtenswaren>") +
-                           Kosten(QStringLiteral("EVENEMENT_NUL"))),
-             1, redenen))
-        << redenen.toStdString();
+        Herverwerk(
+            Evenement(sleutel, QStringLiteral("NUL_EVENT"),
+                      Aanvrager(true) +
+                          QStringLiteral(
+                              "<gegevens><naam>Buurtfeest</naam><locatie><naam>Hof</naam><stadsdeel>"
+                              "ONBEKEND</stadsdeel></locatie><leeftijdscategorie>ALLE</leeftijdscategorie>"
+                              "<locaties/><evenementData><evenementDatum><datum>2024-07-01</datum>"
+                              "<tijdVan>10:00</tijdVan><tijdTot>12:00</tijdTot></evenementDatum>"
+                              "<evenementDatum><datum>2024-07-08</datum><tijdVan>10:00</tijdVan>"
+                              "<tijdTot>12:00</tijdTot></evenementDatum></evenementData></gegevens>"
+                              "<drankEnEtenswaren><geschonken>true</geschonken><verkocht>false</verkocht>"
+                              "</drankEnEtenswaren>") +
+                          Kosten(QStringLiteral("EVENEMENT_NUL"))),
+            sleutel)
+            .Verwerkt)
+        << Redenen().toStdString();
     const int s = SubjectVan(sleutel);
     // Served but not sold: no tap exemption.
     EXPECT_EQ(
@@ -937,19 +943,20 @@ TEST_P(FoSoortenTest, OtherPermits)
     {
         // Public ground: the activity, and the location's street from its name.
         const QString sleutel = QStringLiteral("HOR.2024.64");
-        QString redenen;
-        ASSERT_TRUE(Loop(
-            Data(),
-            Evenement(
-                sleutel, QStringLiteral("GROND"),
-                Aanvrager(true).replace(QStringLiteral("<toevoeging>b"), QStringLiteral("<toevoeging>c")) +
-                    QStringLiteral("<gegevens><naam>Terras op het plein</naam><omschrijving>Stoelen"
-                                   "</omschrijving><locaties>") +
-                    Locatie(QStringLiteral("HAVEN"), QStringLiteral("Kadeplein"),
-                            QStringLiteral("BUITEN_AAN_WATER")) +
-                    QStringLiteral("</locaties></gegevens>") + Kosten(QStringLiteral("EVENEMENT_GROND"))),
-            1, redenen))
-            << redenen.toStdString();
+        ASSERT_TRUE(
+            Herverwerk(
+                Evenement(sleutel, QStringLiteral("GROND"),
+                          Aanvrager(true).replace(QStringLiteral("<toevoeging>b"),
+                                                  QStringLiteral("<toevoeging>c")) +
+                              QStringLiteral("<gegevens><naam>Terras op het plein</naam><omschrijving>Stoelen"
+                                             "</omschrijving><locaties>") +
+                              Locatie(QStringLiteral("HAVEN"), QStringLiteral("Kadeplein"),
+                                      QStringLiteral("BUITEN_AAN_WATER")) +
+                              QStringLiteral("</locaties></gegevens>") +
+                              Kosten(QStringLiteral("EVENEMENT_GROND"))),
+                sleutel)
+                .Verwerkt)
+            << Redenen().toStdString();
         const int s = SubjectVan(sleutel);
         const QMap<QString, QString> info = Info(s);
         EXPECT_TEKST(info.value(QStringLiteral("Overige vergunningen|Soort vergunning")),
