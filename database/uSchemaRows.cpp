@@ -213,6 +213,8 @@ std::vector<TSchemaRowSet> SchemaReferenceRows()
                          {8, "Handhaving"},
                          {9, "Eindcontrole"},
                          {10, "Financieel"}}));
+    // The front office's districts: the installation adds its codes; an unknown district is 0.
+    sets.push_back(Rows("FOSTADSDEEL", {"FOCODE", "STADSDEELCODE"}, {{"ONBEKEND", "0"}}));
     sets.push_back(Rows("FOFOUTREDENCAT", {"FOFOUTREDENCATID", "CATEGORIE"},
                         {{0, "Fout bij het verwerken"}, {1, "Geweigerd op inhoud"}}));
     sets.push_back(Rows("STUFBGUPDATE", {"LASTUPDATE"}, {{QVariant()}}));

@@ -95,6 +95,11 @@ STADSDEEL key STADSDEELID
   NAAM text(50)
   CODE text(3)
 
+# The front office's district codes and the district code (STADSDEEL.CODE) each stands for
+FOSTADSDEEL key FOCODE
+  FOCODE text(40)
+  STADSDEELCODE text(3)
+
 SUBJECTSOORT key SUBJECTSOORTID
   SUBJECTSOORTID id
   BESCHRIJVING text(40)

@@ -315,6 +315,9 @@ public:
     // Stores and commits; on failure only its own changes are undone, the error is shown
     // and the answer is false.
     bool SaveBijzonderheden(int SubjectID, const QString& Bijzonderheden);
+    // The same store inside the caller's transaction: no commit, no dialog; raises on failure
+    // with only its own changes undone.
+    void BewaarBijzonderheden(int SubjectID, const QString& Bijzonderheden);
     // Shadow is SUBJECT, LOKALITEIT or PERSOON; any other raises.
     int GetShadowFieldID(const QString& Shadow, const QString& FieldName);
     QString GetShadowValue(const QString& Shadow, const QString& FieldName, int ID);

@@ -208,11 +208,6 @@ QString TmodDataParent::GetBijzonderheden(int SubjectID)
 
 bool TmodDataParent::SaveBijzonderheden(int SubjectID, const QString& Bijzonderheden_)
 {
-    const QString text = Trim(Bijzonderheden_);
-    // Remarks are personal data: the log gets their length only.
-    AddLog(ltStandard,
-           Format(QStringLiteral("Saving bijzonderheden after makeup (%d tekens)"), int(text.size())));
-    const QString naam = QString::fromLatin1(Bijzonderheden);
     const auto fail = [this](const QString& reason) {
         AddLog(ltError, QStringLiteral("SaveBijzonderheden: ") + reason);
         UserInteraction().MessageDlg(
@@ -221,27 +216,7 @@ bool TmodDataParent::SaveBijzonderheden(int SubjectID, const QString& Bijzonderh
         return false;
     };
     try {
-        AsOneUnit(QStringLiteral("savebijzonderheden"), [&] {
-            RequireRow(QStringLiteral("subject"), SubjectID, QStringLiteral("Subject"));
-            // Names compare without regard to case here too, so a note "Bijzonderheden" is found
-            // and replaced rather than joined by a second one.
-            const int count =
-                Db().GetInteger(Format(QStringLiteral("SELECT COUNT(AANTEKENINGID) FROM AANTEKENING "
-                                                      "WHERE SUBJECTNR=%d AND LOWER(NAAM)=:naam"),
-                                       SubjectID),
-                                {{QStringLiteral("naam"), naam}}, 0);
-            if (!text.isEmpty()) {
-                if (count == 0)
-                    InsertAantekening(SubjectID, Now(), GetCurrentGebruikerNaam(), naam, text);
-                else
-                    UpdateAantekening(SubjectID, naam, text);
-            } else if (count > 0) {
-                Db().ExecuteSQLStatement(
-                    QStringLiteral("DELETE FROM AANTEKENING WHERE LOWER(NAAM)=:naam AND SUBJECTNR=") +
-                        QString::number(SubjectID),
-                    {{QStringLiteral("naam"), naam}});
-            }
-        });
+        BewaarBijzonderheden(SubjectID, Bijzonderheden_);
     } catch (const Exception& e) {
         return fail(e.Message());
     }
@@ -251,6 +226,36 @@ bool TmodDataParent::SaveBijzonderheden(int SubjectID, const QString& Bijzonderh
         return fail(e.Message());
     }
     return true;
+}
+
+void TmodDataParent::BewaarBijzonderheden(int SubjectID, const QString& Bijzonderheden_)
+{
+    const QString text = Trim(Bijzonderheden_);
+    // Remarks are personal data: the log gets their length only.
+    AddLog(ltStandard,
+           Format(QStringLiteral("Saving bijzonderheden after makeup (%d tekens)"), int(text.size())));
+    const QString naam = QString::fromLatin1(Bijzonderheden);
+    AsOneUnit(QStringLiteral("savebijzonderheden"), [&] {
+        RequireRow(QStringLiteral("subject"), SubjectID, QStringLiteral("Subject"));
+        // Names compare without regard to case here too, so a note "Bijzonderheden" is found
+        // and replaced rather than joined by a second one.
+        const int count =
+            Db().GetInteger(Format(QStringLiteral("SELECT COUNT(AANTEKENINGID) FROM AANTEKENING "
+                                                  "WHERE SUBJECTNR=%d AND LOWER(NAAM)=:naam"),
+                                   SubjectID),
+                            {{QStringLiteral("naam"), naam}}, 0);
+        if (!text.isEmpty()) {
+            if (count == 0)
+                InsertAantekening(SubjectID, Now(), GetCurrentGebruikerNaam(), naam, text);
+            else
+                UpdateAantekening(SubjectID, naam, text);
+        } else if (count > 0) {
+            Db().ExecuteSQLStatement(
+                QStringLiteral("DELETE FROM AANTEKENING WHERE LOWER(NAAM)=:naam AND SUBJECTNR=") +
+                    QString::number(SubjectID),
+                {{QStringLiteral("naam"), naam}});
+        }
+    });
 }
 
 // --- User-defined fields ------------------------------------------------------------------

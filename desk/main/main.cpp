@@ -1,5 +1,6 @@
 // Jovik_ora: the main desktop program.
 #include "desk/couplings/clients/dmOutlookKoppeling.h"
+#include "desk/couplings/intake/uVmrkFoRequest.h"
 #include "desk/couplings/intake/uZsDmsRequest.h"
 #include "desk/couplings/mail/uYolMail.h"
 #include "desk/couplings/screens/fmStatusMail.h"
@@ -25,7 +26,8 @@ int main(int argc, char* argv[])
     TStartOptions options;
     options.InstallCouplings = true;
     InstallYolMailVenster(false);
-    // Parked ZS-DMS case messages run again from the failed-requests screen.
+    // Parked front-office requests and ZS-DMS case messages run again from the failed-requests screen.
+    TVmrkFoRequest::RegistreerSoorten();
     RegistreerZsDmsAanvraag();
     options.Services.SubjectVensters = std::make_shared<TBedrijfVensters>();
     std::unique_ptr<TfrmMain> window = StartJovikOra(std::move(options));

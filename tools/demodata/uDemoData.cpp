@@ -142,6 +142,9 @@ void Area(TYolDatabase& db)
     Insert(db, "STADSDEEL", {"STADSDEELID", "NAAM", "CODE"},
            {db.GetAnyID("GEN_STADSDEELID"), "Centrum", "C"});
     Insert(db, "STADSDEEL", {"STADSDEELID", "NAAM", "CODE"}, {db.GetAnyID("GEN_STADSDEELID"), "Haven", "H"});
+    // The front office's codes of the two districts (the delivered row maps "ONBEKEND").
+    Insert(db, "FOSTADSDEEL", {"FOCODE", "STADSDEELCODE"}, {"DG_CENTRUM", "C"});
+    Insert(db, "FOSTADSDEEL", {"FOCODE", "STADSDEELCODE"}, {"DG_HAVEN", "H"});
     for (const char* soort : {"Horeca", "Paracommercieel", "Slijterij", "Evenement"})
         Insert(db, "SUBJECTSOORT", {"SUBJECTSOORTID", "BESCHRIJVING"},
                {db.GetAnyID("GEN_SUBJECTSOORTID"), soort});

@@ -247,6 +247,24 @@ QList<xmlNodePtr> TVmrkFoRequest::Elementen(const QString& Naam) const
     return lijst;
 }
 
+xmlNodePtr TVmrkFoRequest::Kind(xmlNodePtr Element, const QString& Naam)
+{
+    return EersteKind(Element, Naam);
+}
+
+QList<xmlNodePtr> TVmrkFoRequest::ElementenIn(xmlNodePtr Element, const QString& Naam)
+{
+    QList<xmlNodePtr> lijst;
+    if (Element)
+        Verzamel(Element->children, Naam, lijst);
+    return lijst;
+}
+
+QString TVmrkFoRequest::KindTekst(xmlNodePtr Element, const QString& Naam)
+{
+    return YolNodeText(EersteKind(Element, Naam));
+}
+
 // --- The message, the attachments and the payment ------------------------------------------------
 
 void TVmrkFoRequest::RegistreerSoapMsg(const QString& SoapMsg)

@@ -14,6 +14,7 @@
 class TeDocsClient;
 class TZakenmagazijnClient;
 class TmodAanvraag;
+class TVarModel;
 struct TAanvraagVinkje;
 
 // The district of an address from the street table: fills the code and name, raises when the
@@ -90,6 +91,59 @@ protected:
     void VerwerkElementMedewerker(xmlNodePtr Element, QList<int>& Ids, bool MetRol);
     void SaveLeges();
 
+    // --- Hospitality ------------------------------------------------------------------------
+    void VulAangevraagdeProdukttypesDh();
+    void VerwerkElementBedrijfstype();
+    void VerwerkElementRedenAanvraag();
+    void VerwerkElementZaak();
+    void VerwerkElementenInrichtingsgegevens(const QString& Naam);
+    void VerwerkElementenTerrasgegevens();
+    void VerwerkElementExploitatie();
+    void SetOpeningstijden(const QString& Klasse);
+    void SetSubjectSoort(const QString& Soort);
+    void VerwerkElementDrankEnHoreca();
+    void VerwerkElementAanwezigheid();
+    void VerwerkElementLeverancier(xmlNodePtr Leverancier);
+    void VerwerkElementSpeelautomatenhal();
+    void VerwerkElementVoorlopigeVergunning();
+    void VerwerkElementSeksbedrijf();
+    void VerwerkElementSeksbedrijfTelefoonnummer(xmlNodePtr Seksbedrijf);
+
+    // --- Events and other permits -----------------------------------------------------------
+    void VulAangevraagdeProdukttypesEv();
+    void VerwerkElementGegevensDeel1();
+    void VerwerkElementEvenementtype();
+    void SetTypeOverigeVergunning();
+    void VerwerkElementAanvrager();
+    void VerwerkElementGegevensDeel2();
+    void VerwerkElementLocaties(xmlNodePtr Locaties);
+    // Adds the graph of one location to Model.
+    void VerwerkElementLocatie(xmlNodePtr Element, int Iteration, TVarModel& Model);
+    void VerwerkElementEvenementData(xmlNodePtr Element);
+    void VerwerkElementBouwdata(xmlNodePtr Element);
+    void VerwerkElementGeluidEnMuziek();
+    void VerwerkElementVerkeerEnBereikbaarheid();
+    void VerwerkElementOverige();
+    void VerwerkElementDrankEnEtenswaren();
+    void VerwerkElementCollecte();
+    void VerwerkElementEvangelie();
+
+    // The system's district of a front-office district code; -1 outside the front office's table.
+    int GetFoStadsdeelID(const QString& FoCode);
+
+    // --- Change of managers -----------------------------------------------------------------
+    void VulAangevraagdeProdukttypesWbDh();
+    void VerwerkElementProducttype();
+    void startProces(TCurrentProduktType ProduktType);
+
+    // The first element of that name when it has child elements (a step runs on it), else none.
+    xmlNodePtr AanwezigElement(const QString& Naam) const;
+    // Extra information of the run's subject: a yes/no item, a text item.
+    void JaNee(const QString& Hoofdstuk, const QString& Item, bool Waarde);
+    void Tekstitem(const QString& Hoofdstuk, const QString& Item, const QString& Waarde);
+    // The item's id in the area of the run's subject (read once a subject).
+    int InfoID(const QString& Hoofdstuk, const QString& Item, bool MetTekst);
+
     // The text of the first element of that local name anywhere in the message ("" when absent),
     // or of the first child of that name of the first element Ouder.
     QString Waarde(const QString& Naam) const;
@@ -98,6 +152,11 @@ protected:
     static QString WaardeIn(xmlNodePtr Element, const QString& Naam);
     // Every element of that local name, in document order.
     QList<xmlNodePtr> Elementen(const QString& Naam) const;
+    // The first child element of that name; every descendant element of that name.
+    static xmlNodePtr Kind(xmlNodePtr Element, const QString& Naam);
+    static QList<xmlNodePtr> ElementenIn(xmlNodePtr Element, const QString& Naam);
+    // The text of the child of that name ("" without it).
+    static QString KindTekst(xmlNodePtr Element, const QString& Naam);
 
     TmodAanvraag& Form() const { return *FfrmAanvraag; }
     bool IsGevraagd(TCurrentProduktType ProduktType) const
@@ -117,6 +176,8 @@ protected:
     std::unique_ptr<TZakenmagazijnClient> FZakenmagazijnClient;
 
 private:
+    int FInfoGebied = -1;
+    int FInfoSubject = -1;
     bool VoerUit(const QString& Operatie, bool& Vlag, xmlDocPtr Request, const QString& SoapMsg,
                  TDateTime Aanvraagdatum, void (TVmrkFoRequest::*Stappen)());
 };

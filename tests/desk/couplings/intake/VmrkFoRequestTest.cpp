@@ -333,18 +333,6 @@ TEST_P(VmrkFoRequestTest, ReRunsThroughTheFailedRequestsScreen)
         qputenv("XDG_DATA_HOME", oud);
 }
 
-TEST_P(VmrkFoRequestTest, KindsNotYetBuiltPark)
-{
-    TVmrkFoRequest a(Data());
-    FDoc = ParseYolXml(HorecaBericht(Sleutel, {1}));
-    EXPECT_FALSE(a.VerwerkEvenementAanvraag(FDoc.get(), HorecaBericht(Sleutel, {1}), Now()));
-    ASSERT_EQ(a.ParkeerRedenen().size(), 1u);
-    EXPECT_EQ(
-        a.ParkeerRedenen()[0]->Melding,
-        QStringLiteral("Fout in VerwerkEvenementAanvraag: De verwerking van deze soort aanvraag is nog niet "
-                       "beschikbaar."));
-}
-
 // --- Payment, applicant, register, case ---------------------------------------------------------------
 
 TEST_P(VmrkFoRequestTest, PaymentBlock)
