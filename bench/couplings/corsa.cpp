@@ -2,6 +2,7 @@
 // 200 KB uploaded and fetched back (the calling thread's own time per document, goal under
 // 30 ms: the user waits at the documents list, and the wall time), and the list of a dossier
 // with 500 documents, on SQLite and, when the test server is set, PostgreSQL.
+#include "bench/BenchSupport.h"
 #include "common/UserInteraction.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/couplings/clients/dmCorsaKoppeling.h"
@@ -22,21 +23,6 @@ namespace {
 
 constexpr int Documenten = 200;
 constexpr int Lijst = 500;
-
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-void Setting(TOraBaseDatabase& Db, const char* Name, const QString& Value)
-{
-    Db.ExecuteSQLStatement(
-        QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
-                       "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
-        {{QStringLiteral("w"), Value}, {QStringLiteral("n"), QString::fromLatin1(Name)}});
-}
 
 struct TMeting {
     double Cpu = 0;

@@ -2,6 +2,7 @@
 // stand-in (registration, the check fetch, the keys and MD5 committed per row, the file
 // deleted): the calling thread's own time per document (goal under 30 ms; the user waits at
 // a modal window) and the wall time, on SQLite and, when the test server is set, PostgreSQL.
+#include "bench/BenchSupport.h"
 #include "common/UserInteraction.h"
 #include "common/qorlibFiles.h"
 #include "common/uOraBaseDatabase.h"
@@ -23,21 +24,6 @@
 namespace {
 
 constexpr int Documenten = 200;
-
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-void Setting(TOraBaseDatabase& Db, const char* Name, const QString& Value)
-{
-    Db.ExecuteSQLStatement(
-        QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
-                       "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
-        {{QStringLiteral("w"), Value}, {QStringLiteral("n"), QString::fromLatin1(Name)}});
-}
 
 void Measure(TDbBackend Backend)
 {

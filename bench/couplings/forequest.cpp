@@ -3,6 +3,7 @@
 // uploaded and fetched back, three attachments, two register lookups, the case registration and
 // the intake through the intake model with its persons), in requests per second (goal 20: the
 // service's batch waits). The stand-ins answer on this machine, so their time is counted too.
+#include "bench/BenchSupport.h"
 #include "common/UserInteraction.h"
 #include "tests/desk/couplings/intake/FoRequestTestSupport.h"
 
@@ -14,14 +15,6 @@
 namespace {
 
 constexpr int Requests = 200;
-
-void Setting(TOraBaseDatabase& Db, const char* Name, const QString& Value)
-{
-    Db.ExecuteSQLStatement(
-        QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
-                       "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
-        {{QStringLiteral("w"), Value}, {QStringLiteral("n"), QString::fromLatin1(Name)}});
-}
 
 void Measure(TDbBackend Backend)
 {

@@ -4,6 +4,7 @@
 // build dates, tap exemption with a manager, two fees), one after another against the local
 // eDocs, case store and register stand-ins, in requests per second (goal 10 of our own time: the
 // service's batch waits). The stand-ins answer on this machine, so their time is counted too.
+#include "bench/BenchSupport.h"
 #include "common/UserInteraction.h"
 #include "tests/desk/couplings/intake/FoRequestTestSupport.h"
 
@@ -15,14 +16,6 @@
 namespace {
 
 constexpr int Requests = 200;
-
-void Setting(TOraBaseDatabase& Db, const char* Name, const QString& Value)
-{
-    Db.ExecuteSQLStatement(
-        QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
-                       "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
-        {{QStringLiteral("w"), Value}, {QStringLiteral("n"), QString::fromLatin1(Name)}});
-}
 
 QString Horeca(int I)
 {

@@ -2,6 +2,7 @@
 // kind against the local eDocs stand-in, half of them parked (runs per second; goal 50, the
 // service's batch waits), and the failed-requests list of 2,000 parked requests with three
 // reasons each, the logic alone and the screen's list filled (goal under 300 ms).
+#include "bench/BenchSupport.h"
 #include "common/UserInteraction.h"
 #include "common/dmInstance.h"
 #include "desk/couplings/screens/uFailedFORequests.h"
@@ -17,14 +18,6 @@ namespace {
 
 constexpr int Runs = 500;
 constexpr int Geparkeerd = 2000;
-
-void Setting(TOraBaseDatabase& Db, const char* Name, const QString& Value)
-{
-    Db.ExecuteSQLStatement(
-        QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
-                       "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
-        {{QStringLiteral("w"), Value}, {QStringLiteral("n"), QString::fromLatin1(Name)}});
-}
 
 void Measure(TDbBackend Backend)
 {

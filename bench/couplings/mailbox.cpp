@@ -2,6 +2,7 @@
 // folder of 2,000 mails at the local IMAP peer behind STARTTLS (goal under 1 s: the documents
 // list waits on it), and LoadAll of the ZS-DMS case documents screen over 200 announcements
 // of 200 KB (goal under 2 s).
+#include "bench/BenchSupport.h"
 #include "common/UserInteraction.h"
 #include "common/dmInstance.h"
 #include "common/uOraBaseDatabase.h"
@@ -22,14 +23,6 @@ namespace {
 
 constexpr int Mails = 2000;
 constexpr int Aankondigingen = 200;
-
-void Setting(TOraBaseDatabase& Db, const char* Name, const QString& Value)
-{
-    Db.ExecuteSQLStatement(
-        QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
-                       "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
-        {{QStringLiteral("w"), Value}, {QStringLiteral("n"), QString::fromLatin1(Name)}});
-}
 
 void Measure(TDbBackend Backend, testsupport::TestImapServer& Server)
 {

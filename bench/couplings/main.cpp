@@ -1,6 +1,7 @@
 // Prints the transport's figures: 1,000 posts of 10 KB to a local server (time of the calling
 // thread per post; goal under 5 ms) and a 50 MB MTOM upload (MB/s, and how much the peak
 // resident memory grew, which must stay far below the file's size).
+#include "bench/BenchSupport.h"
 #include "desk/couplings/clients/platform/uCurlHttp.h"
 #include "desk/couplings/clients/uQorSoapClient.h"
 #include "tests/support/TestHttpServer.h"
@@ -13,13 +14,6 @@
 #include <ctime>
 
 namespace {
-
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
 
 long StatusKb(const char* Field)
 {

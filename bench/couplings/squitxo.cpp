@@ -5,6 +5,7 @@
 // taking over a period of 100 cases, each with its dossier and three persons (SynchroniseerSquit;
 // cases per second of own time, goal 20: the user waits at the waiting window) and reporting one
 // case (PutZaak).
+#include "bench/BenchSupport.h"
 #include "common/UserInteraction.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/couplings/clients/dmSquitXOClientKoppeling.h"
@@ -23,21 +24,6 @@ namespace {
 constexpr int Kamers = 20;
 constexpr int Terrassen = 10;
 constexpr int Rondes = 20;
-
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-void Setting(TOraBaseDatabase& Db, const char* Name, const QString& Value)
-{
-    Db.ExecuteSQLStatement(
-        QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
-                       "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
-        {{QStringLiteral("w"), Value}, {QStringLiteral("n"), QString::fromLatin1(Name)}});
-}
 
 QString Dossier()
 {

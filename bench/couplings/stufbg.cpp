@@ -2,6 +2,7 @@
 // against the local register stand-in: one notification run over 2,000 mixed notifications on
 // a database of 100,000 persons and 100,000 subpersons (goal under 5 s: the main window runs it
 // at start-up), and the sending of 500 pending subscriptions (ms per row).
+#include "bench/BenchSupport.h"
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/couplings/clients/platform/uCurlHttp.h"
@@ -20,14 +21,6 @@ constexpr int Personen = 100000;
 constexpr int Subjecten = 1000;
 constexpr int Kennisgevingen = 2000;
 constexpr int Abonnementen = 500;
-
-void Setting(TOraBaseDatabase& Db, const char* Name, const QString& Value)
-{
-    Db.ExecuteSQLStatement(
-        QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
-                       "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
-        {{QStringLiteral("w"), Value}, {QStringLiteral("n"), QString::fromLatin1(Name)}});
-}
 
 // Rows in statements of many rows each, every value bound.
 void Rijen(TOraBaseDatabase& Db, const QString& Tabel, const QStringList& Kolommen, int Aantal,

@@ -2,6 +2,7 @@
 // the local Verseon peer: the tray of 500 request files (goal under 300 ms: a tray click), one
 // intake from OK to commit (the calling thread's own time; goal under 100 ms) and 200 uploads
 // of 200 KB to one case (ms per document).
+#include "bench/BenchSupport.h"
 #include "common/UserInteraction.h"
 #include "common/qorlibFiles.h"
 #include "common/uOraBaseDatabase.h"
@@ -23,21 +24,6 @@ namespace {
 
 constexpr int Verzoeken = 500;
 constexpr int Uploads = 200;
-
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-void Setting(TOraBaseDatabase& Db, const char* Name, const QString& Value)
-{
-    Db.ExecuteSQLStatement(
-        QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
-                       "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
-        {{QStringLiteral("w"), Value}, {QStringLiteral("n"), QString::fromLatin1(Name)}});
-}
 
 QByteArray Verzoek(int I)
 {

@@ -3,6 +3,7 @@
 // refresh (50 documents of 20 kB fetched and registered, each committed), and the refresh once
 // all are known (the list asked, the known ids gathered, 500 rows listed: the refresh without
 // the fetches, goal under 1 s), on SQLite and, when the test server is set, PostgreSQL.
+#include "bench/BenchSupport.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/couplings/clients/platform/uCurlHttp.h"
 #include "desk/couplings/clients/uCorsaDocumentStore.h"
@@ -23,14 +24,6 @@ namespace {
 constexpr int Documenten = 500;
 constexpr int Bekend = 450;
 constexpr int Rondes = 5;
-
-void Setting(TOraBaseDatabase& Db, const char* Name, const QString& Value)
-{
-    Db.ExecuteSQLStatement(
-        QStringLiteral("UPDATE GEBIEDINST SET WAARDE = :w WHERE GEBIEDNR = 1 AND "
-                       "INSTELLINGNR = (SELECT INSTELLINGID FROM INSTELLING WHERE NAAM = :n)"),
-        {{QStringLiteral("w"), Value}, {QStringLiteral("n"), QString::fromLatin1(Name)}});
-}
 
 void Measure(TDbBackend Backend)
 {
