@@ -3,7 +3,7 @@
 // uploaded and fetched back, three attachments, two register lookups, the case registration and
 // the intake through the intake model with its persons), in requests per second (goal 20: the
 // service's batch waits). The stand-ins answer on this machine, so their time is counted too.
-#include "bench/BenchSupport.h"
+#include "bench/couplings/FoPeers.h"
 #include "common/UserInteraction.h"
 #include "tests/desk/couplings/intake/FoRequestTestSupport.h"
 
@@ -34,17 +34,7 @@ void Measure(TDbBackend Backend)
     EDocsStandIn edocs(edocsServer);
     ZakenmagazijnStandIn zm(zmServer);
     QTemporaryDir dir;
-    Setting(db, "edocs_server_adres", edocsServer.Url(QStringLiteral("/edocs")));
-    Setting(db, "edocs_gebruiker", QStringLiteral("yol"));
-    Setting(db, "edocs_koppeling", QStringLiteral("ja"));
-    Setting(db, "doelbestanden", dir.path());
-    Setting(db, "ostrel_temp", dir.path());
-    Setting(db, "zakenmagazijn_server_adres_base", zmServer.Url(QStringLiteral("/zm")));
-    auto regist = std::make_shared<RegisterStandIn>();
-    for (const char* bsn : {"300000001", "300000002"})
-        regist->Personen.insert(QString::fromLatin1(bsn),
-                                PersoonXml(QString::fromLatin1(bsn), QStringLiteral("Vries")));
-    CouplingServices().StUFbg = regist;
+    const auto regist = RichtFoPeersIn(db, edocsServer, zmServer, dir.path());
     db.CommitRetaining();
 
     // The attachments are in eDocs before the requests come in.

@@ -4,7 +4,7 @@
 // build dates, tap exemption with a manager, two fees), one after another against the local
 // eDocs, case store and register stand-ins, in requests per second (goal 10 of our own time: the
 // service's batch waits). The stand-ins answer on this machine, so their time is counted too.
-#include "bench/BenchSupport.h"
+#include "bench/couplings/FoPeers.h"
 #include "common/UserInteraction.h"
 #include "tests/desk/couplings/intake/FoRequestTestSupport.h"
 
@@ -110,17 +110,7 @@ void Measure(TDbBackend Backend)
     EDocsStandIn edocs(edocsServer);
     ZakenmagazijnStandIn zm(zmServer);
     QTemporaryDir dir;
-    Setting(db, "edocs_server_adres", edocsServer.Url(QStringLiteral("/edocs")));
-    Setting(db, "edocs_gebruiker", QStringLiteral("yol"));
-    Setting(db, "edocs_koppeling", QStringLiteral("ja"));
-    Setting(db, "doelbestanden", dir.path());
-    Setting(db, "ostrel_temp", dir.path());
-    Setting(db, "zakenmagazijn_server_adres_base", zmServer.Url(QStringLiteral("/zm")));
-    auto regist = std::make_shared<RegisterStandIn>();
-    for (const char* bsn : {"300000001", "300000002"})
-        regist->Personen.insert(QString::fromLatin1(bsn),
-                                PersoonXml(QString::fromLatin1(bsn), QStringLiteral("Vries")));
-    CouplingServices().StUFbg = regist;
+    RichtFoPeersIn(db, edocsServer, zmServer, dir.path());
     db.CommitRetaining();
 
     for (int soort = 0; soort < 2; ++soort) {
