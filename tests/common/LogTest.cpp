@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -376,11 +378,35 @@ TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
 {
     constexpr int kThreads = 4;
     constexpr int kLines = 5000;
+    constexpr int kBig = 2000;
     const QString text(40, u'x');
     const qint64 lineBytes = (text.size() + 12) * 2; // "t/nnnn " + text, as UTF-16
+    // The log file is a pipe that nobody reads until the queue has filled: the writer stalls
+    // on it as on a slow disk, however fast this machine writes. The test holds the pipe
+    // open for writing too, so that its reads wait for data instead of ending between the
+    // writer's batches.
+    const QByteArray fifo = QFile::encodeName(Dir() + "/jovlog.txt");
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    const int fd = open(fifo.constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
     auto log = MakeLog();
     log->SetQueueLimitBytes(1); // raised to the minimum
     ASSERT_EQ(log->QueueLimitBytes(), TLog::MinimumQueueLimitBytes);
+
+    // Written by the test after the last flush: everything the log wrote stands before it.
+    const QByteArray kEnd("#einde\n");
+    QByteArray written;
+    std::thread reader([&] {
+        while (log->QueuePeakBytes() <= TLog::MinimumQueueLimitBytes / 2)
+            std::this_thread::yield(); // bound to come: the writer cannot go on until we read
+        char buffer[65536];
+        while (!written.endsWith(kEnd)) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            written.append(buffer, n);
+        }
+    });
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
@@ -392,18 +418,22 @@ TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
     ASSERT_TRUE(log->Flush(60000));
     // 2 MB went through a 64 KB queue: each caller may pass the bound by its one line at most.
     EXPECT_LE(log->QueuePeakBytes(), TLog::MinimumQueueLimitBytes + kThreads * lineBytes);
-    EXPECT_GT(log->QueuePeakBytes(), TLog::MinimumQueueLimitBytes / 2);
+    EXPECT_GT(log->QueuePeakBytes(), TLog::MinimumQueueLimitBytes - lineBytes); // the callers did wait
 
     // A single batch bigger than the bound goes in when nothing waits, and is written whole.
     QStringList big;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < kBig; ++i)
         big << QString("groot %1 ").arg(i) + text;
     log->AddLog(ltStandard, big);
     ASSERT_TRUE(log->Flush(60000));
+    ASSERT_EQ(write(fd, kEnd.constData(), size_t(kEnd.size())), kEnd.size());
+    reader.join();
     log.reset();
+    close(fd);
 
-    const QList<QByteArray> lines = Read("jovlog.txt").mid(3).split('\n');
-    ASSERT_EQ(lines.size(), kThreads * kLines + big.size() + 1);
+    written.chop(kEnd.size());
+    const QList<QByteArray> lines = written.split('\n');
+    ASSERT_EQ(lines.size(), kThreads * kLines + kBig + 1);
     std::vector<int> next(kThreads, 0);
     for (int n = 0; n < kThreads * kLines; ++n) {
         const QByteArray& line = lines.at(n);
@@ -413,7 +443,7 @@ TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
             << n;
     }
     EXPECT_EQ(lines.at(kThreads * kLines), big.first().toUtf8() + "\r");
-    EXPECT_EQ(lines.at(kThreads * kLines + big.size() - 1), big.last().toUtf8() + "\r");
+    EXPECT_EQ(lines.at(kThreads * kLines + kBig - 1), big.last().toUtf8() + "\r");
 }
 
 namespace {
