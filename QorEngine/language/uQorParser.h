@@ -44,7 +44,7 @@ public:
     // The identifier node over a leaf with the token's text in lower case.
     TSourceTreeNode* Identifier();
     // A literal leaf (snValue) with the given text.
-    TSourceTreeNode* Value(const QString& text);
+    TSourceTreeNode* Value(QStringView text);
     TSourceTreeNode* ValueOfToken();
     TSourceTreeNode* ValueOfString();
     void AddGraphName(TSourceTreeNode* header);

@@ -1,6 +1,7 @@
 #include "QorEngine/language/uSourceTree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -90,9 +91,18 @@ QString SourceTreeNodeTypeName(TSourceTreeNodeType NodeType)
 // ---------------------------------------------------------------------------------------------
 // TSourceTreeNode
 
+static_assert(sizeof(TSourceTreeNode) == 40, "nodes are kept at 40 bytes");
+
 void TSourceTreeNode::SetText(const QString& Value)
 {
-    FText = FOwner->InternText(Value);
+    FText = Owner()->InternText(Value);
+}
+
+int TSourceTreeNode::Capacity() const
+{
+    if (FCapacityCode <= LargestExactCapacity)
+        return static_cast<int>(FCapacityCode);
+    return static_cast<int>(std::max<quint32>(LargeCapacity, std::bit_ceil(static_cast<quint32>(FCount))));
 }
 
 void TSourceTreeNode::SetItem(int Index, TSourceTreeNode* Value)
@@ -109,26 +119,26 @@ void TSourceTreeNode::SetItem(int Index, TSourceTreeNode* Value)
     Value->CheckNewParent(this);
     Value->DetachFromParent();
     // Detaching may have moved the old child when Value was an earlier sibling.
-    const int position = old->FParentIndex;
+    const int position = old->ParentIndex();
     FChildList[position] = Value;
     Value->FParent = this;
-    Value->FParentIndex = position;
+    Value->SetParentIndex(position);
     old->FParent = nullptr;
-    old->FParentIndex = -1;
+    old->SetParentIndex(-1);
 }
 
 TSourceTreeNode* TSourceTreeNode::NextSibling() const
 {
     if (!FParent)
         return nullptr;
-    return FParent->GetItem(FParentIndex + 1);
+    return FParent->GetItem(ParentIndex() + 1);
 }
 
 TSourceTreeNode* TSourceTreeNode::PriorSibling() const
 {
     if (!FParent)
         throw ESourceTreeError(QStringLiteral("Error 1025; Er is geen ouder-node"));
-    return FParent->GetItem(FParentIndex - 1);
+    return FParent->GetItem(ParentIndex() - 1);
 }
 
 void TSourceTreeNode::SetParent(TSourceTreeNode* Value)
@@ -146,27 +156,30 @@ void TSourceTreeNode::CheckNewParent(const TSourceTreeNode* Value) const
 {
     if (Value == this || IsAncestorOf(Value))
         throw ESourceTreeError(MovedBelowItself);
-    if (Value->FOwner != FOwner)
+    if (Value->Owner() != Owner())
         throw ESourceTreeError(MovedToOtherTree);
 }
 
 void TSourceTreeNode::AttachLast(TSourceTreeNode* AChild)
 {
-    if (FCount == FCapacity)
-        FOwner->GrowChildren(this, FCapacity < 2 ? 2 : FCapacity * 2);
+    const int count = Count();
+    if (count == Capacity())
+        Owner()->GrowChildren(this, count + 1);
     AChild->FParent = this;
-    AChild->FParentIndex = FCount;
-    FChildList[FCount++] = AChild;
+    AChild->SetParentIndex(count);
+    FChildList[count] = AChild;
+    FCount = static_cast<quint32>(count + 1);
 }
 
 void TSourceTreeNode::InsertChild(int Position, TSourceTreeNode* AChild)
 {
-    if (FCount == FCapacity)
-        FOwner->GrowChildren(this, FCapacity < 2 ? 2 : FCapacity * 2);
+    const int count = Count();
+    if (count == Capacity())
+        Owner()->GrowChildren(this, count + 1);
     std::memmove(FChildList + Position + 1, FChildList + Position,
-                 sizeof(TSourceTreeNode*) * static_cast<size_t>(FCount - Position));
+                 sizeof(TSourceTreeNode*) * static_cast<size_t>(count - Position));
     FChildList[Position] = AChild;
-    ++FCount;
+    FCount = static_cast<quint32>(count + 1);
     AChild->FParent = this;
     RenumberChildren(Position);
 }
@@ -176,19 +189,21 @@ void TSourceTreeNode::DetachFromParent()
     if (!FParent)
         return;
     TSourceTreeNode* parent = FParent;
-    assert(FParentIndex >= 0 && FParentIndex < parent->FCount && parent->FChildList[FParentIndex] == this);
-    std::memmove(parent->FChildList + FParentIndex, parent->FChildList + FParentIndex + 1,
-                 sizeof(TSourceTreeNode*) * static_cast<size_t>(parent->FCount - FParentIndex - 1));
-    --parent->FCount;
-    parent->RenumberChildren(FParentIndex);
+    const int position = ParentIndex();
+    const int count = parent->Count();
+    assert(position >= 0 && position < count && parent->FChildList[position] == this);
+    std::memmove(parent->FChildList + position, parent->FChildList + position + 1,
+                 sizeof(TSourceTreeNode*) * static_cast<size_t>(count - position - 1));
+    parent->FCount = static_cast<quint32>(count - 1);
+    parent->RenumberChildren(position);
     FParent = nullptr;
-    FParentIndex = -1;
+    SetParentIndex(-1);
 }
 
 void TSourceTreeNode::RenumberChildren(int From)
 {
-    for (int i = std::max(From, 0); i < FCount; ++i)
-        FChildList[i]->FParentIndex = i;
+    for (int i = std::max(From, 0); i < Count(); ++i)
+        FChildList[i]->SetParentIndex(i);
 }
 
 bool TSourceTreeNode::IsAncestorOf(const TSourceTreeNode* ANode) const
@@ -209,6 +224,10 @@ namespace {
 const QString EmptyText;
 constexpr size_t FirstBlockBytes = size_t(16) << 10;
 constexpr size_t HugePage = size_t(2) << 20;
+// The first word of a node page names its tree; the slots follow.
+constexpr size_t PageHeaderBytes = alignof(TSourceTreeNode) > sizeof(void*) ? alignof(TSourceTreeNode)
+                                                                            : sizeof(void*);
+static_assert(FirstBlockBytes % TSourceTreeNodes::NodePageBytes == 0);
 
 TSourceTreeNodes::TBlock AllocateBlock(size_t bytes)
 {
@@ -218,6 +237,18 @@ TSourceTreeNodes::TBlock AllocateBlock(size_t bytes)
 void FreeBlock(const TSourceTreeNodes::TBlock& block)
 {
     FreeLargeStorage(block.Data, block.Size);
+}
+
+// A slab of node pages, aligned to a page at least (to a huge page when that large).
+TSourceTreeNodes::TBlock AllocateNodeBlock(size_t bytes)
+{
+    const size_t alignment = bytes >= HugePage ? HugePage : TSourceTreeNodes::NodePageBytes;
+    void* data = std::aligned_alloc(alignment, bytes);
+    if (!data)
+        throw std::bad_alloc();
+    if (bytes >= HugePage)
+        madvise(data, bytes, MADV_HUGEPAGE);
+    return {static_cast<char*>(data), bytes};
 }
 
 } // namespace
@@ -256,26 +287,32 @@ const QString* TSourceTreeNodes::InternText(QStringView AText)
     return &*it;
 }
 
-void* TSourceTreeNodes::Carve(std::vector<TBlock>& blocks, size_t& used, size_t bytes)
+void TSourceTreeNodes::NextNodePage()
 {
-    if (blocks.empty() || used + bytes > blocks.back().Size) {
-        const size_t next = blocks.empty() ? FirstBlockBytes : std::min(blocks.back().Size * 2, HugePage);
-        blocks.push_back(AllocateBlock(std::max(next, bytes)));
-        used = 0;
+    char* page = FNodePage ? FNodePage + NodePageBytes : nullptr;
+    if (!page || page >= FNodeBlocks.back().Data + FNodeBlocks.back().Size) {
+        const size_t bytes =
+            FNodeBlocks.empty() ? FirstBlockBytes : std::min(FNodeBlocks.back().Size * 2, HugePage);
+        FNodeBlocks.push_back(AllocateNodeBlock(bytes));
+        page = FNodeBlocks.back().Data;
     }
-    void* result = blocks.back().Data + used;
-    used += bytes;
-    return result;
+    *reinterpret_cast<TSourceTreeNodes**>(page) = this;
+    FNodePage = page;
+    FNodeNext = page + PageHeaderBytes;
+    FNodeEnd = page + NodePageBytes;
 }
 
-TSourceTreeNode* TSourceTreeNodes::Allocate(const QString* AText)
+template <typename F> void TSourceTreeNodes::ForEachMadeNode(F f) const
 {
-    void* slot = FFreeSlots;
-    if (slot)
-        FFreeSlots = *static_cast<void**>(slot);
-    else
-        slot = Carve(FNodeBlocks, FNodeBlockUsed, sizeof(TSourceTreeNode));
-    return new (slot) TSourceTreeNode(this, AText);
+    for (const TBlock& block : FNodeBlocks)
+        for (char* page = block.Data; page < block.Data + block.Size; page += NodePageBytes) {
+            char* end = page == FNodePage ? FNodeNext : page + NodePageBytes;
+            for (char* slot = page + PageHeaderBytes; slot + sizeof(TSourceTreeNode) <= end;
+                 slot += sizeof(TSourceTreeNode))
+                f(reinterpret_cast<TSourceTreeNode*>(slot));
+            if (page == FNodePage)
+                return;
+        }
 }
 
 void TSourceTreeNodes::Release(TSourceTreeNode* ANode)
@@ -286,35 +323,53 @@ void TSourceTreeNodes::Release(TSourceTreeNode* ANode)
     FFreeSlots = slot;
 }
 
-TSourceTreeNode** TSourceTreeNodes::AllocateChildren(int Capacity)
+void TSourceTreeNodes::NextChildBlock(size_t bytes)
 {
-    return static_cast<TSourceTreeNode**>(
-        Carve(FChildBlocks, FChildBlockUsed, sizeof(TSourceTreeNode*) * static_cast<size_t>(Capacity)));
+    const size_t next =
+        FChildBlocks.empty() ? FirstBlockBytes : std::min(FChildBlocks.back().Size * 2, HugePage);
+    FChildBlocks.push_back(AllocateBlock(std::max(next, bytes)));
+    FChildNext = FChildBlocks.back().Data;
+    FChildEnd = FChildNext + FChildBlocks.back().Size;
+}
+
+void TSourceTreeNodes::SetChildren(TSourceTreeNode* ANode, int Capacity)
+{
+    if (Capacity > TSourceTreeNode::MaxChildren)
+        throw std::bad_alloc();
+    quint32 code = static_cast<quint32>(Capacity);
+    if (code > TSourceTreeNode::LargestExactCapacity) {
+        Capacity = static_cast<int>(
+            std::bit_ceil(std::max<quint32>(code, static_cast<quint32>(TSourceTreeNode::LargeCapacity))));
+        code = TSourceTreeNode::LargestExactCapacity + 1;
+    }
+    TSourceTreeNode** children = AllocateChildren(Capacity);
+    if (ANode->FCount > 0)
+        std::memcpy(children, ANode->FChildList,
+                    sizeof(TSourceTreeNode*) * static_cast<size_t>(ANode->FCount));
+    ANode->FChildList = children;
+    ANode->FCapacityCode = code;
 }
 
 void TSourceTreeNodes::GrowChildren(TSourceTreeNode* ANode, int Capacity)
 {
     // The old array stays in the slab until Clear; lists grow by doubling, so that is
     // at most as much again.
-    TSourceTreeNode** children = AllocateChildren(Capacity);
-    if (ANode->FCount > 0)
-        std::memcpy(children, ANode->FChildList,
-                    sizeof(TSourceTreeNode*) * static_cast<size_t>(ANode->FCount));
-    ANode->FChildList = children;
-    ANode->FCapacity = Capacity;
+    const int now = ANode->Capacity();
+    SetChildren(ANode, std::max(Capacity, now < 2 ? 2 : std::min(now * 2, TSourceTreeNode::MaxChildren)));
 }
 
 void TSourceTreeNodes::FreeStorage()
 {
     for (const TBlock& block : FNodeBlocks)
-        FreeBlock(block);
+        std::free(block.Data);
     for (const TBlock& block : FChildBlocks)
         FreeBlock(block);
     FNodeBlocks.clear();
     FChildBlocks.clear();
-    FNodeBlockUsed = 0;
-    FChildBlockUsed = 0;
+    FNodePage = FNodeNext = FNodeEnd = nullptr;
+    FChildNext = FChildEnd = nullptr;
     FFreeSlots = nullptr;
+    FBuiltNodes = 0;
     FTexts.clear();
 }
 
@@ -329,15 +384,44 @@ TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QStri
 {
     TSourceTreeNode* node = Allocate(AText);
     node->FNodeType = NodeType;
-    if (Children > 0) {
-        node->FChildList = AllocateChildren(Children);
-        node->FCapacity = Children;
-    }
+    if (Children > 0)
+        SetChildren(node, Children);
     node->FIndex = static_cast<qint32>(FNodeList.size());
     FNodeList.push_back(node);
     if (AParent)
         AParent->AttachLast(node);
     return node;
+}
+
+TSourceTreeNode* TSourceTreeNodes::BuildNode(const QString* AText, TSourceTreeNodeType NodeType, int Children)
+{
+    assert(FNodeList.empty() && !FFreeSlots);
+    TSourceTreeNode* node = Allocate(AText);
+    node->FNodeType = NodeType;
+    if (Children > 0)
+        SetChildren(node, Children);
+    ++FBuiltNodes;
+    return node;
+}
+
+void TSourceTreeNodes::ListBuiltNodes(bool InTreeOrder)
+{
+    assert(FNodeList.empty() && !FFreeSlots);
+    if (FBuiltNodes == 0)
+        return;
+    FNodeList.reserve(FBuiltNodes);
+    if (InTreeOrder)
+        ListPreOrder(RootNode(), FNodeList);
+    // The nodes outside the root's tree (all of them when not in tree order) in the order made.
+    if (FNodeList.size() < FBuiltNodes)
+        ForEachMadeNode([this](TSourceTreeNode* node) {
+            if (node->FIndex < 0) {
+                node->FIndex = static_cast<qint32>(FNodeList.size());
+                FNodeList.push_back(node);
+            }
+        });
+    assert(FNodeList.size() == FBuiltNodes);
+    FBuiltNodes = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,7 +430,7 @@ TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QStri
 TSourceTreeNode* TSourceTreeNodes::Add(TSourceTreeNode* AParent, const QString& AText,
                                        TSourceTreeNodeType NodeType)
 {
-    if (AParent && AParent->FOwner != this)
+    if (AParent && AParent->Owner() != this)
         throw ESourceTreeError(MovedToOtherTree);
     return NewNode(AParent, InternText(AText), NodeType);
 }
@@ -354,7 +438,7 @@ TSourceTreeNode* TSourceTreeNodes::Add(TSourceTreeNode* AParent, const QString& 
 TSourceTreeNode* TSourceTreeNodes::AddShared(TSourceTreeNode* AParent, const QString& ASharedText,
                                              TSourceTreeNodeType NodeType, int Children)
 {
-    if (AParent && AParent->FOwner != this)
+    if (AParent && AParent->Owner() != this)
         throw ESourceTreeError(MovedToOtherTree);
     assert(&ASharedText == InternText(ASharedText));
     return NewNode(AParent, &ASharedText, NodeType, Children);
@@ -369,9 +453,13 @@ TSourceTreeNode* TSourceTreeNodes::GetItem(int Index) const
 
 TSourceTreeNode* TSourceTreeNodes::RootNode() const
 {
-    if (FNodeList.empty())
+    TSourceTreeNode* node = nullptr;
+    if (!FNodeList.empty())
+        node = FNodeList.front();
+    else if (FBuiltNodes > 0)
+        node = reinterpret_cast<TSourceTreeNode*>(FNodeBlocks.front().Data + PageHeaderBytes);
+    else
         return nullptr;
-    TSourceTreeNode* node = FNodeList.front();
     while (node->FParent)
         node = node->FParent;
     return node;
@@ -396,8 +484,8 @@ void TSourceTreeNodes::Delete(TSourceTreeNode* ANode)
 {
     if (!ANode)
         return;
-    if (ANode->FOwner != this) {
-        ANode->FOwner->Delete(ANode);
+    if (ANode->Owner() != this) {
+        ANode->Owner()->Delete(ANode);
         return;
     }
     // One pass over the flat list for the whole subtree: the same result as unlinking the
@@ -473,10 +561,26 @@ std::vector<TSourceTreeNode*> TSourceTreeNodes::SubtreePreOrder(TSourceTreeNode*
         TSourceTreeNode* node = stack.back();
         stack.pop_back();
         result.push_back(node);
-        for (int i = node->FCount - 1; i >= 0; --i)
+        for (int i = node->Count() - 1; i >= 0; --i)
             stack.push_back(node->FChildList[i]);
     }
     return result;
+}
+
+void TSourceTreeNodes::ListPreOrder(
+    TSourceTreeNode* Root, std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>>& order)
+{
+    // One walk that numbers each node as it is placed; parent indexes are kept right by
+    // every change, so they need no second pass.
+    std::vector<TSourceTreeNode*> stack{Root};
+    while (!stack.empty()) {
+        TSourceTreeNode* node = stack.back();
+        stack.pop_back();
+        node->FIndex = static_cast<qint32>(order.size());
+        order.push_back(node);
+        for (int i = node->Count() - 1; i >= 0; --i)
+            stack.push_back(node->FChildList[i]);
+    }
 }
 
 void TSourceTreeNodes::Sort()
@@ -484,19 +588,9 @@ void TSourceTreeNodes::Sort()
     TSourceTreeNode* root = RootNode();
     if (!root)
         return;
-    // One walk that numbers each node as it is placed; parent indexes are kept right by
-    // every change, so they need no second pass.
     std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>> order;
     order.reserve(FNodeList.size());
-    std::vector<TSourceTreeNode*> stack{root};
-    while (!stack.empty()) {
-        TSourceTreeNode* node = stack.back();
-        stack.pop_back();
-        node->FIndex = static_cast<qint32>(order.size());
-        order.push_back(node);
-        for (int i = node->FCount - 1; i >= 0; --i)
-            stack.push_back(node->FChildList[i]);
-    }
+    ListPreOrder(root, order);
     if (order.size() < FNodeList.size()) {
         // Nodes outside the root's tree keep their relative order after it.
         for (TSourceTreeNode* node : FNodeList)
@@ -511,7 +605,7 @@ void TSourceTreeNodes::Sort()
     }
     assert(order.size() == FNodeList.size());
     FNodeList = std::move(order);
-    root->FParentIndex = -1;
+    root->SetParentIndex(-1);
 }
 
 void TSourceTreeNodes::CompactFlatList()
@@ -569,12 +663,12 @@ TSourceTreeNode* TSourceTreeNodes::Insert(int Index, TSourceTreeNode* AParent, T
 {
     QorAssert(AParent != nullptr, QStringLiteral("AParent is not assigned"));
     QorAssert(SourceNode != nullptr, QStringLiteral("SourceNode is not assigned"));
-    if (AParent->FOwner != this)
+    if (AParent->Owner() != this)
         throw ESourceTreeError(MovedToOtherTree);
-    if (SourceNode->FOwner != this) {
+    if (SourceNode->Owner() != this) {
         // The node's storage belongs to its own tree: place a copy here and free the original.
         TSourceTreeNode* copy = CopySubtree(SourceNode);
-        SourceNode->FOwner->Delete(SourceNode);
+        SourceNode->Owner()->Delete(SourceNode);
         FDetached.push_back(copy);
         SourceNode = copy;
     }
@@ -593,7 +687,7 @@ TSourceTreeNode* TSourceTreeNodes::Insert(int Index, TSourceTreeNode* AParent, T
 void TSourceTreeNodes::RemoveFromTree(TSourceTreeNode* ANode)
 {
     QorAssert(ANode != nullptr, QStringLiteral("ANode is nil"));
-    if (ANode->FOwner != this)
+    if (ANode->Owner() != this)
         throw ESourceTreeError(MovedToOtherTree);
     const bool wasAttached = ANode->FParent != nullptr || ANode->FIndex >= 0;
     ANode->DetachFromParent();
