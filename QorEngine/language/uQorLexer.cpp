@@ -109,9 +109,17 @@ const QString& TLexer::TokenName(int code)
     return names[static_cast<size_t>(code - 256)];
 }
 
+void TLexer::Reset(QStringView text, QStringList* output, std::vector<quint16>* tokens)
+{
+    Reset(nullptr, output, tokens);
+    FText = text;
+}
+
 void TLexer::Reset(const QStringList* input, QStringList* output, std::vector<quint16>* tokens)
 {
     FInput = input;
+    FText = {};
+    FTextPos = 0;
     FOutput = output;
     FTokens = tokens;
     FNextLine = 0;
@@ -132,9 +140,24 @@ void TLexer::Fail(const QString& message) const
 
 bool TLexer::NextLine()
 {
-    if (!FInput || FNextLine >= FInput->size())
-        return false;
-    const QString& line = (*FInput)[FNextLine++];
+    QStringView line;
+    if (FInput) {
+        if (FNextLine >= FInput->size())
+            return false;
+        line = (*FInput)[FNextLine++];
+    } else {
+        if (FTextPos >= FText.size())
+            return false;
+        const QChar* data = FText.data();
+        const qsizetype size = FText.size();
+        qsizetype end = FTextPos;
+        while (end < size && data[end] != u'\n' && data[end] != u'\r')
+            ++end;
+        line = FText.sliced(FTextPos, end - FTextPos);
+        if (end + 1 < size && data[end] == u'\r' && data[end + 1] == u'\n')
+            ++end;
+        FTextPos = end + 1;
+    }
     ++FLineNo;
     // The line and its line end must fit the character buffer; a longer line is refused
     // rather than read past the buffer.
@@ -142,7 +165,7 @@ bool TLexer::NextLine()
         Fail(QStringLiteral("Error Line %1: line too long (more than %2 characters)")
                  .arg(FLineNo)
                  .arg(BufferSize - 1));
-    FBuffer = line.constData();
+    FBuffer = line.data();
     FBufferLength = static_cast<int>(line.size());
     FPos = 0;
     FColumn = 1;

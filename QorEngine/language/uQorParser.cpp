@@ -115,7 +115,19 @@ QStringList TQorParser::SplitLines(const QString& text)
 
 void TQorParser::SetSourceText(const QString& text)
 {
-    FYYinput = SplitLines(text);
+    FYYinput.clear();
+    FSourceText = text;
+    FLinesMade = false;
+}
+
+QStringList& TQorParser::Input()
+{
+    if (!FLinesMade) {
+        FYYinput = SplitLines(FSourceText);
+        FSourceText.clear();
+        FLinesMade = true;
+    }
+    return FYYinput;
 }
 
 const QStringList& TQorParser::Tokens() const
@@ -154,11 +166,15 @@ bool TQorParser::Parse()
     FParsenodelist = std::make_unique<TSourceTreeNodes>();
     // Room for the tokens and nodes a text of this size makes; memory that stays unused is
     // never touched.
-    qsizetype characters = 0;
-    for (const QString& line : std::as_const(FYYinput))
-        characters += line.size() + 1;
+    qsizetype characters = FSourceText.size();
+    if (FLinesMade)
+        for (const QString& line : std::as_const(FYYinput))
+            characters += line.size() + 1;
     FTokenCodes.reserve(static_cast<size_t>(characters / 3));
-    FLexer->Reset(&FYYinput, &FYYoutput, &FTokenCodes);
+    if (FLinesMade)
+        FLexer->Reset(&FYYinput, &FYYoutput, &FTokenCodes);
+    else
+        FLexer->Reset(QStringView(FSourceText), &FYYoutput, &FTokenCodes);
     FParser->Reset(FParsenodelist.get(), &FGraph, &FErrors);
     try {
         FParser->parse();

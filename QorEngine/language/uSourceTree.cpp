@@ -113,14 +113,14 @@ void TSourceTreeNode::SetItem(int Index, TSourceTreeNode* Value)
                 .arg(Index)
                 .arg(QStringLiteral("childlist")));
     QorAssert(Value != nullptr, QStringLiteral("ANode is nil"));
-    TSourceTreeNode* old = FChildList[Index];
+    TSourceTreeNode* old = Children()[Index];
     if (old == Value)
         return;
     Value->CheckNewParent(this);
     Value->DetachFromParent();
     // Detaching may have moved the old child when Value was an earlier sibling.
     const int position = old->ParentIndex();
-    FChildList[position] = Value;
+    Children()[position] = Value;
     Value->FParent = this;
     Value->SetParentIndex(position);
     old->FParent = nullptr;
@@ -167,7 +167,7 @@ void TSourceTreeNode::AttachLast(TSourceTreeNode* AChild)
         Owner()->GrowChildren(this, count + 1);
     AChild->FParent = this;
     AChild->SetParentIndex(count);
-    FChildList[count] = AChild;
+    Children()[count] = AChild;
     FCount = static_cast<quint32>(count + 1);
 }
 
@@ -176,9 +176,9 @@ void TSourceTreeNode::InsertChild(int Position, TSourceTreeNode* AChild)
     const int count = Count();
     if (count == Capacity())
         Owner()->GrowChildren(this, count + 1);
-    std::memmove(FChildList + Position + 1, FChildList + Position,
+    std::memmove(Children() + Position + 1, Children() + Position,
                  sizeof(TSourceTreeNode*) * static_cast<size_t>(count - Position));
-    FChildList[Position] = AChild;
+    Children()[Position] = AChild;
     FCount = static_cast<quint32>(count + 1);
     AChild->FParent = this;
     RenumberChildren(Position);
@@ -191,8 +191,8 @@ void TSourceTreeNode::DetachFromParent()
     TSourceTreeNode* parent = FParent;
     const int position = ParentIndex();
     const int count = parent->Count();
-    assert(position >= 0 && position < count && parent->FChildList[position] == this);
-    std::memmove(parent->FChildList + position, parent->FChildList + position + 1,
+    assert(position >= 0 && position < count && parent->Children()[position] == this);
+    std::memmove(parent->Children() + position, parent->Children() + position + 1,
                  sizeof(TSourceTreeNode*) * static_cast<size_t>(count - position - 1));
     parent->FCount = static_cast<quint32>(count - 1);
     parent->RenumberChildren(position);
@@ -203,7 +203,7 @@ void TSourceTreeNode::DetachFromParent()
 void TSourceTreeNode::RenumberChildren(int From)
 {
     for (int i = std::max(From, 0); i < Count(); ++i)
-        FChildList[i]->SetParentIndex(i);
+        Children()[i]->SetParentIndex(i);
 }
 
 bool TSourceTreeNode::IsAncestorOf(const TSourceTreeNode* ANode) const
@@ -342,9 +342,16 @@ void TSourceTreeNodes::SetChildren(TSourceTreeNode* ANode, int Capacity)
             std::bit_ceil(std::max<quint32>(code, static_cast<quint32>(TSourceTreeNode::LargeCapacity))));
         code = TSourceTreeNode::LargestExactCapacity + 1;
     }
+    if (code == TSourceTreeNode::InlineCapacity) {
+        // Only a node without children gets its one slot in place.
+        assert(ANode->FCount == 0 && ANode->FCapacityCode == 0);
+        ANode->FOnlyChild = nullptr;
+        ANode->FCapacityCode = code;
+        return;
+    }
     TSourceTreeNode** children = AllocateChildren(Capacity);
     if (ANode->FCount > 0)
-        std::memcpy(children, ANode->FChildList,
+        std::memcpy(children, ANode->Children(),
                     sizeof(TSourceTreeNode*) * static_cast<size_t>(ANode->FCount));
     ANode->FChildList = children;
     ANode->FCapacityCode = code;
@@ -353,9 +360,10 @@ void TSourceTreeNodes::SetChildren(TSourceTreeNode* ANode, int Capacity)
 void TSourceTreeNodes::GrowChildren(TSourceTreeNode* ANode, int Capacity)
 {
     // The old array stays in the slab until Clear; lists grow by doubling, so that is
-    // at most as much again.
+    // at most as much again. A first child goes in place.
     const int now = ANode->Capacity();
-    SetChildren(ANode, std::max(Capacity, now < 2 ? 2 : std::min(now * 2, TSourceTreeNode::MaxChildren)));
+    SetChildren(ANode,
+                now == 0 ? Capacity : std::max(Capacity, std::min(now * 2, TSourceTreeNode::MaxChildren)));
 }
 
 void TSourceTreeNodes::FreeStorage()
@@ -562,7 +570,7 @@ std::vector<TSourceTreeNode*> TSourceTreeNodes::SubtreePreOrder(TSourceTreeNode*
         stack.pop_back();
         result.push_back(node);
         for (int i = node->Count() - 1; i >= 0; --i)
-            stack.push_back(node->FChildList[i]);
+            stack.push_back(node->Children()[i]);
     }
     return result;
 }
@@ -579,7 +587,7 @@ void TSourceTreeNodes::ListPreOrder(
         node->FIndex = static_cast<qint32>(order.size());
         order.push_back(node);
         for (int i = node->Count() - 1; i >= 0; --i)
-            stack.push_back(node->FChildList[i]);
+            stack.push_back(node->Children()[i]);
     }
 }
 
@@ -644,7 +652,7 @@ TSourceTreeNode* TSourceTreeNodes::CopySubtree(TSourceTreeNode* ANode)
         else
             copy = node;
         for (int i = source->Count() - 1; i >= 0; --i)
-            stack.push_back({source->FChildList[i], node});
+            stack.push_back({source->Children()[i], node});
     }
     return copy;
 }

@@ -121,7 +121,7 @@ public:
     // None when Index is not a child position.
     TSourceTreeNode* GetItem(int Index) const
     {
-        return Index >= 0 && Index < Count() ? FChildList[Index] : nullptr;
+        return Index >= 0 && Index < Count() ? Children()[Index] : nullptr;
     }
     TSourceTreeNode* Item(int Index) const { return GetItem(Index); }
     void SetItem(int Index, TSourceTreeNode* Value);
@@ -153,6 +153,12 @@ private:
     explicit TSourceTreeNode(const QString* AText) : FText(AText) {}
     ~TSourceTreeNode() = default;
     int Capacity() const;
+    static constexpr quint32 InlineCapacity = 1;
+    TSourceTreeNode* const* Children() const
+    {
+        return FCapacityCode == InlineCapacity ? &FOnlyChild : FChildList;
+    }
+    TSourceTreeNode** Children() { return FCapacityCode == InlineCapacity ? &FOnlyChild : FChildList; }
     void SetParentIndex(int Value) { FParentIndex = static_cast<quint32>(Value + 1); }
     // Appends without the checks of SetParent; for builders that attach fresh nodes.
     void AttachLast(TSourceTreeNode* AChild);
@@ -164,8 +170,12 @@ private:
 
     TSourceTreeNode* FParent = nullptr;
     const QString* FText;
-    // The children; the array lives in the tree's storage.
-    TSourceTreeNode** FChildList = nullptr;
+    // The children: a node with room for one holds it here, else the array lives in the
+    // tree's storage (most nodes have one child).
+    union {
+        TSourceTreeNode** FChildList = nullptr;
+        TSourceTreeNode* FOnlyChild;
+    };
     quint32 FCount : 24 = 0;
     quint32 FCapacityCode : 7 = 0;
     quint32 FJustDie : 1 = 0;
