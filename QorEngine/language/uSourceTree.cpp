@@ -1,7 +1,6 @@
 #include "QorEngine/language/uSourceTree.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -98,13 +97,6 @@ void TSourceTreeNode::SetText(const QString& Value)
     FText = Owner()->InternText(Value);
 }
 
-int TSourceTreeNode::Capacity() const
-{
-    if (FCapacityCode <= LargestExactCapacity)
-        return static_cast<int>(FCapacityCode);
-    return static_cast<int>(std::max<quint32>(LargeCapacity, std::bit_ceil(static_cast<quint32>(FCount))));
-}
-
 void TSourceTreeNode::SetItem(int Index, TSourceTreeNode* Value)
 {
     if (Index < 0 || Index >= Count())
@@ -158,17 +150,6 @@ void TSourceTreeNode::CheckNewParent(const TSourceTreeNode* Value) const
         throw ESourceTreeError(MovedBelowItself);
     if (Value->Owner() != Owner())
         throw ESourceTreeError(MovedToOtherTree);
-}
-
-void TSourceTreeNode::AttachLast(TSourceTreeNode* AChild)
-{
-    const int count = Count();
-    if (count == Capacity())
-        Owner()->GrowChildren(this, count + 1);
-    AChild->FParent = this;
-    AChild->SetParentIndex(count);
-    Children()[count] = AChild;
-    FCount = static_cast<quint32>(count + 1);
 }
 
 void TSourceTreeNode::InsertChild(int Position, TSourceTreeNode* AChild)
@@ -401,17 +382,6 @@ TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QStri
     return node;
 }
 
-TSourceTreeNode* TSourceTreeNodes::BuildNode(const QString* AText, TSourceTreeNodeType NodeType, int Children)
-{
-    assert(FNodeList.empty() && !FFreeSlots);
-    TSourceTreeNode* node = Allocate(AText);
-    node->FNodeType = NodeType;
-    if (Children > 0)
-        SetChildren(node, Children);
-    ++FBuiltNodes;
-    return node;
-}
-
 void TSourceTreeNodes::ListBuiltNodes(bool InTreeOrder)
 {
     assert(FNodeList.empty() && !FFreeSlots);
@@ -452,11 +422,9 @@ TSourceTreeNode* TSourceTreeNodes::AddShared(TSourceTreeNode* AParent, const QSt
     return NewNode(AParent, &ASharedText, NodeType, Children);
 }
 
-TSourceTreeNode* TSourceTreeNodes::GetItem(int Index) const
+void TSourceTreeNodes::IndexOutOfRange()
 {
-    if (Index < 0 || Index >= Count())
-        throw ESourceTreeError(QStringLiteral("Argument out of range"));
-    return FNodeList[static_cast<size_t>(Index)];
+    throw ESourceTreeError(QStringLiteral("Argument out of range"));
 }
 
 TSourceTreeNode* TSourceTreeNodes::RootNode() const
@@ -579,15 +547,27 @@ void TSourceTreeNodes::ListPreOrder(
     TSourceTreeNode* Root, std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>>& order)
 {
     // One walk that numbers each node as it is placed; parent indexes are kept right by
-    // every change, so they need no second pass.
-    std::vector<TSourceTreeNode*> stack{Root};
-    while (!stack.empty()) {
-        TSourceTreeNode* node = stack.back();
-        stack.pop_back();
+    // every change, so they need no second pass. The stack holds at most the children
+    // waiting on the path from the root; the nodes to come are fetched ahead of use.
+    std::vector<TSourceTreeNode*> stack(64);
+    size_t top = 0;
+    stack[top++] = Root;
+    while (top > 0) {
+        TSourceTreeNode* node = stack.data()[--top];
         node->FIndex = static_cast<qint32>(order.size());
         order.push_back(node);
-        for (int i = node->Count() - 1; i >= 0; --i)
-            stack.push_back(node->Children()[i]);
+        const int count = node->Count();
+        if (count == 0)
+            continue;
+        if (top + static_cast<size_t>(count) > stack.size())
+            stack.resize(std::max(stack.size() * 2, top + static_cast<size_t>(count)));
+        TSourceTreeNode* const* children = node->Children();
+        TSourceTreeNode** slot = stack.data() + top;
+        for (int i = count - 1; i >= 0; --i) {
+            __builtin_prefetch(children[i], 1);
+            *slot++ = children[i];
+        }
+        top += static_cast<size_t>(count);
     }
 }
 

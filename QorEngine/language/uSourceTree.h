@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
+#include <bit>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -152,7 +154,13 @@ private:
 
     explicit TSourceTreeNode(const QString* AText) : FText(AText) {}
     ~TSourceTreeNode() = default;
-    int Capacity() const;
+    int Capacity() const
+    {
+        if (FCapacityCode <= LargestExactCapacity)
+            return static_cast<int>(FCapacityCode);
+        return static_cast<int>(
+            std::max<quint32>(LargeCapacity, std::bit_ceil(static_cast<quint32>(FCount))));
+    }
     static constexpr quint32 InlineCapacity = 1;
     TSourceTreeNode* const* Children() const
     {
@@ -161,7 +169,7 @@ private:
     TSourceTreeNode** Children() { return FCapacityCode == InlineCapacity ? &FOnlyChild : FChildList; }
     void SetParentIndex(int Value) { FParentIndex = static_cast<quint32>(Value + 1); }
     // Appends without the checks of SetParent; for builders that attach fresh nodes.
-    void AttachLast(TSourceTreeNode* AChild);
+    inline void AttachLast(TSourceTreeNode* AChild);
     void InsertChild(int Position, TSourceTreeNode* AChild);
     void DetachFromParent();
     void RenumberChildren(int From);
@@ -203,7 +211,12 @@ public:
     // Room in the flat list for this many nodes (a builder's estimate), and in the shared
     // texts for the distinct texts such a tree usually has.
     void Reserve(int Nodes);
-    TSourceTreeNode* GetItem(int Index) const;
+    TSourceTreeNode* GetItem(int Index) const
+    {
+        if (Index < 0 || Index >= Count())
+            IndexOutOfRange();
+        return FNodeList.data()[Index];
+    }
     TSourceTreeNode* Item(int Index) const { return GetItem(Index); }
     TSourceTreeNode* RootNode() const;
     // Frees every node, also the subtrees taken out with RemoveFromTree.
@@ -252,6 +265,7 @@ private:
         using is_transparent = void;
         bool operator()(QStringView a, QStringView b) const { return a == b; }
     };
+    [[noreturn]] static void IndexOutOfRange();
     // The tree's one copy of a text.
     const QString* InternText(QStringView AText);
     // A new node at the end of the flat list, attached as last child of AParent (unchecked);
@@ -261,7 +275,19 @@ private:
     // The same for a builder of a whole tree (the parser): the node is in no flat list until
     // ListBuiltNodes, which lists every node in pre-order from the root (Sort) or in the order
     // they were made; the tree must have been empty when building started.
-    TSourceTreeNode* BuildNode(const QString* AText, TSourceTreeNodeType NodeType, int Children);
+    TSourceTreeNode* BuildNode(const QString* AText, TSourceTreeNodeType NodeType, int Children)
+    {
+        TSourceTreeNode* node = Allocate(AText);
+        node->FNodeType = NodeType;
+        if (Children > 0) {
+            if (Children == static_cast<int>(TSourceTreeNode::InlineCapacity))
+                node->FCapacityCode = TSourceTreeNode::InlineCapacity;
+            else
+                SetChildren(node, Children);
+        }
+        ++FBuiltNodes;
+        return node;
+    }
     void ListBuiltNodes(bool InTreeOrder);
     // A new node in this tree's storage, in no list and under no parent.
     TSourceTreeNode* Allocate(const QString* AText)
@@ -300,7 +326,7 @@ private:
     void AppendSubtree(TSourceTreeNode* ANode);
     TSourceTreeNode* CopySubtree(TSourceTreeNode* ANode);
     void ForgetDetached(TSourceTreeNode* ANode);
-    // Numbers the tree in pre-order from Root into the list.
+    // Numbers the tree in pre-order from Root onto the end of the list.
     static void ListPreOrder(TSourceTreeNode* Root,
                              std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>>& order);
 
@@ -322,6 +348,17 @@ private:
     TSourceTreeNodes* FParent = nullptr;
     qint32 FReferenceCounter = 0;
 };
+
+inline void TSourceTreeNode::AttachLast(TSourceTreeNode* AChild)
+{
+    const int count = Count();
+    if (count == Capacity())
+        Owner()->GrowChildren(this, count + 1);
+    AChild->FParent = this;
+    AChild->SetParentIndex(count);
+    Children()[count] = AChild;
+    FCount = static_cast<quint32>(count + 1);
+}
 
 inline TSourceTreeNodes* TSourceTreeNode::Owner() const
 {
