@@ -151,7 +151,8 @@ bool TLexer::NextLine()
         const QChar* data = FText.data();
         const qsizetype size = FText.size();
         qsizetype end = FTextPos;
-        while (end < size && data[end] != u'\n' && data[end] != u'\r')
+        // The line ends at the first LF or CR (both below 14).
+        while (end < size && (data[end].unicode() > u'\r' || (data[end] != u'\n' && data[end] != u'\r')))
             ++end;
         line = FText.sliced(FTextPos, end - FTextPos);
         if (end + 1 < size && data[end] == u'\r' && data[end + 1] == u'\n')
@@ -282,6 +283,18 @@ int TLexer::ReadQuote(int start)
     FColumn -= FPos - (start + 1);
     FPos = start + 1;
     const int code = Token(tkCHARACTER_STRING, start, 1);
+    // The usual string closes on its own line, shorter than the limit and without a doubled
+    // quote: it is taken in one piece, as the loop below would read it.
+    for (int end = FPos; end < FBufferLength && end - FPos < StringLimit; ++end) {
+        if (FBuffer[end] != u'\'')
+            continue;
+        if (end + 1 < FBufferLength && FBuffer[end + 1] == u'\'')
+            break;
+        FStringValue = QString(FBuffer + FPos, end - FPos);
+        FColumn += end + 1 - FPos;
+        FPos = end + 1;
+        return code;
+    }
     FStringValue.clear();
     while (FStringValue.size() < StringLimit) {
         const QChar c = GetChar();
@@ -323,6 +336,11 @@ void TLexer::ReadComment()
 int TLexer::parse()
 {
     for (;;) {
+        // Blanks between tokens are passed over in the line itself.
+        while (FPos < FBufferLength && (FBuffer[FPos] == u' ' || FBuffer[FPos] == u'\t')) {
+            ++FPos;
+            ++FColumn;
+        }
         const QChar ch = GetChar();
         if (FAtEnd) {
             FTokenText = {};

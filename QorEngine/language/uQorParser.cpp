@@ -40,11 +40,12 @@ TSourceTreeNode* TParser::Identifier()
 {
     // Identifiers are ASCII, so lower-casing them is a plain character shift.
     const QStringView token = FLexer->TokenText();
-    QChar lower[TLexer::TokenTextLimit];
+    char16_t lower[TLexer::TokenTextLimit];
     const qsizetype length = std::min<qsizetype>(token.size(), TLexer::TokenTextLimit);
+    const QChar* text = token.data();
     for (qsizetype i = 0; i < length; ++i) {
-        const char16_t c = token[i].unicode();
-        lower[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+        const char16_t c = text[i].unicode();
+        lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     }
     TSourceTreeNode* node = FTree->BuildNode(QOR_TEXT("identifier"), snIdentifier, 1);
     node->SetLine(static_cast<quint32>(FLexer->Line()));

@@ -258,14 +258,50 @@ TSourceTreeNodes::~TSourceTreeNodes()
     Clear();
 }
 
+quint32 TSourceTreeNodes::TextHash(QStringView AText)
+{
+    // FNV-1a over the UTF-16 units: the texts are short names and values.
+    quint32 hash = 2166136261u;
+    for (const QChar c : AText)
+        hash = (hash ^ c.unicode()) * 16777619u;
+    return hash ^ (hash >> 15);
+}
+
+void TSourceTreeNodes::GrowTexts(size_t Slots)
+{
+    std::vector<TTextSlot> table(std::max<size_t>(Slots, 64));
+    const size_t mask = table.size() - 1;
+    for (const TTextSlot& slot : FTextSlots)
+        if (slot.Text) {
+            size_t i = slot.Hash & mask;
+            while (table[i].Text)
+                i = (i + 1) & mask;
+            table[i] = slot;
+        }
+    FTextSlots = std::move(table);
+}
+
 const QString* TSourceTreeNodes::InternText(QStringView AText)
 {
     if (AText.isEmpty())
         return &EmptyText;
-    auto it = FTexts.find(AText);
-    if (it == FTexts.end())
-        it = FTexts.insert(AText.toString()).first;
-    return &*it;
+    const quint32 hash = TextHash(AText);
+    if ((FTexts.size() + 1) * 4 > FTextSlots.size() * 3)
+        GrowTexts(FTextSlots.size() * 2);
+    TTextSlot* table = FTextSlots.data();
+    const size_t mask = FTextSlots.size() - 1;
+    const size_t bytes = sizeof(QChar) * static_cast<size_t>(AText.size());
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        TTextSlot& slot = table[i];
+        if (!slot.Text) {
+            slot.Text = &FTexts.emplace_back(AText.toString());
+            slot.Hash = hash;
+            return slot.Text;
+        }
+        if (slot.Hash == hash && slot.Text->size() == AText.size() &&
+            std::memcmp(slot.Text->constData(), AText.data(), bytes) == 0)
+            return slot.Text;
+    }
 }
 
 void TSourceTreeNodes::NextNodePage()
@@ -360,12 +396,15 @@ void TSourceTreeNodes::FreeStorage()
     FFreeSlots = nullptr;
     FBuiltNodes = 0;
     FTexts.clear();
+    FTextSlots.clear();
 }
 
 void TSourceTreeNodes::Reserve(int Nodes)
 {
     FNodeList.reserve(static_cast<size_t>(std::max(Nodes, 0)));
-    FTexts.reserve(FTexts.size() + static_cast<size_t>(std::max(Nodes, 0) / 8));
+    const size_t texts = FTexts.size() + static_cast<size_t>(std::max(Nodes, 0) / 8);
+    if (texts * 4 > FTextSlots.size() * 3)
+        GrowTexts(std::bit_ceil(texts * 4 / 3 + 1));
 }
 
 TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QString* AText,

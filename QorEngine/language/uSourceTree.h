@@ -10,8 +10,8 @@
 #include <QStringView>
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 QOR_DECLARE_EXCEPTION(ESourceTreeError, Exception)
@@ -257,14 +257,13 @@ private:
     friend class TSourceTreeNode;
     friend class TParser;
     friend class TQorParser;
-    struct TTextHash {
-        using is_transparent = void;
-        size_t operator()(QStringView text) const { return qHash(text); }
+    // One slot of the table of texts: the text and its hash, no text when free.
+    struct TTextSlot {
+        const QString* Text = nullptr;
+        quint32 Hash = 0;
     };
-    struct TTextEqual {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const { return a == b; }
-    };
+    static quint32 TextHash(QStringView AText);
+    void GrowTexts(size_t Slots);
     [[noreturn]] static void IndexOutOfRange();
     // The tree's one copy of a text.
     const QString* InternText(QStringView AText);
@@ -331,7 +330,9 @@ private:
                              std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>>& order);
 
     std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>> FNodeList;
-    std::unordered_set<QString, TTextHash, TTextEqual> FTexts;
+    // The distinct texts (a deque keeps their addresses) and the open table that finds them.
+    std::deque<QString> FTexts;
+    std::vector<TTextSlot> FTextSlots;
     std::vector<TBlock> FNodeBlocks;
     // The page slots are taken from, its next free slot and its end.
     char* FNodePage = nullptr;
