@@ -223,26 +223,50 @@ void FreeBlock(const TSourceTreeNodes::TBlock& block)
 // A slab of node pages, aligned to a page at least (to a huge page when that large).
 TSourceTreeNodes::TBlock AllocateNodeBlock(size_t bytes)
 {
-    const size_t alignment = bytes >= HugePage ? HugePage : TSourceTreeNodes::NodePageBytes;
-    void* data = std::aligned_alloc(alignment, bytes);
+    if (bytes >= HugePage)
+        return AllocateBlock(bytes);
+    void* data = std::aligned_alloc(TSourceTreeNodes::NodePageBytes, bytes);
     if (!data)
         throw std::bad_alloc();
-    if (bytes >= HugePage)
-        madvise(data, bytes, MADV_HUGEPAGE);
     return {static_cast<char*>(data), bytes};
+}
+
+void FreeNodeBlock(const TSourceTreeNodes::TBlock& block)
+{
+    if (block.Size >= HugePage)
+        FreeBlock(block);
+    else
+        std::free(block.Data);
+}
+
+size_t HugePages(size_t bytes)
+{
+    return (bytes + HugePage - 1) / HugePage * HugePage;
 }
 
 } // namespace
 
+// Large storage is mapped on its own and unmapped when freed, so the memory of a big tree
+// goes back to the system with it; a heap would keep it and, with the alignment, grow
+// between parses.
 void* AllocateLargeStorage(size_t bytes)
 {
     if (bytes < HugePage)
         return ::operator new(bytes);
-    void* data = std::aligned_alloc(HugePage, (bytes + HugePage - 1) / HugePage * HugePage);
-    if (!data)
+    const size_t size = HugePages(bytes);
+    void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
         throw std::bad_alloc();
-    madvise(data, bytes, MADV_HUGEPAGE);
-    return data;
+    // Keep the huge-page-aligned part.
+    char* start = static_cast<char*>(mapped);
+    char* aligned =
+        reinterpret_cast<char*>((reinterpret_cast<quintptr>(start) + HugePage - 1) & ~(HugePage - 1));
+    if (aligned > start)
+        munmap(start, static_cast<size_t>(aligned - start));
+    if (char* end = start + size + HugePage; end > aligned + size)
+        munmap(aligned + size, static_cast<size_t>(end - (aligned + size)));
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
 }
 
 void FreeLargeStorage(void* data, size_t bytes)
@@ -250,7 +274,7 @@ void FreeLargeStorage(void* data, size_t bytes)
     if (bytes < HugePage)
         ::operator delete(data);
     else
-        std::free(data);
+        munmap(data, HugePages(bytes));
 }
 
 TSourceTreeNodes::~TSourceTreeNodes()
@@ -386,7 +410,7 @@ void TSourceTreeNodes::GrowChildren(TSourceTreeNode* ANode, int Capacity)
 void TSourceTreeNodes::FreeStorage()
 {
     for (const TBlock& block : FNodeBlocks)
-        std::free(block.Data);
+        FreeNodeBlock(block);
     for (const TBlock& block : FChildBlocks)
         FreeBlock(block);
     FNodeBlocks.clear();
