@@ -173,7 +173,7 @@ bool TLexer::NextLine()
     return true;
 }
 
-QChar TLexer::GetChar()
+QChar TLexer::GetCharAtLineEnd()
 {
     if (FPos > FBufferLength && !NextLine()) {
         FAtEnd = true;
@@ -199,14 +199,20 @@ int TLexer::Keyword(const QChar* text, int length) const
 {
     if (length < 1 || length > LongestKeyword)
         return 0;
-    char lower[LongestKeyword] = {};
-    for (int i = 0; i < length; ++i) {
-        const char16_t c = text[i].unicode();
-        lower[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-    }
-    if (lower[0] < 'a' || lower[0] > 'z')
+    auto lowerOf = [](char16_t c) {
+        return static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+    };
+    const char first = lowerOf(text[0].unicode());
+    if (first < 'a' || first > 'z')
         return 0;
-    for (const quint8 slot : KeywordSlots()[static_cast<size_t>(length * 26 + (lower[0] - 'a'))]) {
+    // Most words share length and first letter with no keyword.
+    const auto& candidates = KeywordSlots()[static_cast<size_t>(length * 26 + (first - 'a'))];
+    if (candidates[0] == 0)
+        return 0;
+    char lower[LongestKeyword] = {};
+    for (int i = 0; i < length; ++i)
+        lower[i] = lowerOf(text[i].unicode());
+    for (const quint8 slot : candidates) {
         if (slot == 0)
             break;
         if (std::memcmp(Keywords[slot - 1].Text, lower, static_cast<size_t>(length)) == 0)

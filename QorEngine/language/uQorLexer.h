@@ -47,7 +47,16 @@ public:
     void SetLine(int Value) { FLineNo = Value; }
 
 private:
-    QChar GetChar();
+    QChar GetChar()
+    {
+        if (FPos < FBufferLength) {
+            ++FColumn;
+            return FBuffer[FPos++];
+        }
+        return GetCharAtLineEnd();
+    }
+    // GetChar at or past the end of the line: the line end, or the next line's first character.
+    QChar GetCharAtLineEnd();
     void UngetChar();
     bool NextLine();
     int Keyword(const QChar* text, int length) const;

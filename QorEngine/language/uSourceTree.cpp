@@ -288,7 +288,11 @@ quint32 TSourceTreeNodes::TextHash(QStringView AText)
     quint32 hash = 2166136261u;
     for (const QChar c : AText)
         hash = (hash ^ c.unicode()) * 16777619u;
-    return hash ^ (hash >> 15);
+    // Mixed, so that names differing in their last character spread over the table.
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    return hash;
 }
 
 void TSourceTreeNodes::GrowTexts(size_t Slots)
@@ -310,7 +314,8 @@ const QString* TSourceTreeNodes::InternText(QStringView AText)
     if (AText.isEmpty())
         return &EmptyText;
     const quint32 hash = TextHash(AText);
-    if ((FTexts.size() + 1) * 4 > FTextSlots.size() * 3)
+    // The table stays under three quarters full.
+    if ((FTextCount + 1) * 4 > FTextSlots.size() * 3)
         GrowTexts(FTextSlots.size() * 2);
     TTextSlot* table = FTextSlots.data();
     const size_t mask = FTextSlots.size() - 1;
@@ -319,6 +324,7 @@ const QString* TSourceTreeNodes::InternText(QStringView AText)
         TTextSlot& slot = table[i];
         if (!slot.Text) {
             slot.Text = &FTexts.emplace_back(AText.toString());
+            ++FTextCount;
             slot.Hash = hash;
             return slot.Text;
         }
@@ -420,13 +426,14 @@ void TSourceTreeNodes::FreeStorage()
     FFreeSlots = nullptr;
     FBuiltNodes = 0;
     FTexts.clear();
+    FTextCount = 0;
     FTextSlots.clear();
 }
 
 void TSourceTreeNodes::Reserve(int Nodes)
 {
     FNodeList.reserve(static_cast<size_t>(std::max(Nodes, 0)));
-    const size_t texts = FTexts.size() + static_cast<size_t>(std::max(Nodes, 0) / 8);
+    const size_t texts = FTextCount + static_cast<size_t>(std::max(Nodes, 0) / 8);
     if (texts * 4 > FTextSlots.size() * 3)
         GrowTexts(std::bit_ceil(texts * 4 / 3 + 1));
 }

@@ -332,6 +332,7 @@ private:
     std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>> FNodeList;
     // The distinct texts (a deque keeps their addresses) and the open table that finds them.
     std::deque<QString> FTexts;
+    size_t FTextCount = 0;
     std::vector<TTextSlot> FTextSlots;
     std::vector<TBlock> FNodeBlocks;
     // The page slots are taken from, its next free slot and its end.
