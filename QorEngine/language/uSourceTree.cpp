@@ -396,10 +396,21 @@ void TSourceTreeNodes::SetChildren(TSourceTreeNode* ANode, int Capacity)
         ANode->FCapacityCode = code;
         return;
     }
-    TSourceTreeNode** children = AllocateChildren(Capacity);
+    // An array of an exact size another node grew out of is taken again first.
+    TSourceTreeNode** children;
+    if (code <= TSourceTreeNode::LargestExactCapacity && FFreeChildren[code]) {
+        children = FFreeChildren[code];
+        FFreeChildren[code] = reinterpret_cast<TSourceTreeNode**>(children[0]);
+    } else
+        children = AllocateChildren(Capacity);
     if (ANode->FCount > 0)
         std::memcpy(children, ANode->Children(),
                     sizeof(TSourceTreeNode*) * static_cast<size_t>(ANode->FCount));
+    const quint32 old = ANode->FCapacityCode;
+    if (old > TSourceTreeNode::InlineCapacity && old <= TSourceTreeNode::LargestExactCapacity) {
+        ANode->FChildList[0] = reinterpret_cast<TSourceTreeNode*>(FFreeChildren[old]);
+        FFreeChildren[old] = ANode->FChildList;
+    }
     ANode->FChildList = children;
     ANode->FCapacityCode = code;
 }
@@ -424,6 +435,7 @@ void TSourceTreeNodes::FreeStorage()
     FNodePage = FNodeNext = FNodeEnd = nullptr;
     FChildNext = FChildEnd = nullptr;
     FFreeSlots = nullptr;
+    std::fill(std::begin(FFreeChildren), std::end(FFreeChildren), nullptr);
     FBuiltNodes = 0;
     FTexts.clear();
     FTextCount = 0;

@@ -342,6 +342,8 @@ private:
     std::vector<TBlock> FChildBlocks;
     char* FChildNext = nullptr;
     char* FChildEnd = nullptr;
+    // Child arrays of each exact size left by nodes that grew, linked through their first slot.
+    TSourceTreeNode** FFreeChildren[TSourceTreeNode::LargestExactCapacity + 1] = {};
     void* FFreeSlots = nullptr;
     // Nodes made by BuildNode and not listed yet.
     size_t FBuiltNodes = 0;
