@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 
@@ -246,14 +247,41 @@ size_t HugePages(size_t bytes)
 
 } // namespace
 
-// Large storage is mapped on its own and unmapped when freed, so the memory of a big tree
-// goes back to the system with it; a heap would keep it and, with the alignment, grow
-// between parses.
+// Large storage is mapped on its own, so the memory of a big tree goes back to the system
+// with it; a heap would keep it all and, with the alignment, grow between parses. Freed
+// slabs of one huge page are kept for the next tree up to a bound: their pages are in
+// place already, and the kernel zeroing fresh pages is a third of a big parse.
+namespace {
+
+constexpr size_t KeptSlabLimit = 32;
+
+std::mutex& KeptSlabsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<void*>& KeptSlabs()
+{
+    static std::vector<void*> slabs;
+    return slabs;
+}
+
+} // namespace
+
 void* AllocateLargeStorage(size_t bytes)
 {
     if (bytes < HugePage)
         return ::operator new(bytes);
     const size_t size = HugePages(bytes);
+    if (size == HugePage) {
+        std::lock_guard<std::mutex> guard(KeptSlabsLock());
+        if (!KeptSlabs().empty()) {
+            void* slab = KeptSlabs().back();
+            KeptSlabs().pop_back();
+            return slab;
+        }
+    }
     void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
@@ -271,10 +299,19 @@ void* AllocateLargeStorage(size_t bytes)
 
 void FreeLargeStorage(void* data, size_t bytes)
 {
-    if (bytes < HugePage)
+    if (bytes < HugePage) {
         ::operator delete(data);
-    else
-        munmap(data, HugePages(bytes));
+        return;
+    }
+    const size_t size = HugePages(bytes);
+    if (size == HugePage) {
+        std::lock_guard<std::mutex> guard(KeptSlabsLock());
+        if (KeptSlabs().size() < KeptSlabLimit) {
+            KeptSlabs().push_back(data);
+            return;
+        }
+    }
+    munmap(data, size);
 }
 
 TSourceTreeNodes::~TSourceTreeNodes()
