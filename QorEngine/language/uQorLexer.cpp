@@ -290,7 +290,7 @@ int TLexer::ReadQuote(int start)
     FPos = start + 1;
     const int code = Token(tkCHARACTER_STRING, start, 1);
     // The usual string closes on its own line, shorter than the limit and without a doubled
-    // quote: it is taken in one piece, as the loop below would read it.
+    // quote: it is taken whole, as the loop below would read it.
     for (int end = FPos; end < FBufferLength && end - FPos < StringLimit; ++end) {
         if (FBuffer[end] != u'\'')
             continue;
