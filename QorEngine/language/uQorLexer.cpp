@@ -109,9 +109,17 @@ const QString& TLexer::TokenName(int code)
     return names[static_cast<size_t>(code - 256)];
 }
 
+void TLexer::Reset(QStringView text, QStringList* output, std::vector<quint16>* tokens)
+{
+    Reset(nullptr, output, tokens);
+    FText = text;
+}
+
 void TLexer::Reset(const QStringList* input, QStringList* output, std::vector<quint16>* tokens)
 {
     FInput = input;
+    FText = {};
+    FTextPos = 0;
     FOutput = output;
     FTokens = tokens;
     FNextLine = 0;
@@ -132,9 +140,25 @@ void TLexer::Fail(const QString& message) const
 
 bool TLexer::NextLine()
 {
-    if (!FInput || FNextLine >= FInput->size())
-        return false;
-    const QString& line = (*FInput)[FNextLine++];
+    QStringView line;
+    if (FInput) {
+        if (FNextLine >= FInput->size())
+            return false;
+        line = (*FInput)[FNextLine++];
+    } else {
+        if (FTextPos >= FText.size())
+            return false;
+        const QChar* data = FText.data();
+        const qsizetype size = FText.size();
+        qsizetype end = FTextPos;
+        // The line ends at the first LF or CR (both below 14).
+        while (end < size && (data[end].unicode() > u'\r' || (data[end] != u'\n' && data[end] != u'\r')))
+            ++end;
+        line = FText.sliced(FTextPos, end - FTextPos);
+        if (end + 1 < size && data[end] == u'\r' && data[end + 1] == u'\n')
+            ++end;
+        FTextPos = end + 1;
+    }
     ++FLineNo;
     // The line and its line end must fit the character buffer; a longer line is refused
     // rather than read past the buffer.
@@ -142,14 +166,14 @@ bool TLexer::NextLine()
         Fail(QStringLiteral("Error Line %1: line too long (more than %2 characters)")
                  .arg(FLineNo)
                  .arg(BufferSize - 1));
-    FBuffer = line.constData();
+    FBuffer = line.data();
     FBufferLength = static_cast<int>(line.size());
     FPos = 0;
     FColumn = 1;
     return true;
 }
 
-QChar TLexer::GetChar()
+QChar TLexer::GetCharAtLineEnd()
 {
     if (FPos > FBufferLength && !NextLine()) {
         FAtEnd = true;
@@ -175,14 +199,20 @@ int TLexer::Keyword(const QChar* text, int length) const
 {
     if (length < 1 || length > LongestKeyword)
         return 0;
-    char lower[LongestKeyword] = {};
-    for (int i = 0; i < length; ++i) {
-        const char16_t c = text[i].unicode();
-        lower[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-    }
-    if (lower[0] < 'a' || lower[0] > 'z')
+    auto lowerOf = [](char16_t c) {
+        return static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+    };
+    const char first = lowerOf(text[0].unicode());
+    if (first < 'a' || first > 'z')
         return 0;
-    for (const quint8 slot : KeywordSlots()[static_cast<size_t>(length * 26 + (lower[0] - 'a'))]) {
+    // Most words share length and first letter with no keyword.
+    const auto& candidates = KeywordSlots()[static_cast<size_t>(length * 26 + (first - 'a'))];
+    if (candidates[0] == 0)
+        return 0;
+    char lower[LongestKeyword] = {};
+    for (int i = 0; i < length; ++i)
+        lower[i] = lowerOf(text[i].unicode());
+    for (const quint8 slot : candidates) {
         if (slot == 0)
             break;
         if (std::memcmp(Keywords[slot - 1].Text, lower, static_cast<size_t>(length)) == 0)
@@ -259,6 +289,18 @@ int TLexer::ReadQuote(int start)
     FColumn -= FPos - (start + 1);
     FPos = start + 1;
     const int code = Token(tkCHARACTER_STRING, start, 1);
+    // The usual string closes on its own line, shorter than the limit and without a doubled
+    // quote: it is taken whole, as the loop below would read it.
+    for (int end = FPos; end < FBufferLength && end - FPos < StringLimit; ++end) {
+        if (FBuffer[end] != u'\'')
+            continue;
+        if (end + 1 < FBufferLength && FBuffer[end + 1] == u'\'')
+            break;
+        FStringValue = QString(FBuffer + FPos, end - FPos);
+        FColumn += end + 1 - FPos;
+        FPos = end + 1;
+        return code;
+    }
     FStringValue.clear();
     while (FStringValue.size() < StringLimit) {
         const QChar c = GetChar();
@@ -300,6 +342,11 @@ void TLexer::ReadComment()
 int TLexer::parse()
 {
     for (;;) {
+        // Blanks between tokens are passed over in the line itself.
+        while (FPos < FBufferLength && (FBuffer[FPos] == u' ' || FBuffer[FPos] == u'\t')) {
+            ++FPos;
+            ++FColumn;
+        }
         const QChar ch = GetChar();
         if (FAtEnd) {
             FTokenText = {};

@@ -31,6 +31,9 @@ public:
     // Points the scanner at the lists of one parse and resets its state. The code of every
     // token read is appended to tokens (TokenName gives its name).
     void Reset(const QStringList* input, QStringList* output, std::vector<quint16>* tokens);
+    // The same over one text whose lines end in CR LF, LF or CR (a final line end adds no
+    // line); the text must stay unchanged until the parse is done.
+    void Reset(QStringView text, QStringList* output, std::vector<quint16>* tokens);
     // The name of a token code for the Tokens list (empty for the unnamed tokens).
     static const QString& TokenName(int code);
     // The next token code; 0 at the end of the input. Scanner failures raise EQorParserError.
@@ -44,7 +47,16 @@ public:
     void SetLine(int Value) { FLineNo = Value; }
 
 private:
-    QChar GetChar();
+    QChar GetChar()
+    {
+        if (FPos < FBufferLength) {
+            ++FColumn;
+            return FBuffer[FPos++];
+        }
+        return GetCharAtLineEnd();
+    }
+    // GetChar at or past the end of the line: the line end, or the next line's first character.
+    QChar GetCharAtLineEnd();
     void UngetChar();
     bool NextLine();
     int Keyword(const QChar* text, int length) const;
@@ -56,6 +68,9 @@ private:
     [[noreturn]] void Fail(const QString& message) const;
 
     const QStringList* FInput = nullptr;
+    // Without an input list, the lines are read from this text.
+    QStringView FText;
+    qsizetype FTextPos = 0;
     QStringList* FOutput = nullptr;
     std::vector<quint16>* FTokens = nullptr;
     int FNextLine = 0;

@@ -15,11 +15,11 @@ void TParser::Reset(TSourceTreeNodes* tree, QStringList* graph, QStringList* err
 TSourceTreeNode* TParser::Make(const QString* text, TSourceTreeNodeType kind,
                                std::initializer_list<TSourceTreeNode*> children)
 {
-    TSourceTreeNode* node = FTree->NewNode(nullptr, text, kind, static_cast<int>(children.size()));
+    TSourceTreeNode* node = FTree->BuildNode(text, kind, static_cast<int>(children.size()));
     node->SetLine(static_cast<quint32>(FLexer->Line()));
     for (TSourceTreeNode* child : children) {
         if (!child) {
-            child = FTree->NewNode(nullptr, FTree->InternText(FLexer->TokenText()), kind);
+            child = FTree->BuildNode(FTree->InternText(FLexer->TokenText()), kind, 0);
             child->SetLine(node->Line());
         }
         node->AttachLast(child);
@@ -40,30 +40,31 @@ TSourceTreeNode* TParser::Identifier()
 {
     // Identifiers are ASCII, so lower-casing them is a plain character shift.
     const QStringView token = FLexer->TokenText();
-    QChar lower[TLexer::TokenTextLimit];
+    char16_t lower[TLexer::TokenTextLimit];
     const qsizetype length = std::min<qsizetype>(token.size(), TLexer::TokenTextLimit);
+    const QChar* text = token.data();
     for (qsizetype i = 0; i < length; ++i) {
-        const char16_t c = token[i].unicode();
-        lower[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+        const char16_t c = text[i].unicode();
+        lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     }
-    TSourceTreeNode* node = Make(QOR_TEXT("identifier"), snIdentifier, {});
-    node->FChildList = FTree->AllocateChildren(1);
-    node->FCapacity = 1;
-    TSourceTreeNode* leaf = FTree->NewNode(node, FTree->InternText(QStringView(lower, length)), snIdentifier);
+    TSourceTreeNode* node = FTree->BuildNode(QOR_TEXT("identifier"), snIdentifier, 1);
+    node->SetLine(static_cast<quint32>(FLexer->Line()));
+    TSourceTreeNode* leaf = FTree->BuildNode(FTree->InternText(QStringView(lower, length)), snIdentifier, 0);
     leaf->SetLine(node->Line());
+    node->AttachLast(leaf);
     return node;
 }
 
-TSourceTreeNode* TParser::Value(const QString& text)
+TSourceTreeNode* TParser::Value(QStringView text)
 {
-    TSourceTreeNode* node = FTree->NewNode(nullptr, FTree->InternText(text), snValue);
+    TSourceTreeNode* node = FTree->BuildNode(FTree->InternText(text), snValue, 0);
     node->SetLine(static_cast<quint32>(FLexer->Line()));
     return node;
 }
 
 TSourceTreeNode* TParser::ValueOfToken()
 {
-    return Value(FLexer->TokenText().toString());
+    return Value(FLexer->TokenText());
 }
 
 TSourceTreeNode* TParser::ValueOfString()
@@ -115,7 +116,19 @@ QStringList TQorParser::SplitLines(const QString& text)
 
 void TQorParser::SetSourceText(const QString& text)
 {
-    FYYinput = SplitLines(text);
+    FYYinput.clear();
+    FSourceText = text;
+    FLinesMade = false;
+}
+
+QStringList& TQorParser::Input()
+{
+    if (!FLinesMade) {
+        FYYinput = SplitLines(FSourceText);
+        FSourceText.clear();
+        FLinesMade = true;
+    }
+    return FYYinput;
 }
 
 const QStringList& TQorParser::Tokens() const
@@ -154,12 +167,15 @@ bool TQorParser::Parse()
     FParsenodelist = std::make_unique<TSourceTreeNodes>();
     // Room for the tokens and nodes a text of this size makes; memory that stays unused is
     // never touched.
-    qsizetype characters = 0;
-    for (const QString& line : std::as_const(FYYinput))
-        characters += line.size() + 1;
+    qsizetype characters = FSourceText.size();
+    if (FLinesMade)
+        for (const QString& line : std::as_const(FYYinput))
+            characters += line.size() + 1;
     FTokenCodes.reserve(static_cast<size_t>(characters / 3));
-    FParsenodelist->Reserve(static_cast<int>(std::min<qsizetype>(characters, 1 << 28)));
-    FLexer->Reset(&FYYinput, &FYYoutput, &FTokenCodes);
+    if (FLinesMade)
+        FLexer->Reset(&FYYinput, &FYYoutput, &FTokenCodes);
+    else
+        FLexer->Reset(QStringView(FSourceText), &FYYoutput, &FTokenCodes);
     FParser->Reset(FParsenodelist.get(), &FGraph, &FErrors);
     try {
         FParser->parse();
@@ -168,11 +184,11 @@ bool TQorParser::Parse()
     } catch (const std::bad_alloc&) {
         FErrors.append(QStringLiteral("sourcecode: out of memory"));
     }
-    if (FErrors.isEmpty() && FParsenodelist->Count() > 0) {
+    // The nodes were made without the flat list; it is made once, in tree order when the
+    // text was accepted (the order callers walk), else in the order the nodes were made.
+    if (FErrors.isEmpty())
         CheckDuplicates();
-        if (FErrors.isEmpty())
-            FParsenodelist->Sort();
-    }
+    FParsenodelist->ListBuiltNodes(FErrors.isEmpty());
     FLexer->SetLine(0);
     FParser->Reset(nullptr, nullptr, nullptr);
     return FErrors.isEmpty();

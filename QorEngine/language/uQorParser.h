@@ -44,7 +44,7 @@ public:
     // The identifier node over a leaf with the token's text in lower case.
     TSourceTreeNode* Identifier();
     // A literal leaf (snValue) with the given text.
-    TSourceTreeNode* Value(const QString& text);
+    TSourceTreeNode* Value(QStringView text);
     TSourceTreeNode* ValueOfToken();
     TSourceTreeNode* ValueOfString();
     void AddGraphName(TSourceTreeNode* header);
@@ -71,8 +71,9 @@ public:
     bool Parse();
 
     // The model text, one line per entry (GetInput).
-    QStringList& Input() { return FYYinput; }
-    // Input.Text := text: splits at CR LF, LF or CR; a final line break adds no line.
+    QStringList& Input();
+    // Input.Text := text: splits at CR LF, LF or CR; a final line break adds no line. The
+    // lines are made only when Input is asked for; the parse reads the text itself.
     void SetSourceText(const QString& text);
     const QStringList& Output() const { return FYYoutput; }
     // One entry per token read: its name, or an empty line for the unnamed ones.
@@ -94,6 +95,9 @@ private:
     void CheckDuplicates();
 
     QStringList FYYinput;
+    // The text of SetSourceText while its lines have not been made.
+    QString FSourceText;
+    bool FLinesMade = true;
     QStringList FYYoutput;
     // The token codes; the name list is made when asked for.
     std::vector<quint16> FTokenCodes;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 
@@ -90,9 +91,11 @@ QString SourceTreeNodeTypeName(TSourceTreeNodeType NodeType)
 // ---------------------------------------------------------------------------------------------
 // TSourceTreeNode
 
+static_assert(sizeof(TSourceTreeNode) == 40, "nodes are kept at 40 bytes");
+
 void TSourceTreeNode::SetText(const QString& Value)
 {
-    FText = FOwner->InternText(Value);
+    FText = Owner()->InternText(Value);
 }
 
 void TSourceTreeNode::SetItem(int Index, TSourceTreeNode* Value)
@@ -103,32 +106,32 @@ void TSourceTreeNode::SetItem(int Index, TSourceTreeNode* Value)
                 .arg(Index)
                 .arg(QStringLiteral("childlist")));
     QorAssert(Value != nullptr, QStringLiteral("ANode is nil"));
-    TSourceTreeNode* old = FChildList[Index];
+    TSourceTreeNode* old = Children()[Index];
     if (old == Value)
         return;
     Value->CheckNewParent(this);
     Value->DetachFromParent();
     // Detaching may have moved the old child when Value was an earlier sibling.
-    const int position = old->FParentIndex;
-    FChildList[position] = Value;
+    const int position = old->ParentIndex();
+    Children()[position] = Value;
     Value->FParent = this;
-    Value->FParentIndex = position;
+    Value->SetParentIndex(position);
     old->FParent = nullptr;
-    old->FParentIndex = -1;
+    old->SetParentIndex(-1);
 }
 
 TSourceTreeNode* TSourceTreeNode::NextSibling() const
 {
     if (!FParent)
         return nullptr;
-    return FParent->GetItem(FParentIndex + 1);
+    return FParent->GetItem(ParentIndex() + 1);
 }
 
 TSourceTreeNode* TSourceTreeNode::PriorSibling() const
 {
     if (!FParent)
         throw ESourceTreeError(QStringLiteral("Error 1025; Er is geen ouder-node"));
-    return FParent->GetItem(FParentIndex - 1);
+    return FParent->GetItem(ParentIndex() - 1);
 }
 
 void TSourceTreeNode::SetParent(TSourceTreeNode* Value)
@@ -146,27 +149,19 @@ void TSourceTreeNode::CheckNewParent(const TSourceTreeNode* Value) const
 {
     if (Value == this || IsAncestorOf(Value))
         throw ESourceTreeError(MovedBelowItself);
-    if (Value->FOwner != FOwner)
+    if (Value->Owner() != Owner())
         throw ESourceTreeError(MovedToOtherTree);
-}
-
-void TSourceTreeNode::AttachLast(TSourceTreeNode* AChild)
-{
-    if (FCount == FCapacity)
-        FOwner->GrowChildren(this, FCapacity < 2 ? 2 : FCapacity * 2);
-    AChild->FParent = this;
-    AChild->FParentIndex = FCount;
-    FChildList[FCount++] = AChild;
 }
 
 void TSourceTreeNode::InsertChild(int Position, TSourceTreeNode* AChild)
 {
-    if (FCount == FCapacity)
-        FOwner->GrowChildren(this, FCapacity < 2 ? 2 : FCapacity * 2);
-    std::memmove(FChildList + Position + 1, FChildList + Position,
-                 sizeof(TSourceTreeNode*) * static_cast<size_t>(FCount - Position));
-    FChildList[Position] = AChild;
-    ++FCount;
+    const int count = Count();
+    if (count == Capacity())
+        Owner()->GrowChildren(this, count + 1);
+    std::memmove(Children() + Position + 1, Children() + Position,
+                 sizeof(TSourceTreeNode*) * static_cast<size_t>(count - Position));
+    Children()[Position] = AChild;
+    FCount = static_cast<quint32>(count + 1);
     AChild->FParent = this;
     RenumberChildren(Position);
 }
@@ -176,19 +171,21 @@ void TSourceTreeNode::DetachFromParent()
     if (!FParent)
         return;
     TSourceTreeNode* parent = FParent;
-    assert(FParentIndex >= 0 && FParentIndex < parent->FCount && parent->FChildList[FParentIndex] == this);
-    std::memmove(parent->FChildList + FParentIndex, parent->FChildList + FParentIndex + 1,
-                 sizeof(TSourceTreeNode*) * static_cast<size_t>(parent->FCount - FParentIndex - 1));
-    --parent->FCount;
-    parent->RenumberChildren(FParentIndex);
+    const int position = ParentIndex();
+    const int count = parent->Count();
+    assert(position >= 0 && position < count && parent->Children()[position] == this);
+    std::memmove(parent->Children() + position, parent->Children() + position + 1,
+                 sizeof(TSourceTreeNode*) * static_cast<size_t>(count - position - 1));
+    parent->FCount = static_cast<quint32>(count - 1);
+    parent->RenumberChildren(position);
     FParent = nullptr;
-    FParentIndex = -1;
+    SetParentIndex(-1);
 }
 
 void TSourceTreeNode::RenumberChildren(int From)
 {
-    for (int i = std::max(From, 0); i < FCount; ++i)
-        FChildList[i]->FParentIndex = i;
+    for (int i = std::max(From, 0); i < Count(); ++i)
+        Children()[i]->SetParentIndex(i);
 }
 
 bool TSourceTreeNode::IsAncestorOf(const TSourceTreeNode* ANode) const
@@ -209,6 +206,10 @@ namespace {
 const QString EmptyText;
 constexpr size_t FirstBlockBytes = size_t(16) << 10;
 constexpr size_t HugePage = size_t(2) << 20;
+// The first word of a node page names its tree; the slots follow.
+constexpr size_t PageHeaderBytes = alignof(TSourceTreeNode) > sizeof(void*) ? alignof(TSourceTreeNode)
+                                                                            : sizeof(void*);
+static_assert(FirstBlockBytes % TSourceTreeNodes::NodePageBytes == 0);
 
 TSourceTreeNodes::TBlock AllocateBlock(size_t bytes)
 {
@@ -220,25 +221,97 @@ void FreeBlock(const TSourceTreeNodes::TBlock& block)
     FreeLargeStorage(block.Data, block.Size);
 }
 
+// A slab of node pages, aligned to a page at least (to a huge page when that large).
+TSourceTreeNodes::TBlock AllocateNodeBlock(size_t bytes)
+{
+    if (bytes >= HugePage)
+        return AllocateBlock(bytes);
+    void* data = std::aligned_alloc(TSourceTreeNodes::NodePageBytes, bytes);
+    if (!data)
+        throw std::bad_alloc();
+    return {static_cast<char*>(data), bytes};
+}
+
+void FreeNodeBlock(const TSourceTreeNodes::TBlock& block)
+{
+    if (block.Size >= HugePage)
+        FreeBlock(block);
+    else
+        std::free(block.Data);
+}
+
+size_t HugePages(size_t bytes)
+{
+    return (bytes + HugePage - 1) / HugePage * HugePage;
+}
+
+} // namespace
+
+// Large storage is mapped on its own, so the memory of a big tree goes back to the system
+// with it; a heap would keep it all and, with the alignment, grow between parses. Freed
+// slabs of one huge page are kept for the next tree up to a bound: their pages are in
+// place already, and the kernel zeroing fresh pages is a third of a big parse.
+namespace {
+
+constexpr size_t KeptSlabLimit = 32;
+
+std::mutex& KeptSlabsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<void*>& KeptSlabs()
+{
+    static std::vector<void*> slabs;
+    return slabs;
+}
+
 } // namespace
 
 void* AllocateLargeStorage(size_t bytes)
 {
     if (bytes < HugePage)
         return ::operator new(bytes);
-    void* data = std::aligned_alloc(HugePage, (bytes + HugePage - 1) / HugePage * HugePage);
-    if (!data)
+    const size_t size = HugePages(bytes);
+    if (size == HugePage) {
+        std::lock_guard<std::mutex> guard(KeptSlabsLock());
+        if (!KeptSlabs().empty()) {
+            void* slab = KeptSlabs().back();
+            KeptSlabs().pop_back();
+            return slab;
+        }
+    }
+    void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
         throw std::bad_alloc();
-    madvise(data, bytes, MADV_HUGEPAGE);
-    return data;
+    // Keep the huge-page-aligned part.
+    char* start = static_cast<char*>(mapped);
+    char* aligned =
+        reinterpret_cast<char*>((reinterpret_cast<quintptr>(start) + HugePage - 1) & ~(HugePage - 1));
+    if (aligned > start)
+        munmap(start, static_cast<size_t>(aligned - start));
+    if (char* end = start + size + HugePage; end > aligned + size)
+        munmap(aligned + size, static_cast<size_t>(end - (aligned + size)));
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
 }
 
 void FreeLargeStorage(void* data, size_t bytes)
 {
-    if (bytes < HugePage)
+    if (bytes < HugePage) {
         ::operator delete(data);
-    else
-        std::free(data);
+        return;
+    }
+    const size_t size = HugePages(bytes);
+    if (size == HugePage) {
+        std::lock_guard<std::mutex> guard(KeptSlabsLock());
+        if (KeptSlabs().size() < KeptSlabLimit) {
+            KeptSlabs().push_back(data);
+            return;
+        }
+    }
+    munmap(data, size);
 }
 
 TSourceTreeNodes::~TSourceTreeNodes()
@@ -246,36 +319,84 @@ TSourceTreeNodes::~TSourceTreeNodes()
     Clear();
 }
 
+quint32 TSourceTreeNodes::TextHash(QStringView AText)
+{
+    // FNV-1a over the UTF-16 units: the texts are short names and values.
+    quint32 hash = 2166136261u;
+    for (const QChar c : AText)
+        hash = (hash ^ c.unicode()) * 16777619u;
+    // Mixed, so that names differing in their last character spread over the table.
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    return hash;
+}
+
+void TSourceTreeNodes::GrowTexts(size_t Slots)
+{
+    std::vector<TTextSlot> table(std::max<size_t>(Slots, 64));
+    const size_t mask = table.size() - 1;
+    for (const TTextSlot& slot : FTextSlots)
+        if (slot.Text) {
+            size_t i = slot.Hash & mask;
+            while (table[i].Text)
+                i = (i + 1) & mask;
+            table[i] = slot;
+        }
+    FTextSlots = std::move(table);
+}
+
 const QString* TSourceTreeNodes::InternText(QStringView AText)
 {
     if (AText.isEmpty())
         return &EmptyText;
-    auto it = FTexts.find(AText);
-    if (it == FTexts.end())
-        it = FTexts.insert(AText.toString()).first;
-    return &*it;
-}
-
-void* TSourceTreeNodes::Carve(std::vector<TBlock>& blocks, size_t& used, size_t bytes)
-{
-    if (blocks.empty() || used + bytes > blocks.back().Size) {
-        const size_t next = blocks.empty() ? FirstBlockBytes : std::min(blocks.back().Size * 2, HugePage);
-        blocks.push_back(AllocateBlock(std::max(next, bytes)));
-        used = 0;
+    const quint32 hash = TextHash(AText);
+    // The table stays under three quarters full.
+    if ((FTextCount + 1) * 4 > FTextSlots.size() * 3)
+        GrowTexts(FTextSlots.size() * 2);
+    TTextSlot* table = FTextSlots.data();
+    const size_t mask = FTextSlots.size() - 1;
+    const size_t bytes = sizeof(QChar) * static_cast<size_t>(AText.size());
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        TTextSlot& slot = table[i];
+        if (!slot.Text) {
+            slot.Text = &FTexts.emplace_back(AText.toString());
+            ++FTextCount;
+            slot.Hash = hash;
+            return slot.Text;
+        }
+        if (slot.Hash == hash && slot.Text->size() == AText.size() &&
+            std::memcmp(slot.Text->constData(), AText.data(), bytes) == 0)
+            return slot.Text;
     }
-    void* result = blocks.back().Data + used;
-    used += bytes;
-    return result;
 }
 
-TSourceTreeNode* TSourceTreeNodes::Allocate(const QString* AText)
+void TSourceTreeNodes::NextNodePage()
 {
-    void* slot = FFreeSlots;
-    if (slot)
-        FFreeSlots = *static_cast<void**>(slot);
-    else
-        slot = Carve(FNodeBlocks, FNodeBlockUsed, sizeof(TSourceTreeNode));
-    return new (slot) TSourceTreeNode(this, AText);
+    char* page = FNodePage ? FNodePage + NodePageBytes : nullptr;
+    if (!page || page >= FNodeBlocks.back().Data + FNodeBlocks.back().Size) {
+        const size_t bytes =
+            FNodeBlocks.empty() ? FirstBlockBytes : std::min(FNodeBlocks.back().Size * 2, HugePage);
+        FNodeBlocks.push_back(AllocateNodeBlock(bytes));
+        page = FNodeBlocks.back().Data;
+    }
+    *reinterpret_cast<TSourceTreeNodes**>(page) = this;
+    FNodePage = page;
+    FNodeNext = page + PageHeaderBytes;
+    FNodeEnd = page + NodePageBytes;
+}
+
+template <typename F> void TSourceTreeNodes::ForEachMadeNode(F f) const
+{
+    for (const TBlock& block : FNodeBlocks)
+        for (char* page = block.Data; page < block.Data + block.Size; page += NodePageBytes) {
+            char* end = page == FNodePage ? FNodeNext : page + NodePageBytes;
+            for (char* slot = page + PageHeaderBytes; slot + sizeof(TSourceTreeNode) <= end;
+                 slot += sizeof(TSourceTreeNode))
+                f(reinterpret_cast<TSourceTreeNode*>(slot));
+            if (page == FNodePage)
+                return;
+        }
 }
 
 void TSourceTreeNodes::Release(TSourceTreeNode* ANode)
@@ -286,42 +407,84 @@ void TSourceTreeNodes::Release(TSourceTreeNode* ANode)
     FFreeSlots = slot;
 }
 
-TSourceTreeNode** TSourceTreeNodes::AllocateChildren(int Capacity)
+void TSourceTreeNodes::NextChildBlock(size_t bytes)
 {
-    return static_cast<TSourceTreeNode**>(
-        Carve(FChildBlocks, FChildBlockUsed, sizeof(TSourceTreeNode*) * static_cast<size_t>(Capacity)));
+    const size_t next =
+        FChildBlocks.empty() ? FirstBlockBytes : std::min(FChildBlocks.back().Size * 2, HugePage);
+    FChildBlocks.push_back(AllocateBlock(std::max(next, bytes)));
+    FChildNext = FChildBlocks.back().Data;
+    FChildEnd = FChildNext + FChildBlocks.back().Size;
+}
+
+void TSourceTreeNodes::SetChildren(TSourceTreeNode* ANode, int Capacity)
+{
+    if (Capacity > TSourceTreeNode::MaxChildren)
+        throw std::bad_alloc();
+    quint32 code = static_cast<quint32>(Capacity);
+    if (code > TSourceTreeNode::LargestExactCapacity) {
+        Capacity = static_cast<int>(
+            std::bit_ceil(std::max<quint32>(code, static_cast<quint32>(TSourceTreeNode::LargeCapacity))));
+        code = TSourceTreeNode::LargestExactCapacity + 1;
+    }
+    if (code == TSourceTreeNode::InlineCapacity) {
+        // Only a node without children gets its one slot in place.
+        assert(ANode->FCount == 0 && ANode->FCapacityCode == 0);
+        ANode->FOnlyChild = nullptr;
+        ANode->FCapacityCode = code;
+        return;
+    }
+    // An array of an exact size another node grew out of is taken again first.
+    TSourceTreeNode** children;
+    if (code <= TSourceTreeNode::LargestExactCapacity && FFreeChildren[code]) {
+        children = FFreeChildren[code];
+        FFreeChildren[code] = reinterpret_cast<TSourceTreeNode**>(children[0]);
+    } else
+        children = AllocateChildren(Capacity);
+    if (ANode->FCount > 0)
+        std::memcpy(children, ANode->Children(),
+                    sizeof(TSourceTreeNode*) * static_cast<size_t>(ANode->FCount));
+    const quint32 old = ANode->FCapacityCode;
+    if (old > TSourceTreeNode::InlineCapacity && old <= TSourceTreeNode::LargestExactCapacity) {
+        ANode->FChildList[0] = reinterpret_cast<TSourceTreeNode*>(FFreeChildren[old]);
+        FFreeChildren[old] = ANode->FChildList;
+    }
+    ANode->FChildList = children;
+    ANode->FCapacityCode = code;
 }
 
 void TSourceTreeNodes::GrowChildren(TSourceTreeNode* ANode, int Capacity)
 {
     // The old array stays in the slab until Clear; lists grow by doubling, so that is
-    // at most as much again.
-    TSourceTreeNode** children = AllocateChildren(Capacity);
-    if (ANode->FCount > 0)
-        std::memcpy(children, ANode->FChildList,
-                    sizeof(TSourceTreeNode*) * static_cast<size_t>(ANode->FCount));
-    ANode->FChildList = children;
-    ANode->FCapacity = Capacity;
+    // at most as much again. A first child goes in place.
+    const int now = ANode->Capacity();
+    SetChildren(ANode,
+                now == 0 ? Capacity : std::max(Capacity, std::min(now * 2, TSourceTreeNode::MaxChildren)));
 }
 
 void TSourceTreeNodes::FreeStorage()
 {
     for (const TBlock& block : FNodeBlocks)
-        FreeBlock(block);
+        FreeNodeBlock(block);
     for (const TBlock& block : FChildBlocks)
         FreeBlock(block);
     FNodeBlocks.clear();
     FChildBlocks.clear();
-    FNodeBlockUsed = 0;
-    FChildBlockUsed = 0;
+    FNodePage = FNodeNext = FNodeEnd = nullptr;
+    FChildNext = FChildEnd = nullptr;
     FFreeSlots = nullptr;
+    std::fill(std::begin(FFreeChildren), std::end(FFreeChildren), nullptr);
+    FBuiltNodes = 0;
     FTexts.clear();
+    FTextCount = 0;
+    FTextSlots.clear();
 }
 
 void TSourceTreeNodes::Reserve(int Nodes)
 {
     FNodeList.reserve(static_cast<size_t>(std::max(Nodes, 0)));
-    FTexts.reserve(FTexts.size() + static_cast<size_t>(std::max(Nodes, 0) / 8));
+    const size_t texts = FTextCount + static_cast<size_t>(std::max(Nodes, 0) / 8);
+    if (texts * 4 > FTextSlots.size() * 3)
+        GrowTexts(std::bit_ceil(texts * 4 / 3 + 1));
 }
 
 TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QString* AText,
@@ -329,15 +492,33 @@ TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QStri
 {
     TSourceTreeNode* node = Allocate(AText);
     node->FNodeType = NodeType;
-    if (Children > 0) {
-        node->FChildList = AllocateChildren(Children);
-        node->FCapacity = Children;
-    }
+    if (Children > 0)
+        SetChildren(node, Children);
     node->FIndex = static_cast<qint32>(FNodeList.size());
     FNodeList.push_back(node);
     if (AParent)
         AParent->AttachLast(node);
     return node;
+}
+
+void TSourceTreeNodes::ListBuiltNodes(bool InTreeOrder)
+{
+    assert(FNodeList.empty() && !FFreeSlots);
+    if (FBuiltNodes == 0)
+        return;
+    FNodeList.reserve(FBuiltNodes);
+    if (InTreeOrder)
+        ListPreOrder(RootNode(), FNodeList);
+    // The nodes outside the root's tree (all of them when not in tree order) in the order made.
+    if (FNodeList.size() < FBuiltNodes)
+        ForEachMadeNode([this](TSourceTreeNode* node) {
+            if (node->FIndex < 0) {
+                node->FIndex = static_cast<qint32>(FNodeList.size());
+                FNodeList.push_back(node);
+            }
+        });
+    assert(FNodeList.size() == FBuiltNodes);
+    FBuiltNodes = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,7 +527,7 @@ TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QStri
 TSourceTreeNode* TSourceTreeNodes::Add(TSourceTreeNode* AParent, const QString& AText,
                                        TSourceTreeNodeType NodeType)
 {
-    if (AParent && AParent->FOwner != this)
+    if (AParent && AParent->Owner() != this)
         throw ESourceTreeError(MovedToOtherTree);
     return NewNode(AParent, InternText(AText), NodeType);
 }
@@ -354,24 +535,26 @@ TSourceTreeNode* TSourceTreeNodes::Add(TSourceTreeNode* AParent, const QString& 
 TSourceTreeNode* TSourceTreeNodes::AddShared(TSourceTreeNode* AParent, const QString& ASharedText,
                                              TSourceTreeNodeType NodeType, int Children)
 {
-    if (AParent && AParent->FOwner != this)
+    if (AParent && AParent->Owner() != this)
         throw ESourceTreeError(MovedToOtherTree);
     assert(&ASharedText == InternText(ASharedText));
     return NewNode(AParent, &ASharedText, NodeType, Children);
 }
 
-TSourceTreeNode* TSourceTreeNodes::GetItem(int Index) const
+void TSourceTreeNodes::IndexOutOfRange()
 {
-    if (Index < 0 || Index >= Count())
-        throw ESourceTreeError(QStringLiteral("Argument out of range"));
-    return FNodeList[static_cast<size_t>(Index)];
+    throw ESourceTreeError(QStringLiteral("Argument out of range"));
 }
 
 TSourceTreeNode* TSourceTreeNodes::RootNode() const
 {
-    if (FNodeList.empty())
+    TSourceTreeNode* node = nullptr;
+    if (!FNodeList.empty())
+        node = FNodeList.front();
+    else if (FBuiltNodes > 0)
+        node = reinterpret_cast<TSourceTreeNode*>(FNodeBlocks.front().Data + PageHeaderBytes);
+    else
         return nullptr;
-    TSourceTreeNode* node = FNodeList.front();
     while (node->FParent)
         node = node->FParent;
     return node;
@@ -396,8 +579,8 @@ void TSourceTreeNodes::Delete(TSourceTreeNode* ANode)
 {
     if (!ANode)
         return;
-    if (ANode->FOwner != this) {
-        ANode->FOwner->Delete(ANode);
+    if (ANode->Owner() != this) {
+        ANode->Owner()->Delete(ANode);
         return;
     }
     // One pass over the flat list for the whole subtree: the same result as unlinking the
@@ -473,10 +656,38 @@ std::vector<TSourceTreeNode*> TSourceTreeNodes::SubtreePreOrder(TSourceTreeNode*
         TSourceTreeNode* node = stack.back();
         stack.pop_back();
         result.push_back(node);
-        for (int i = node->FCount - 1; i >= 0; --i)
-            stack.push_back(node->FChildList[i]);
+        for (int i = node->Count() - 1; i >= 0; --i)
+            stack.push_back(node->Children()[i]);
     }
     return result;
+}
+
+void TSourceTreeNodes::ListPreOrder(
+    TSourceTreeNode* Root, std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>>& order)
+{
+    // One walk that numbers each node as it is placed; parent indexes are kept right by
+    // every change, so they need no second pass. The stack holds at most the children
+    // waiting on the path from the root; the nodes to come are fetched ahead of use.
+    std::vector<TSourceTreeNode*> stack(64);
+    size_t top = 0;
+    stack[top++] = Root;
+    while (top > 0) {
+        TSourceTreeNode* node = stack.data()[--top];
+        node->FIndex = static_cast<qint32>(order.size());
+        order.push_back(node);
+        const int count = node->Count();
+        if (count == 0)
+            continue;
+        if (top + static_cast<size_t>(count) > stack.size())
+            stack.resize(std::max(stack.size() * 2, top + static_cast<size_t>(count)));
+        TSourceTreeNode* const* children = node->Children();
+        TSourceTreeNode** slot = stack.data() + top;
+        for (int i = count - 1; i >= 0; --i) {
+            __builtin_prefetch(children[i], 1);
+            *slot++ = children[i];
+        }
+        top += static_cast<size_t>(count);
+    }
 }
 
 void TSourceTreeNodes::Sort()
@@ -484,19 +695,9 @@ void TSourceTreeNodes::Sort()
     TSourceTreeNode* root = RootNode();
     if (!root)
         return;
-    // One walk that numbers each node as it is placed; parent indexes are kept right by
-    // every change, so they need no second pass.
     std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>> order;
     order.reserve(FNodeList.size());
-    std::vector<TSourceTreeNode*> stack{root};
-    while (!stack.empty()) {
-        TSourceTreeNode* node = stack.back();
-        stack.pop_back();
-        node->FIndex = static_cast<qint32>(order.size());
-        order.push_back(node);
-        for (int i = node->FCount - 1; i >= 0; --i)
-            stack.push_back(node->FChildList[i]);
-    }
+    ListPreOrder(root, order);
     if (order.size() < FNodeList.size()) {
         // Nodes outside the root's tree keep their relative order after it.
         for (TSourceTreeNode* node : FNodeList)
@@ -511,7 +712,7 @@ void TSourceTreeNodes::Sort()
     }
     assert(order.size() == FNodeList.size());
     FNodeList = std::move(order);
-    root->FParentIndex = -1;
+    root->SetParentIndex(-1);
 }
 
 void TSourceTreeNodes::CompactFlatList()
@@ -550,7 +751,7 @@ TSourceTreeNode* TSourceTreeNodes::CopySubtree(TSourceTreeNode* ANode)
         else
             copy = node;
         for (int i = source->Count() - 1; i >= 0; --i)
-            stack.push_back({source->FChildList[i], node});
+            stack.push_back({source->Children()[i], node});
     }
     return copy;
 }
@@ -569,12 +770,12 @@ TSourceTreeNode* TSourceTreeNodes::Insert(int Index, TSourceTreeNode* AParent, T
 {
     QorAssert(AParent != nullptr, QStringLiteral("AParent is not assigned"));
     QorAssert(SourceNode != nullptr, QStringLiteral("SourceNode is not assigned"));
-    if (AParent->FOwner != this)
+    if (AParent->Owner() != this)
         throw ESourceTreeError(MovedToOtherTree);
-    if (SourceNode->FOwner != this) {
+    if (SourceNode->Owner() != this) {
         // The node's storage belongs to its own tree: place a copy here and free the original.
         TSourceTreeNode* copy = CopySubtree(SourceNode);
-        SourceNode->FOwner->Delete(SourceNode);
+        SourceNode->Owner()->Delete(SourceNode);
         FDetached.push_back(copy);
         SourceNode = copy;
     }
@@ -593,7 +794,7 @@ TSourceTreeNode* TSourceTreeNodes::Insert(int Index, TSourceTreeNode* AParent, T
 void TSourceTreeNodes::RemoveFromTree(TSourceTreeNode* ANode)
 {
     QorAssert(ANode != nullptr, QStringLiteral("ANode is nil"));
-    if (ANode->FOwner != this)
+    if (ANode->Owner() != this)
         throw ESourceTreeError(MovedToOtherTree);
     const bool wasAttached = ANode->FParent != nullptr || ANode->FIndex >= 0;
     ANode->DetachFromParent();

@@ -8,7 +8,10 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
-#include <unordered_set>
+#include <algorithm>
+#include <bit>
+#include <deque>
+#include <new>
 #include <vector>
 
 QOR_DECLARE_EXCEPTION(ESourceTreeError, Exception)
@@ -105,17 +108,22 @@ class TSourceTreeNodes;
 
 // A node lives in the storage of its tree: the tree creates it (Add, Insert) and frees it
 // (Delete, Clear), so nodes are never created or deleted on their own. Texts are shared:
-// a node points at one copy of each distinct text of its tree.
+// a node points at one copy of each distinct text of its tree. Nodes are kept small (big
+// models have millions): the tree is found from the page a node lives on, and counts,
+// kind and flags share words.
 class TSourceTreeNode {
 public:
     TSourceTreeNode(const TSourceTreeNode&) = delete;
     TSourceTreeNode& operator=(const TSourceTreeNode&) = delete;
 
-    int Count() const { return FCount; }
+    // A node has at most this many children.
+    static constexpr int MaxChildren = (1 << 24) - 2;
+
+    int Count() const { return static_cast<int>(FCount); }
     // None when Index is not a child position.
     TSourceTreeNode* GetItem(int Index) const
     {
-        return Index >= 0 && Index < FCount ? FChildList[Index] : nullptr;
+        return Index >= 0 && Index < Count() ? Children()[Index] : nullptr;
     }
     TSourceTreeNode* Item(int Index) const { return GetItem(Index); }
     void SetItem(int Index, TSourceTreeNode* Value);
@@ -126,10 +134,10 @@ public:
     void SetParent(TSourceTreeNode* Value);
     const QString& Text() const { return *FText; }
     void SetText(const QString& Value);
-    TSourceTreeNodeType NodeType() const { return FNodeType; }
+    TSourceTreeNodeType NodeType() const { return static_cast<TSourceTreeNodeType>(FNodeType); }
     void SetNodeType(TSourceTreeNodeType Value) { FNodeType = Value; }
-    TSourceTreeNodes* Owner() const { return FOwner; }
-    int ParentIndex() const { return FParentIndex; }
+    inline TSourceTreeNodes* Owner() const;
+    int ParentIndex() const { return static_cast<int>(FParentIndex) - 1; }
     int Index() const { return FIndex; }
     quint32 Line() const { return FLine; }
     void SetLine(quint32 Value) { FLine = Value; }
@@ -139,10 +147,29 @@ private:
     friend class TSourceTreeNodes;
     friend class TParser;
 
-    TSourceTreeNode(TSourceTreeNodes* AOwner, const QString* AText) : FText(AText), FOwner(AOwner) {}
+    // Capacity codes up to this one are the capacity itself; above it the array is a power
+    // of two of at least LargeCapacity slots, and at least Capacity() of them are there.
+    static constexpr quint32 LargestExactCapacity = 126;
+    static constexpr int LargeCapacity = 128;
+
+    explicit TSourceTreeNode(const QString* AText) : FText(AText) {}
     ~TSourceTreeNode() = default;
+    int Capacity() const
+    {
+        if (FCapacityCode <= LargestExactCapacity)
+            return static_cast<int>(FCapacityCode);
+        return static_cast<int>(
+            std::max<quint32>(LargeCapacity, std::bit_ceil(static_cast<quint32>(FCount))));
+    }
+    static constexpr quint32 InlineCapacity = 1;
+    TSourceTreeNode* const* Children() const
+    {
+        return FCapacityCode == InlineCapacity ? &FOnlyChild : FChildList;
+    }
+    TSourceTreeNode** Children() { return FCapacityCode == InlineCapacity ? &FOnlyChild : FChildList; }
+    void SetParentIndex(int Value) { FParentIndex = static_cast<quint32>(Value + 1); }
     // Appends without the checks of SetParent; for builders that attach fresh nodes.
-    void AttachLast(TSourceTreeNode* AChild);
+    inline void AttachLast(TSourceTreeNode* AChild);
     void InsertChild(int Position, TSourceTreeNode* AChild);
     void DetachFromParent();
     void RenumberChildren(int From);
@@ -151,16 +178,20 @@ private:
 
     TSourceTreeNode* FParent = nullptr;
     const QString* FText;
-    // The children; the array lives in the tree's storage.
-    TSourceTreeNode** FChildList = nullptr;
-    TSourceTreeNodes* FOwner;
-    qint32 FCount = 0;
-    qint32 FCapacity = 0;
-    qint32 FParentIndex = -1;
+    // The children: a node with room for one holds it here, else the array lives in the
+    // tree's storage (most nodes have one child).
+    union {
+        TSourceTreeNode** FChildList = nullptr;
+        TSourceTreeNode* FOnlyChild;
+    };
+    quint32 FCount : 24 = 0;
+    quint32 FCapacityCode : 7 = 0;
+    quint32 FJustDie : 1 = 0;
+    // The position under the parent plus one; 0 without a parent.
+    quint32 FParentIndex : 24 = 0;
+    quint32 FNodeType : 8 = snFile;
     qint32 FIndex = -1;
     quint32 FLine = 0;
-    bool FJustDie = false;
-    TSourceTreeNodeType FNodeType = snFile;
 };
 
 class TSourceTreeNodes {
@@ -180,7 +211,12 @@ public:
     // Room in the flat list for this many nodes (a builder's estimate), and in the shared
     // texts for the distinct texts such a tree usually has.
     void Reserve(int Nodes);
-    TSourceTreeNode* GetItem(int Index) const;
+    TSourceTreeNode* GetItem(int Index) const
+    {
+        if (Index < 0 || Index >= Count())
+            IndexOutOfRange();
+        return FNodeList.data()[Index];
+    }
     TSourceTreeNode* Item(int Index) const { return GetItem(Index); }
     TSourceTreeNode* RootNode() const;
     // Frees every node, also the subtrees taken out with RemoveFromTree.
@@ -206,11 +242,13 @@ public:
     int ReferenceCounter() const { return FReferenceCounter; }
     void SetReferenceCounter(int Value) { FReferenceCounter = Value; }
 
-    // A slab of storage: node slots or child arrays, handed out from front to back.
+    // A slab of storage: node pages or child arrays, handed out from front to back.
     struct TBlock {
         char* Data;
         size_t Size;
     };
+    // Nodes live on pages of this size, aligned to it; a page starts with its tree.
+    static constexpr size_t NodePageBytes = size_t(16) << 10;
 
     // The subtree of ANode in pre-order, without recursion (trees can be very deep).
     static std::vector<TSourceTreeNode*> SubtreePreOrder(TSourceTreeNode* ANode);
@@ -218,42 +256,116 @@ public:
 private:
     friend class TSourceTreeNode;
     friend class TParser;
-    struct TTextHash {
-        using is_transparent = void;
-        size_t operator()(QStringView text) const { return qHash(text); }
+    friend class TQorParser;
+    // One slot of the table of texts: the text and its hash, no text when free.
+    struct TTextSlot {
+        const QString* Text = nullptr;
+        quint32 Hash = 0;
     };
-    struct TTextEqual {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const { return a == b; }
-    };
+    static quint32 TextHash(QStringView AText);
+    void GrowTexts(size_t Slots);
+    [[noreturn]] static void IndexOutOfRange();
     // The tree's one copy of a text.
     const QString* InternText(QStringView AText);
     // A new node at the end of the flat list, attached as last child of AParent (unchecked);
     // room for Children children is made at once.
     TSourceTreeNode* NewNode(TSourceTreeNode* AParent, const QString* AText, TSourceTreeNodeType NodeType,
                              int Children = 0);
+    // The same for a builder of a whole tree (the parser): the node is in no flat list until
+    // ListBuiltNodes, which lists every node in pre-order from the root (Sort) or in the order
+    // they were made; the tree must have been empty when building started.
+    TSourceTreeNode* BuildNode(const QString* AText, TSourceTreeNodeType NodeType, int Children)
+    {
+        TSourceTreeNode* node = Allocate(AText);
+        node->FNodeType = NodeType;
+        if (Children > 0) {
+            if (Children == static_cast<int>(TSourceTreeNode::InlineCapacity))
+                node->FCapacityCode = TSourceTreeNode::InlineCapacity;
+            else
+                SetChildren(node, Children);
+        }
+        ++FBuiltNodes;
+        return node;
+    }
+    void ListBuiltNodes(bool InTreeOrder);
     // A new node in this tree's storage, in no list and under no parent.
-    TSourceTreeNode* Allocate(const QString* AText);
+    TSourceTreeNode* Allocate(const QString* AText)
+    {
+        void* slot = FFreeSlots;
+        if (slot)
+            FFreeSlots = *static_cast<void**>(slot);
+        else {
+            if (FNodeEnd - FNodeNext < static_cast<ptrdiff_t>(sizeof(TSourceTreeNode)))
+                NextNodePage();
+            slot = FNodeNext;
+            FNodeNext += sizeof(TSourceTreeNode);
+        }
+        return new (slot) TSourceTreeNode(AText);
+    }
+    void NextNodePage();
     void Release(TSourceTreeNode* ANode);
-    TSourceTreeNode** AllocateChildren(int Capacity);
+    TSourceTreeNode** AllocateChildren(int Capacity)
+    {
+        const size_t bytes = sizeof(TSourceTreeNode*) * static_cast<size_t>(Capacity);
+        if (static_cast<size_t>(FChildEnd - FChildNext) < bytes)
+            NextChildBlock(bytes);
+        auto* result = reinterpret_cast<TSourceTreeNode**>(FChildNext);
+        FChildNext += bytes;
+        return result;
+    }
+    void NextChildBlock(size_t bytes);
+    // A child array of at least Capacity slots for ANode, its children copied in.
     void GrowChildren(TSourceTreeNode* ANode, int Capacity);
-    void* Carve(std::vector<TBlock>& blocks, size_t& used, size_t bytes);
+    void SetChildren(TSourceTreeNode* ANode, int Capacity);
+    // Every node made, in the order made (only while nothing was freed).
+    template <typename F> void ForEachMadeNode(F f) const;
     void FreeStorage();
     // Takes the marked nodes (FIndex set to -1) out of the flat list in one pass.
     void CompactFlatList();
     void AppendSubtree(TSourceTreeNode* ANode);
     TSourceTreeNode* CopySubtree(TSourceTreeNode* ANode);
     void ForgetDetached(TSourceTreeNode* ANode);
+    // Numbers the tree in pre-order from Root onto the end of the list.
+    static void ListPreOrder(TSourceTreeNode* Root,
+                             std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>>& order);
 
     std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>> FNodeList;
-    std::unordered_set<QString, TTextHash, TTextEqual> FTexts;
+    // The distinct texts (a deque keeps their addresses) and the open table that finds them.
+    std::deque<QString> FTexts;
+    size_t FTextCount = 0;
+    std::vector<TTextSlot> FTextSlots;
     std::vector<TBlock> FNodeBlocks;
-    size_t FNodeBlockUsed = 0;
+    // The page slots are taken from, its next free slot and its end.
+    char* FNodePage = nullptr;
+    char* FNodeNext = nullptr;
+    char* FNodeEnd = nullptr;
     std::vector<TBlock> FChildBlocks;
-    size_t FChildBlockUsed = 0;
+    char* FChildNext = nullptr;
+    char* FChildEnd = nullptr;
+    // Child arrays of each exact size left by nodes that grew, linked through their first slot.
+    TSourceTreeNode** FFreeChildren[TSourceTreeNode::LargestExactCapacity + 1] = {};
     void* FFreeSlots = nullptr;
+    // Nodes made by BuildNode and not listed yet.
+    size_t FBuiltNodes = 0;
     // Roots of subtrees taken out with RemoveFromTree and not placed again.
     std::vector<TSourceTreeNode*> FDetached;
     TSourceTreeNodes* FParent = nullptr;
     qint32 FReferenceCounter = 0;
 };
+
+inline void TSourceTreeNode::AttachLast(TSourceTreeNode* AChild)
+{
+    const int count = Count();
+    if (count == Capacity())
+        Owner()->GrowChildren(this, count + 1);
+    AChild->FParent = this;
+    AChild->SetParentIndex(count);
+    Children()[count] = AChild;
+    FCount = static_cast<quint32>(count + 1);
+}
+
+inline TSourceTreeNodes* TSourceTreeNode::Owner() const
+{
+    const auto page = reinterpret_cast<quintptr>(this) & ~(quintptr(TSourceTreeNodes::NodePageBytes) - 1);
+    return *reinterpret_cast<TSourceTreeNodes* const*>(page);
+}

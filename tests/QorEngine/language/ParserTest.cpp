@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <set>
 
 using treetest::ParseText;
 using treetest::Shape;
@@ -232,6 +233,55 @@ TEST(Parser, AcceptedEdgeCases)
         TQorParser parser;
         EXPECT_TRUE(ParseText(parser, text)) << qPrintable(text) << qPrintable(parser.Errors().join(u'\n'));
     }
+}
+
+// The parse reads the text itself; the lines are made only when Input is asked for. Both
+// ways give the same lines, the same tree with the same line numbers and the same errors.
+TEST(Parser, LineEndsReadFromTheTextAsFromTheLines)
+{
+    for (const bool broken : {false, true}) {
+        const QStringList lines = {"model m;",      "graph g;",      "",
+                                   "begin node n;", "begin x := 1;", broken ? "  = := 'a'" : "  y := 'a'",
+                                   "end; end."};
+        for (const QString& end : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+            for (const bool finalEnd : {false, true}) {
+                const QString text = lines.join(end) + (finalEnd ? end : QString());
+                TQorParser fromText;
+                fromText.SetSourceText(text);
+                EXPECT_EQ(fromText.Parse(), !broken);
+                EXPECT_EQ(fromText.Errors(),
+                          broken ? QStringList{"Error Line 6: syntax error"} : QStringList());
+                TQorParser fromLines;
+                fromLines.SetSourceText(text);
+                EXPECT_EQ(fromLines.Input(), lines);
+                fromLines.Parse();
+                EXPECT_EQ(fromLines.Errors(), fromText.Errors());
+                const TSourceTreeNodes& a = *fromText.ParseNodeList();
+                const TSourceTreeNodes& b = *fromLines.ParseNodeList();
+                EXPECT_EQ(treetest::CompareTrees(a, b), QString());
+                for (int i = 0; i < std::min(a.Count(), b.Count()); ++i)
+                    EXPECT_EQ(a.GetItem(i)->Line(), b.GetItem(i)->Line()) << i;
+                EXPECT_EQ(fromText.Output().size(), fromLines.Output().size());
+            }
+        }
+    }
+}
+
+// A text that fails keeps what was built, every node listed once in the order it was made.
+TEST(Parser, AFailedParseListsTheNodesBuilt)
+{
+    TQorParser parser;
+    ASSERT_FALSE(ParseText(parser, "model m; graph g; begin node n; begin x := a + 1; y := end; end."));
+    const TSourceTreeNodes& tree = *parser.ParseNodeList();
+    ASSERT_GT(tree.Count(), 5);
+    std::set<const TSourceTreeNode*> seen;
+    for (int i = 0; i < tree.Count(); ++i) {
+        EXPECT_EQ(tree.GetItem(i)->Index(), i);
+        EXPECT_TRUE(seen.insert(tree.GetItem(i)).second);
+    }
+    // the first node made is the first identifier, "m"
+    EXPECT_EQ(tree.GetItem(0)->Text(), "identifier");
+    EXPECT_EQ(tree.GetItem(1)->Text(), "m");
 }
 
 TEST(Parser, ParsesAgainFromTheFirstLine)

@@ -10,19 +10,35 @@ struct TScanned {
     int Lines = 0;
 };
 
-TScanned Scan(const QString& text)
+TScanned ScanWith(TLexer& lexer)
 {
-    const QStringList input = text.split(u'\n');
-    QStringList output;
     TScanned result;
-    std::vector<quint16> codes;
-    TLexer lexer;
-    lexer.Reset(&input, &output, &codes);
     for (int code = lexer.parse(); code != 0; code = lexer.parse())
         result.Tokens << (code == tkCHARACTER_STRING
                               ? QStringLiteral("%1:\"%2\"").arg(code).arg(lexer.StringValue())
                               : QStringLiteral("%1:%2").arg(code).arg(lexer.TokenText()));
     result.Lines = lexer.Line();
+    return result;
+}
+
+// Scans from the lines and from the whole text; both must read the same.
+TScanned Scan(const QString& text)
+{
+    const QStringList input = text.split(u'\n');
+    QStringList output;
+    std::vector<quint16> codes;
+    TLexer lexer;
+    lexer.Reset(&input, &output, &codes);
+    const TScanned result = ScanWith(lexer);
+    QStringList textOutput;
+    std::vector<quint16> textCodes;
+    TLexer textLexer;
+    textLexer.Reset(QStringView(text), &textOutput, &textCodes);
+    const TScanned fromText = ScanWith(textLexer);
+    EXPECT_EQ(fromText.Tokens, result.Tokens) << qPrintable(text.left(80));
+    // A final line end adds a line to the list, not to the text.
+    EXPECT_EQ(fromText.Lines + (text.endsWith(u'\n') ? 1 : 0), result.Lines) << qPrintable(text.left(80));
+    EXPECT_EQ(textCodes, codes);
     return result;
 }
 
@@ -143,6 +159,24 @@ TEST(Scanner, LineLongerThanTheBufferIsRefusedWithItsLine)
         ADD_FAILURE() << "the long line was read";
     } catch (const EQorParserError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Error Line 3: line too long (more than 2047 characters)"));
+    }
+}
+
+TEST(Scanner, StringsBelowTheLimitCloseOnTheirLine)
+{
+    for (const int length : {1, 2, 100, 253, 254}) {
+        const QString content(length, u'b');
+        EXPECT_EQ(Codes(u'\'' + content + QStringLiteral("'\tx")),
+                  QStringLiteral("260:\"%1\" 280:x").arg(content))
+            << length;
+        EXPECT_EQ(Codes(u'\'' + content + QStringLiteral("'")), QStringLiteral("260:\"%1\"").arg(content))
+            << length;
+        // with a doubled quote the string is read on to the limit, then the rest is scanned
+        const QString doubled = QStringLiteral("\t 'a''") + content + QStringLiteral("' y");
+        EXPECT_EQ(Codes(doubled),
+                  length <= 253 ? QStringLiteral("260:\"a'%1\" 280:y").arg(content)
+                                : QStringLiteral("260:\"a'%1\" 280:b 260:\" y\n\"").arg(content.left(253)))
+            << length;
     }
 }
 

@@ -155,3 +155,74 @@ TEST(SourceTree, InsertRemoveAndQueries)
     ExpectFlatIndexes(f.tree);
     EXPECT_EQ(f.tree.GetItem(3)->Text(), "a1");
 }
+
+// A node's children start in the node itself and move to arrays of growing size, also past
+// the sizes kept exactly; their positions stay right through inserts and deletes.
+TEST(SourceTree, ChildListsGrowFromOneInPlaceToLargeArrays)
+{
+    TSourceTreeNodes tree;
+    TSourceTreeNode* root = tree.Add(nullptr, "root", snFile);
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        tree.Add(root, QString::number(i), snValue);
+        expected << QString::number(i);
+        if (i == 0 || i == 1 || i == 126 || i == 127 || i == 128 || i == 255 || i == 299) {
+            ASSERT_EQ(Children(root), expected.join(u' ')) << i;
+        }
+    }
+    // one in front at the edge of the exact sizes, one from the middle out
+    tree.MoveToParent(root->GetItem(299), root, 0);
+    expected.move(299, 0);
+    tree.Delete(root->GetItem(150));
+    expected.removeAt(150);
+    EXPECT_EQ(Children(root), expected.join(u' '));
+    EXPECT_EQ(root->GetItem(0)->NextSibling(), root->GetItem(1));
+    EXPECT_EQ(root->GetItem(298)->PriorSibling(), root->GetItem(297));
+    EXPECT_EQ(root->GetItem(298)->NextSibling(), nullptr);
+    // room made at once for many children, as a reader of stored trees asks
+    TSourceTreeNode* wide = tree.AddShared(root, tree.SharedText(u"wide"), snList, 200);
+    for (int i = 0; i < 200; ++i)
+        tree.AddShared(wide, tree.SharedText(QString::number(i)), snValue, 0);
+    EXPECT_EQ(wide->Count(), 200);
+    EXPECT_EQ(wide->GetItem(199)->ParentIndex(), 199);
+    TSourceTreeNode* next = tree.Add(root, "next", snList);
+    tree.Add(next, "x", snValue);
+    tree.Add(next, "y", snValue);
+    QStringList wideTexts;
+    for (int i = 0; i < 260; ++i) {
+        if (i >= 200)
+            tree.AddShared(wide, tree.SharedText(QString::number(i)), snValue, 0);
+        wideTexts << QString::number(i);
+    }
+    EXPECT_EQ(Children(wide), wideTexts.join(u' '));
+    EXPECT_EQ(Children(next), "x y");
+    EXPECT_EQ(&wide->GetItem(7)->Text(), &root->GetItem(8)->Text()); // "7", one copy
+    ExpectFlatIndexes(tree);
+}
+
+// Nodes of a big tree live on many pages; each still knows its tree, and a node of another
+// tree is copied in rather than shared.
+TEST(SourceTree, EveryNodeKnowsItsTreeAcrossPages)
+{
+    TSourceTreeNodes tree;
+    TSourceTreeNode* root = tree.Add(nullptr, "root", snFile);
+    TSourceTreeNode* parent = root;
+    for (int i = 1; i < 120000; ++i)
+        parent = tree.Add(i % 7 == 0 ? root : parent, "n", snList);
+    ASSERT_EQ(tree.Count(), 120000);
+    for (int i = 0; i < tree.Count(); ++i)
+        ASSERT_EQ(tree.GetItem(i)->Owner(), &tree) << i;
+    TSourceTreeNodes other;
+    TSourceTreeNode* stranger = other.Add(nullptr, "stranger", snList);
+    other.Add(stranger, "child", snValue);
+    EXPECT_EQ(FailureOf([&] { root->GetItem(0)->SetParent(stranger); }),
+              "a node cannot be moved to another tree");
+    TSourceTreeNode* copy = tree.Insert(0, root, stranger);
+    EXPECT_EQ(copy->Owner(), &tree);
+    EXPECT_EQ(copy->GetItem(0)->Owner(), &tree);
+    EXPECT_EQ(copy->GetItem(0)->Text(), "child");
+    EXPECT_EQ(other.Count(), 0);
+    tree.Sort();
+    ExpectFlatIndexes(tree);
+    EXPECT_EQ(tree.GetItem(1), copy);
+}
