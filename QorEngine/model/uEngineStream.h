@@ -178,6 +178,8 @@ QByteArray CompressEngineStream(const QByteArray& Data);
 constexpr qsizetype MaxInflatedSize = qsizetype(64) << 20;
 QByteArray DecompressEngineStream(const QByteArray& Data);
 QByteArray DecompressEngineStream(const QByteArray& Data, qsizetype Limit);
+// The Adler-32 sum of RFC 1950 (the check of zlib data), carried on from Adler; 1 starts it.
+quint32 Adler32(quint32 Adler, const char* Data, qsizetype Length);
 
 // The 80-bit extended float, little-endian, and back (rounded to the nearest double).
 void DoubleToExtended(double Value, unsigned char Out[10]);

@@ -956,7 +956,7 @@ void TStateIOStream::LoadModel(TStringList* Source, TSourceTreeNodes* SourceTree
     const QString fileName = ModelFileName();
     if (!QFileInfo::exists(fileName))
         RaiseEngineError(TEngineError::e1036ModelMissing, fileName);
-    TEngineReader R(DecompressEngineStream(ReadWholeFile(fileName)));
+    TEngineReader R(InflateFile(fileName, false));
     ReadModelHeader(R);
     ReadEnvironment(R);
 
@@ -985,12 +985,42 @@ void TStateIOStream::LoadModel(TStringList* Source, TSourceTreeNodes* SourceTree
         ReadSource(R, *Source, *SourceTree);
         DataCase->SetSourceTree(SourceTree);
     }
+    // Summaries read before this load that it did not take are of no further use.
+    FInflated.clear();
+}
+
+QByteArray TStateIOStream::InflateFile(const QString& FileName, bool KeepForLoad)
+{
+    const QByteArray packed = ReadWholeFile(FileName);
+    for (auto it = FInflated.begin(); it != FInflated.end(); ++it) {
+        if (it->FileName != FileName)
+            continue;
+        QByteArray sections;
+        if (it->Packed == packed)
+            sections = it->Sections;
+        FInflated.erase(it);
+        if (!sections.isNull()) {
+            if (KeepForLoad)
+                FInflated.push_back({FileName, packed, sections});
+            return sections;
+        }
+        break;
+    }
+    QByteArray sections = DecompressEngineStream(packed);
+    if (KeepForLoad) {
+        if (FInflated.size() >= 2)
+            FInflated.erase(FInflated.begin());
+        FInflated.push_back({FileName, packed, sections});
+    }
+    return sections;
 }
 
 void TStateIOStream::KoppelDataInterfaces(TDataCase* DataCase, TmodGroups* Groups)
 {
     if (!DataCase || !Groups)
         return;
+    // Binding adds no node to a graph that is there.
+    TNodeByIndex nodes;
     for (int g = 0; g < Groups->GroupCount(); ++g) {
         TGroup* group = Groups->GetGroup(g);
         group->SetGraph(nullptr);
@@ -1013,7 +1043,7 @@ void TStateIOStream::KoppelDataInterfaces(TDataCase* DataCase, TmodGroups* Group
                 TGraph* graph = DataCase->GetGraphByIndex(I->GraphIndex(), 0);
                 TNode* node = nullptr;
                 if (graph && I->NodeIndex() != -1) {
-                    node = graph->GetNodeByIndex(I->NodeIndex());
+                    node = nodes.Find(graph, I->NodeIndex());
                     group->SetGraph(graph);
                 }
                 if (node && I->DataIndex() != -1) {
@@ -1033,7 +1063,7 @@ void TStateIOStream::LoadMetaData(TStringList& List, const QString& FileName, bo
     List.Clear();
     if (!QFileInfo::exists(FileName))
         RaiseEngineError(TEngineError::e1035FileMissing, FileName);
-    TEngineReader R(DecompressEngineStream(ReadWholeFile(FileName)));
+    TEngineReader R(InflateFile(FileName, true));
     TFormatSettings dotted = FormatSettings();
     dotted.DecimalSeparator = u'.';
     const QString technical = R.ReadSectionStart();

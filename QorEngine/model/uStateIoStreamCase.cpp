@@ -79,7 +79,8 @@ void TStateIOStream::WritePathItem(TEngineWriter& W, const TPathItem& Item)
 }
 
 void TStateIOStream::ReadPathItem(TEngineReader& R, TDataCase* DataCase,
-                                  const std::function<TGroup*(int)>& GroupByIndex)
+                                  const std::function<TGroup*(int)>& GroupByIndex,
+                                  const std::function<TNode*(TGraph*, int)>& NodeByIndex)
 {
     const qint32 graphIndex = R.ReadInteger();
     const qint32 graphIteration = R.ReadInteger();
@@ -95,7 +96,7 @@ void TStateIOStream::ReadPathItem(TEngineReader& R, TDataCase* DataCase,
     const TExtensionPairs pairs = R.ReadExtension();
 
     TGraph* graph = graphIndex != -1 ? DataCase->GetGraphByIndex(graphIndex, graphIteration) : nullptr;
-    TNode* node = graph && nodeIndex != -1 ? graph->GetNodeByIndex(nodeIndex) : nullptr;
+    TNode* node = graph && nodeIndex != -1 ? NodeByIndex(graph, nodeIndex) : nullptr;
     TData* data = node && dataIndex != -1 ? node->GetDataByIndex(dataIndex) : nullptr;
     TGroup* group = groupIndex != -1 ? GroupByIndex(groupIndex) : nullptr;
     if (mark)
@@ -337,8 +338,11 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
             const auto found = groupByIndex.find(Index);
             return found != groupByIndex.end() ? found->second : nullptr;
         };
+        // Reading the path adds no node to a graph that is there.
+        TNodeByIndex nodes;
+        const auto findNode = [&nodes](TGraph* Graph, int Index) { return nodes.Find(Graph, Index); };
         for (qint32 i = 0; i < pathItems; ++i)
-            ReadPathItem(R, DataCase, findGroup);
+            ReadPathItem(R, DataCase, findGroup, findNode);
         DataCase->FixPathlist();
         R.ReadListEnd();
         if (forward) {
@@ -460,7 +464,7 @@ void TStateIOStream::LoadCase(TDataCase* DataCase, TmodGroups* Groups, const QSt
         RaiseEngineError(TEngineError::e1028CaseFileMissing, CaseFileName);
     if (!DataCase)
         throw Exception(QStringLiteral("datacase not assigned"));
-    TEngineReader R(ReadCaseFile(CaseFileName));
+    TEngineReader R(InflateFile(CaseFileName, false));
     const QString version = R.ReadSectionStart();
     if (version != EngineTechnicalVersion)
         RaiseEngineError(TEngineError::e1029CaseVersion, CaseFileName, version, EngineTechnicalVersion);

@@ -251,6 +251,20 @@ TNode* TGraph::GetNodeByIndex(int NodeIndex) const
     return nullptr;
 }
 
+TNode* TNodeByIndex::Find(TGraph* Graph, int NodeIndex)
+{
+    auto [at, added] = FByGraph.try_emplace(Graph);
+    if (added) {
+        at->second.reserve(size_t(Graph->NodeCount()));
+        for (int n = 0; n < Graph->NodeCount(); ++n) {
+            TNode* node = Graph->GetNode(n);
+            at->second.try_emplace(node->Index(), node);
+        }
+    }
+    const auto found = at->second.find(NodeIndex);
+    return found != at->second.end() ? found->second : nullptr;
+}
+
 TNode* TGraph::GetNodeBySourceIndex(int SourceNodeIndex) const
 {
     for (const auto& n : FNodeList)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TDataCase;
@@ -328,6 +329,17 @@ public:
     bool HasTextOutput = false;
 
     const QString& TextOutputDescription() const { return TextOutputName; }
+};
+
+// Nodes by Index for many look-ups while no graph gains or loses a node (reading a case's
+// path, binding the interfaces): each graph is indexed on its first look-up, and the first
+// node of an Index is found, as by TGraph::GetNodeByIndex.
+class TNodeByIndex {
+public:
+    TNode* Find(TGraph* Graph, int NodeIndex);
+
+private:
+    std::unordered_map<const TGraph*, std::unordered_map<int, TNode*>> FByGraph;
 };
 
 // An entry of the jump list.
