@@ -209,11 +209,28 @@ TEngineReader::TRawString TEngineReader::ReadRawString()
     return raw;
 }
 
+QString TEngineReader::SharedText(const TRawString& Raw)
+{
+    if (!FTexts)
+        FTexts = std::make_unique<TStoredTextTable<QString>>();
+    const auto bytes = quint32(Raw.Bytes);
+    const quint32 hash = TStoredTextTable<QString>::Hash(Raw.Data, bytes);
+    if (const QString* found = FTexts->Find(Raw.Data, bytes, hash))
+        return *found;
+    QString text = Raw.Decoded();
+    FTexts->Add(Raw.Data, bytes, hash, text);
+    return text;
+}
+
 QString TEngineReader::TRawString::Decoded() const
 {
     switch (Tag) {
     case vaUTF8String: return QString::fromUtf8(Data, Bytes);
     case vaWString: {
+        // The writer stores every empty text so: an empty text (not a null one) without an
+        // allocation of its own, as for the other kinds.
+        if (Bytes == 0)
+            return QString::fromLatin1(Data, 0);
         const qint64 n = Bytes / 2;
         QString s(n, Qt::Uninitialized);
         QChar* out = s.data();
@@ -272,8 +289,9 @@ TExtensionPairs TEngineReader::ReadExtension()
 {
     TExtensionPairs pairs;
     const qint32 count = ReadCount();
+    pairs.reserve(count);
     for (qint32 i = 0; i < count; ++i) {
-        const QString name = ReadString();
+        const QString name = ReadSharedString();
         pairs.append({name, ReadInt64()});
     }
     return pairs;

@@ -76,15 +76,15 @@ void ReadCommonPart(TEngineReader& R, TInterface& I)
     I.SetElements(R.ReadString());
     I.SetInformationSourceID(R.ReadString());
     I.SetExtra(R.ReadString());
-    R.ReadExtension();
+    R.SkipExtension();
     const qint32 environments = R.ReadCount();
     for (qint32 i = 0; i < environments; ++i)
-        I.AddEnvironment(R.ReadString());
+        I.AddEnvironment(R.ReadSharedString());
     if (environments <= 0)
         I.AddEnvironment(QStringLiteral("default"));
     I.SetRWType(ReadEnum<TRWType>(R, rwWriteOnLock + 1));
     I.SetInterfaceType(ReadEnum<TInterfaceType>(R, itSOAPServer + 1));
-    QString comp = R.ReadString();
+    QString comp = R.ReadSharedString();
     if (comp == u"interbase")
         I.SetInterfaceType(itDatabase);
     else if (comp == u"linkedlabel")
@@ -94,67 +94,27 @@ void ReadCommonPart(TEngineReader& R, TInterface& I)
 
 // The texts of a stored source tree by their stored bytes. Names, operators and separators
 // repeat all over a tree: each distinct ANSI text is decoded and looked up in the tree once,
-// later records find it with a probe or two of an open-addressed table.
+// later records find it with a probe or two.
 class TStoredTextCache {
 public:
-    explicit TStoredTextCache(TSourceTreeNodes& Tree) : FTree(Tree), FSlots(1024) {}
+    explicit TStoredTextCache(TSourceTreeNodes& Tree) : FTree(Tree) {}
 
     const QString& Text(const TEngineReader::TRawString& Raw)
     {
         if (Raw.Bytes == 0 || (Raw.Tag != vaString && Raw.Tag != vaLString) || Raw.Bytes > UINT32_MAX)
             return FTree.SharedText(Raw.Decoded());
-        const quint32 hash = HashBytes(Raw.Data, Raw.Bytes);
-        const size_t mask = FSlots.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            TSlot& slot = FSlots[i];
-            if (!slot.Text) {
-                slot = {Raw.Data, &FTree.SharedText(Raw.Decoded()), hash, quint32(Raw.Bytes)};
-                const QString& text = *slot.Text;
-                if (++FUsed * 2 > FSlots.size())
-                    Grow();
-                return text;
-            }
-            if (slot.Hash == hash && slot.Bytes == Raw.Bytes &&
-                std::memcmp(slot.Data, Raw.Data, slot.Bytes) == 0)
-                return *slot.Text;
-        }
+        const auto bytes = quint32(Raw.Bytes);
+        const quint32 hash = TStoredTextTable<const QString*>::Hash(Raw.Data, bytes);
+        if (const QString* const* found = FTexts.Find(Raw.Data, bytes, hash))
+            return **found;
+        const QString& text = FTree.SharedText(Raw.Decoded());
+        FTexts.Add(Raw.Data, bytes, hash, &text);
+        return text;
     }
 
 private:
-    struct TSlot {
-        const char* Data = nullptr;
-        const QString* Text = nullptr;
-        quint32 Hash = 0;
-        quint32 Bytes = 0;
-    };
-
-    static quint32 HashBytes(const char* Data, qint64 Bytes)
-    {
-        // FNV-1a: the texts are short.
-        quint32 hash = 2166136261u;
-        for (qint64 i = 0; i < Bytes; ++i)
-            hash = (hash ^ static_cast<unsigned char>(Data[i])) * 16777619u;
-        return hash;
-    }
-
-    void Grow()
-    {
-        std::vector<TSlot> old(FSlots.size() * 2);
-        old.swap(FSlots);
-        const size_t mask = FSlots.size() - 1;
-        for (const TSlot& slot : old) {
-            if (!slot.Text)
-                continue;
-            size_t i = slot.Hash & mask;
-            while (FSlots[i].Text)
-                i = (i + 1) & mask;
-            FSlots[i] = slot;
-        }
-    }
-
     TSourceTreeNodes& FTree;
-    std::vector<TSlot> FSlots;
-    size_t FUsed = 0;
+    TStoredTextTable<const QString*> FTexts;
 };
 
 // The record of the retired text-output class: read past and dropped.
@@ -164,7 +124,7 @@ void SkipTextOutputRecord(TEngineReader& R)
         R.ReadInteger();
     for (int i = 0; i < 5; ++i)
         R.ReadString();
-    R.ReadExtension();
+    R.SkipExtension();
     const qint32 environments = R.ReadCount();
     for (qint32 i = 0; i < environments; ++i)
         R.ReadString();
@@ -172,7 +132,7 @@ void SkipTextOutputRecord(TEngineReader& R)
     R.ReadInteger();
     for (int i = 0; i < 4; ++i)
         R.ReadString();
-    R.ReadExtension();
+    R.SkipExtension();
     R.ReadListEnd();
 }
 
@@ -319,7 +279,7 @@ std::unique_ptr<TFontX> TStateIOStream::ReadStyle(TEngineReader& R)
     style->SetStyle(styles);
     style->SetColor(R.ReadInteger());
     style->SetFontHeight(R.ReadInteger());
-    R.ReadExtension();
+    R.SkipExtension();
     R.ReadListEnd();
     return style;
 }
@@ -347,10 +307,10 @@ std::unique_ptr<TEnumeration> TStateIOStream::ReadEnumeration(TEngineReader& R)
     for (qint32 i = 0; i < count; ++i) {
         const QString value = R.ReadString();
         const QString name = R.ReadString();
-        R.ReadExtension();
+        R.SkipExtension();
         enumeration->Add(name, value, false);
     }
-    R.ReadExtension();
+    R.SkipExtension();
     R.ReadListEnd();
     return enumeration;
 }
@@ -394,7 +354,7 @@ std::unique_ptr<TDataDescription> TStateIOStream::ReadDataDescription(TEngineRea
     d->SetPrecision(R.ReadInteger());
     d->SetStringMask(R.ReadString());
     d->SetLocalDataType(R.ReadInteger() == 1);
-    R.ReadExtension();
+    R.SkipExtension();
     R.ReadListEnd();
     return d;
 }
@@ -548,7 +508,7 @@ void TStateIOStream::ReadUIPart(TEngineReader& R, TUIInterface& I)
     I.SetText(R.ReadString());
     const qint32 top = R.ReadInteger();
     const qint32 width = R.ReadInteger();
-    R.ReadExtension();
+    R.SkipExtension();
     I.SetLeft(ScaledIn(left));
     I.SetTop(ScaledIn(top));
     I.SetWidth(ScaledIn(width));
@@ -632,7 +592,7 @@ void TStateIOStream::WriteInterface(TEngineWriter& W, TInterface& I)
 std::unique_ptr<TInterface> TStateIOStream::ReadInterface(TEngineReader& R)
 {
     R.ReadListBegin();
-    const QString className = R.ReadString();
+    const QString className = R.ReadSharedString();
     if (className == u"TTextOutputInterface") {
         SkipTextOutputRecord(R);
         return nullptr;
@@ -649,7 +609,7 @@ std::unique_ptr<TInterface> TStateIOStream::ReadInterface(TEngineReader& R)
         grid->SetAddAllowed(R.ReadInteger() == 1);
         grid->SetColumnNames(R.ReadInteger() == 1);
         grid->SetDeleteAllowed(R.ReadInteger() == 1);
-        R.ReadExtension();
+        R.SkipExtension();
         const qint32 columns = R.ReadCount();
         for (qint32 c = 0; c < columns; ++c) {
             TGridItem* item = grid->Add();
@@ -669,20 +629,20 @@ std::unique_ptr<TInterface> TStateIOStream::ReadInterface(TEngineReader& R)
         db->SetDBConnection(R.ReadString());
         db->SQL().SetText(R.ReadString());
         db->SetFilter(R.ReadString());
-        R.ReadExtension();
+        R.SkipExtension();
     } else if (auto* mail = dynamic_cast<TEmailInterface*>(I.get())) {
         mail->SetServerDescription(R.ReadString());
-        R.ReadExtension();
+        R.SkipExtension();
     } else if (auto* xml = dynamic_cast<TXMLInterface*>(I.get())) {
         xml->SetXPath(R.ReadString());
         xml->SetXMLSource(R.ReadString());
-        R.ReadExtension();
+        R.SkipExtension();
     } else if (auto* matrix = dynamic_cast<TMatrixInterface*>(I.get())) {
         matrix->SetMatrixName(R.ReadString());
-        R.ReadExtension();
+        R.SkipExtension();
     } else if (auto* result = dynamic_cast<TMatrixResultInterface*>(I.get())) {
         result->SetRanking(R.ReadInteger());
-        R.ReadExtension();
+        R.SkipExtension();
     } else if (auto* flow = dynamic_cast<TWorkFlowInterface*>(I.get())) {
         flow->SetCode(R.ReadString());
         flow->SetModel(R.ReadString());
@@ -697,9 +657,9 @@ std::unique_ptr<TInterface> TStateIOStream::ReadInterface(TEngineReader& R)
             edge->SetTarget(R.ReadString());
             edge->SetDeadline(R.ReadInteger());
             edge->SetDLMessage(R.ReadString());
-            R.ReadExtension();
+            R.SkipExtension();
         }
-        R.ReadExtension();
+        R.SkipExtension();
     }
     R.ReadListEnd();
     I->SetChanged(false);
@@ -734,7 +694,7 @@ std::unique_ptr<TGroup> TStateIOStream::ReadGroupFromStream(TEngineReader& R, in
     group->SetScreenMode(ReadEnum<TScreenMode>(R, smXXXInsert + 1));
     group->SetMenuIndent(R.ReadInteger());
     group->SetName(R.ReadString());
-    R.ReadExtension();
+    R.SkipExtension();
     R.ReadListEnd();
     const qint32 interfaces = R.ReadCount();
     int highest = 1;
@@ -912,7 +872,7 @@ void TStateIOStream::ReadModelHeader(TEngineReader& R)
     R.ReadString();
     R.ReadString();
     R.ReadString();
-    R.ReadExtension();
+    R.SkipExtension();
     for (int i = 0; i < 4; ++i)
         R.ReadInteger();
     R.ReadListEnd();

@@ -291,7 +291,7 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
             node->SetLoaded(true);
             node->SetYellowNote(R.ReadString());
             node->SetISGuid(R.ReadString());
-            R.ReadExtension();
+            R.SkipExtension();
             R.ReadListEnd();
             DataCase->AddNode(node);
             const qint32 items = R.ReadCount();
@@ -320,7 +320,7 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
                 data->SetOriginalValue(R.ReadString());
                 data->SetEditedValue(R.ReadString());
                 data->SetDatasetName(R.ReadString());
-                R.ReadExtension();
+                R.SkipExtension();
                 R.ReadListEnd();
                 DataCase->AddData(data);
             }
@@ -352,7 +352,7 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
                 const QString text = R.ReadString();
                 const qint32 groupIndex = R.ReadInteger();
                 const qint32 iteration = R.ReadInteger();
-                R.ReadExtension();
+                R.SkipExtension();
                 R.ReadListEnd();
                 TGroup* group = findGroup(groupIndex);
                 if (!group) {
