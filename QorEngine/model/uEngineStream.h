@@ -145,6 +145,14 @@ public:
     qint64 Position() const { return FPos; }
     bool AtEnd() const { return FPos >= FData.size(); }
     qint64 Remaining() const { return FData.size() - FPos; }
+    // The bytes from the position on (Remaining() of them), for a reader with a fast path over
+    // the usual form of its records; Skip moves past what it took.
+    const char* Current() const { return FData.constData() + FPos; }
+    void Skip(qint64 Count)
+    {
+        Need(Count);
+        FPos += Count;
+    }
     // The tag of the next value without reading it.
     TValueType NextValue() const
     {

@@ -117,6 +117,64 @@ private:
     TStoredTextTable<const QString*> FTexts;
 };
 
+// An integer of tag 2, 3 or 4 at P, as ReadInteger reads it; false for any other form.
+Q_ALWAYS_INLINE bool SmallInteger(const unsigned char*& P, const unsigned char* End, qint32& Value)
+{
+    if (P == End)
+        return false;
+    switch (*P) {
+    case vaInt8:
+        if (End - P < 2)
+            return false;
+        Value = static_cast<qint8>(P[1]);
+        P += 2;
+        return true;
+    case vaInt16:
+        if (End - P < 3)
+            return false;
+        Value = qFromLittleEndian<qint16>(P + 1);
+        P += 3;
+        return true;
+    case vaInt32:
+        if (End - P < 5)
+            return false;
+        Value = qFromLittleEndian<qint32>(P + 1);
+        P += 5;
+        return true;
+    default: return false;
+    }
+}
+
+// A source node record in its usual form (integers of up to 32 bits, a text of the one-byte
+// kind, no extension pairs) read straight from the bytes, with the checks of the general
+// reading; false leaves the record, read or faulty in any other way, to the general reading.
+bool ReadUsualNodeRecord(TEngineReader& R, qint32& Line, TSourceTreeNodeType& Type,
+                         TEngineReader::TRawString& Text, qint32& Children)
+{
+    const auto* start = reinterpret_cast<const unsigned char*>(R.Current());
+    const unsigned char* end = start + R.Remaining();
+    const unsigned char* p = start;
+    qint32 position = 0;
+    qint32 type = 0;
+    if (p == end || *p++ != vaList)
+        return false;
+    if (!SmallInteger(p, end, Line) || !SmallInteger(p, end, position) || !SmallInteger(p, end, type) ||
+        type < 0 || type >= SourceTreeNodeTypeCount)
+        return false;
+    if (end - p < 2 || p[0] != vaString || end - p - 2 < p[1])
+        return false;
+    Text = {vaString, reinterpret_cast<const char*>(p + 2), p[1]};
+    p += 2 + p[1];
+    if (end - p < 3 || p[0] != vaInt8 || p[1] != 0 || p[2] != vaNull)
+        return false;
+    p += 3;
+    if (!SmallInteger(p, end, Children) || Children > end - p)
+        return false;
+    Type = static_cast<TSourceTreeNodeType>(type);
+    R.Skip(p - start);
+    return true;
+}
+
 // The record of the retired text-output class: read past and dropped.
 void SkipTextOutputRecord(TEngineReader& R)
 {
@@ -793,15 +851,21 @@ void TStateIOStream::ReadSourceNodeFromStream(TEngineReader& R, TSourceTreeNodes
         if (!first && --open.back().second == 0)
             open.pop_back();
         first = false;
-        R.ReadListBegin();
-        const qint32 line = R.ReadInteger();
-        R.ReadInteger(); // the position, which the tree gives each node again in the same order
-        const auto type = ReadEnum<TSourceTreeNodeType>(R, SourceTreeNodeTypeCount);
-        const TEngineReader::TRawString text = R.ReadRawString();
-        R.SkipExtension();
-        R.ReadListEnd();
+        qint32 line = 0;
+        TSourceTreeNodeType type{};
+        TEngineReader::TRawString text{};
         // The child count comes before the children, so each child array is made once.
-        const qint32 children = R.ReadCount();
+        qint32 children = 0;
+        if (!ReadUsualNodeRecord(R, line, type, text, children)) {
+            R.ReadListBegin();
+            line = R.ReadInteger();
+            R.ReadInteger(); // the position, which the tree gives each node again in the same order
+            type = ReadEnum<TSourceTreeNodeType>(R, SourceTreeNodeTypeCount);
+            text = R.ReadRawString();
+            R.SkipExtension();
+            R.ReadListEnd();
+            children = R.ReadCount();
+        }
         TSourceTreeNode* node = Tree.AddShared(parent, texts.Text(text), type, std::max(children, 0));
         node->SetLine(static_cast<quint32>(line));
         if (children > 0)

@@ -603,6 +603,32 @@ TEST(ModelFile, AStoredTreeIsRebuiltWithOneCopyOfEachText)
     EXPECT_EQ(ErrorText([&] { stream.ReadSourceNodeFromStream(cutReader, cut, nullptr); }),
               "Stream read error");
 
+    // Records in the usual form (no extension pairs) cut anywhere, or of a type out of range.
+    TEngineWriter usual;
+    stream.WriteSourceNodeToStream(usual, tree.GetItem(1));
+    for (qsizetype length = 0; length < usual.Buffer().size(); ++length) {
+        TSourceTreeNodes part;
+        TEngineReader partReader(usual.Buffer().left(length));
+        const QString error = ErrorText([&] { stream.ReadSourceNodeFromStream(partReader, part, nullptr); });
+        EXPECT_TRUE(error == "Stream read error" || error == "Invalid property value")
+            << length << error.toStdString();
+    }
+    for (const qint32 type : {-1, SourceTreeNodeTypeCount}) {
+        TEngineWriter bad;
+        bad.WriteListBegin();
+        bad.WriteInteger(1);
+        bad.WriteInteger(0);
+        bad.WriteInteger(type);
+        bad.WriteString(QStringLiteral("x"));
+        bad.WriteExtension();
+        bad.WriteListEnd();
+        bad.WriteInteger(0);
+        TSourceTreeNodes none;
+        TEngineReader badReader(bad.Buffer());
+        EXPECT_EQ(ErrorText([&] { stream.ReadSourceNodeFromStream(badReader, none, nullptr); }),
+                  QString("Invalid property value %1").arg(type));
+    }
+
     // A count beyond the bytes left is refused before anything is sized by it.
     for (const qint32 children : {2, 1 << 30, 0x7FFFFFFF}) {
         TEngineWriter huge;
@@ -612,6 +638,20 @@ TEST(ModelFile, AStoredTreeIsRebuiltWithOneCopyOfEachText)
         TEngineReader hugeReader(huge.Buffer());
         EXPECT_EQ(ErrorText([&] { stream.ReadSourceNodeFromStream(hugeReader, none, nullptr); }),
                   children == 2 ? "Stream read error" : "Invalid property value")
+            << children;
+        // The same in the usual form, with no byte after the count.
+        TEngineWriter hugeUsual;
+        hugeUsual.WriteListBegin();
+        hugeUsual.WriteInteger(1);
+        hugeUsual.WriteInteger(0);
+        hugeUsual.WriteInteger(snFile);
+        hugeUsual.WriteString(QStringLiteral("r"));
+        hugeUsual.WriteExtension();
+        hugeUsual.WriteListEnd();
+        hugeUsual.WriteInteger(children);
+        TEngineReader hugeUsualReader(hugeUsual.Buffer());
+        EXPECT_EQ(ErrorText([&] { stream.ReadSourceNodeFromStream(hugeUsualReader, none, nullptr); }),
+                  "Invalid property value")
             << children;
     }
 }
