@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -278,6 +279,9 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
             graph->SetCalledFrom(graphPairs[0].first);
         R.ReadListEnd();
         const qint32 nodes = R.ReadCount();
+        // A node record takes more than 16 bytes, a data item more than 8: what is left bounds
+        // the room made before reading them.
+        graph->ReserveNodes(static_cast<int>(std::min<qint64>(nodes, R.Remaining() / 16)));
         for (qint32 n = 0; n < nodes; ++n) {
             TNode* node = graph->AddNode();
             R.ReadListBegin();
@@ -295,6 +299,7 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
             R.ReadListEnd();
             DataCase->AddNode(node);
             const qint32 items = R.ReadCount();
+            node->ReserveData(static_cast<int>(std::min<qint64>(items, R.Remaining() / 8)));
             for (qint32 d = 0; d < items; ++d) {
                 TData* data = node->AddData();
                 R.ReadListBegin();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <algorithm>
+#include <iterator>
 
 QString DataStatusName(TDataStatus Status)
 {
@@ -628,8 +629,15 @@ void TDataCase::AddNode(TNode* ANode)
 
 void TDataCase::AddData(TData* AData)
 {
-    if (AData)
-        FDataList[AData->Index()].push_back(AData);
+    if (!AData)
+        return;
+    // Readers add the items by rising Index: the end of the map is then the place, without a search.
+    auto at = FDataList.end();
+    if (!FDataList.empty() && std::prev(at)->first < AData->Index())
+        at = FDataList.emplace_hint(at, AData->Index(), std::vector<TData*>());
+    else
+        at = FDataList.try_emplace(AData->Index()).first;
+    at->second.push_back(AData);
 }
 
 void TDataCase::DeleteNode(int NodeSourceIndex)

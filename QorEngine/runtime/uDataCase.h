@@ -10,6 +10,7 @@
 #include "common/SysUtils.h"
 
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -172,6 +173,8 @@ public:
     void SetRelevantDataCount(int Value) { FRelevantDataCount = Value; }
 
     int DataCount() const { return static_cast<int>(FDataList.size()); }
+    // Room for Count items in all, for a reader that knows how many follow.
+    void ReserveData(int Count) { FDataList.reserve(static_cast<std::size_t>(std::max(Count, 0))); }
     // None out of range.
     TData* GetData(int Index) const;
     // Raises Error 1020 out of range.
@@ -270,6 +273,8 @@ public:
     // A new node bound to this graph and its data case; refused without a data case.
     TNode* AddNode();
     int NodeCount() const { return static_cast<int>(FNodeList.size()); }
+    // Room for Count nodes in all, for a reader that knows how many follow.
+    void ReserveNodes(int Count) { FNodeList.reserve(static_cast<std::size_t>(std::max(Count, 0))); }
     TNode* GetNode(int Index) const;
     TNode* GetNodeByName(const QString& AName) const;
     TNode* GetNodeByName(QStringView AName) const;
