@@ -755,6 +755,8 @@ std::unique_ptr<TGroup> TStateIOStream::ReadGroupFromStream(TEngineReader& R, in
     R.SkipExtension();
     R.ReadListEnd();
     const qint32 interfaces = R.ReadCount();
+    // An interface record takes more than 16 bytes: what is left bounds the room made first.
+    group->ReserveInterfaces(static_cast<int>(std::min<qint64>(interfaces, R.Remaining() / 16)));
     int highest = 1;
     for (qint32 i = 0; i < interfaces; ++i)
         if (TInterface* added = group->AddInterface(ReadInterface(R)))
