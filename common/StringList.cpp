@@ -262,21 +262,22 @@ void TStringList::SetText(const QString& text)
 {
     Clear();
     FItems.reserve(std::size_t(text.count(u'\n')) + 1);
+    // Model sources of many thousand lines come through here: the characters are scanned
+    // in place and each line made once.
+    const QChar* const data = text.constData();
     qsizetype start = 0;
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text[i];
-        if (c == '\r' || c == '\n') {
-            Add(text.mid(start, i - start));
-            if (c == '\r' && i + 1 < n && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-        ++i;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c > u'\r' || (c != u'\r' && c != u'\n'))
+            continue;
+        Add(QString(data + start, i - start));
+        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
     }
     if (start < n)
-        Add(text.mid(start));
+        Add(QString(data + start, n - start));
 }
 
 QString TStringList::DelimitedText() const

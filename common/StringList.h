@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
 
     int Count() const { return int(FItems.size()); }
     bool IsEmpty() const { return FItems.empty(); }
+    // Room for Count entries in all, for a caller that knows how many follow.
+    void Reserve(int Count) { FItems.reserve(std::size_t(std::max(Count, 0))); }
     const QString& Strings(int index) const;
     const QString& operator[](int index) const { return Strings(index); }
     void SetStrings(int index, const QString& s);

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -206,11 +209,28 @@ TEngineReader::TRawString TEngineReader::ReadRawString()
     return raw;
 }
 
+QString TEngineReader::SharedText(const TRawString& Raw)
+{
+    if (!FTexts)
+        FTexts = std::make_unique<TStoredTextTable<QString>>();
+    const auto bytes = quint32(Raw.Bytes);
+    const quint32 hash = TStoredTextTable<QString>::Hash(Raw.Data, bytes);
+    if (const QString* found = FTexts->Find(Raw.Data, bytes, hash))
+        return *found;
+    QString text = Raw.Decoded();
+    FTexts->Add(Raw.Data, bytes, hash, text);
+    return text;
+}
+
 QString TEngineReader::TRawString::Decoded() const
 {
     switch (Tag) {
     case vaUTF8String: return QString::fromUtf8(Data, Bytes);
     case vaWString: {
+        // The writer stores every empty text so: an empty text (not a null one) without an
+        // allocation of its own, as for the other kinds.
+        if (Bytes == 0)
+            return QString::fromLatin1(Data, 0);
         const qint64 n = Bytes / 2;
         QString s(n, Qt::Uninitialized);
         QChar* out = s.data();
@@ -269,8 +289,9 @@ TExtensionPairs TEngineReader::ReadExtension()
 {
     TExtensionPairs pairs;
     const qint32 count = ReadCount();
+    pairs.reserve(count);
     for (qint32 i = 0; i < count; ++i) {
-        const QString name = ReadString();
+        const QString name = ReadSharedString();
         pairs.append({name, ReadInt64()});
     }
     return pairs;
@@ -342,13 +363,85 @@ QByteArray DecompressEngineStream(const QByteArray& Data)
     return DecompressEngineStream(Data, MaxInflatedSize);
 }
 
+quint32 Adler32(quint32 Adler, const char* Data, qsizetype Length)
+{
+    // zlib's check, sixteen bytes a step where SSE2 is there. Over a chunk of n bytes
+    // b0..bn-1 the sums grow by s1 += sum(bi) and s2 += n * s1 + sum((n - i) * bi); a chunk
+    // is short enough (zlib's NMAX) that no sum passes 32 bits before the modulo.
+    constexpr quint32 Base = 65521;
+    constexpr qsizetype Chunk = 5552 / 16 * 16;
+    quint64 s1 = Adler & 0xFFFF;
+    quint64 s2 = Adler >> 16;
+    const auto* p = reinterpret_cast<const unsigned char*>(Data);
+    while (Length > 0) {
+        qsizetype n = std::min(Length, Chunk);
+        Length -= n;
+#if defined(__SSE2__)
+        if (const qsizetype blocks = n / 16) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+            const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+            __m128i sums = zero;     // the bytes of the blocks so far
+            __m128i previous = zero; // the sums before each block, added up
+            __m128i weighted = zero; // each block's bytes by their weight 16 .. 1
+            for (qsizetype k = 0; k < blocks; ++k) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+                previous = _mm_add_epi32(previous, sums);
+                sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
+                weighted =
+                    _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weightsLow));
+                weighted =
+                    _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weightsHigh));
+            }
+            const auto total = [](__m128i v) {
+                alignas(16) quint32 lanes[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+                return quint64(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+            };
+            const qsizetype bytes = 16 * blocks;
+            s2 += quint64(bytes) * s1 + 16 * total(previous) + total(weighted);
+            s1 += total(sums);
+            p += bytes;
+            n -= bytes;
+        }
+#endif
+        for (; n > 0; --n) {
+            s1 += *p++;
+            s2 += s1;
+        }
+        s1 %= Base;
+        s2 %= Base;
+    }
+    return quint32(s2 << 16) | quint32(s1);
+}
+
 QByteArray DecompressEngineStream(const QByteArray& Data, qsizetype Limit)
 {
+    // The zlib wrapping (RFC 1950) is read here and the deflate data inflated raw, so that the
+    // Adler-32 check of the sections is made by Adler32 above: the check zlib makes, with its
+    // words for each fault.
+    const auto fail = [](const char* Reason) -> EReadError {
+        return EReadError(QStringLiteral("Decompression error: %1").arg(QLatin1String(Reason)));
+    };
+    const auto* in = reinterpret_cast<const unsigned char*>(Data.constData());
+    constexpr const char* EndsEarly = "the stream ends early";
+    if (Data.size() < 2)
+        throw fail(EndsEarly);
+    if (((unsigned(in[0]) << 8) | in[1]) % 31 != 0)
+        throw fail("incorrect header check");
+    if ((in[0] & 0x0F) != Z_DEFLATED)
+        throw fail("unknown compression method");
+    if ((in[0] >> 4) + 8 > MAX_WBITS)
+        throw fail("invalid window size");
+    // A preset dictionary: no file of ours has one, and zlib stops there for want of it.
+    if (in[1] & 0x20)
+        throw fail(EndsEarly);
+
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
         throw EReadError(QStringLiteral("Decompression error"));
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
-    zs.avail_in = uInt(Data.size());
+    zs.next_in = const_cast<Bytef*>(in + 2);
+    zs.avail_in = uInt(Data.size() - 2);
     // Inflated straight into the result: room for the usual ratio of model files at once,
     // doubled when a stream packs tighter.
     QByteArray out(std::min(std::max<qsizetype>(Data.size() * InflateRatio, BlockSize), Limit + 1),
@@ -372,10 +465,18 @@ QByteArray DecompressEngineStream(const QByteArray& Data, qsizetype Limit)
         produced += room - zs.avail_out;
     } while (rc == Z_OK && (zs.avail_in > 0 || zs.avail_out == 0));
     const QString reason = zs.msg ? QString::fromLatin1(zs.msg) : QString();
+    const unsigned char* trailer = zs.next_in;
+    const uInt left = zs.avail_in;
     inflateEnd(&zs);
     if (rc != Z_STREAM_END)
         throw EReadError(reason.isEmpty() ? QStringLiteral("Decompression error: the stream ends early")
                                           : QStringLiteral("Decompression error: %1").arg(reason));
+    // The check of the sections follows the deflate data, most significant byte first.
+    if (left < 4)
+        throw fail(EndsEarly);
+    const quint32 stored = qFromBigEndian<quint32>(trailer);
+    if (Adler32(1, out.constData(), produced) != stored)
+        throw fail("incorrect data check");
     if (produced > Limit)
         throw EReadError(QStringLiteral("Decompression error: more than %1 bytes").arg(Limit));
     out.resize(produced);

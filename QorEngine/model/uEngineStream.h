@@ -14,6 +14,8 @@
 #include <QtEndian>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 enum TValueType : quint8 {
     vaNull = 0,
@@ -74,6 +76,68 @@ private:
     QByteArray FBuffer;
 };
 
+// A table keyed by the stored bytes of texts (open addressing, FNV-1a): the readers look up
+// texts that repeat all over a file before decoding them. Keys point into the stream, so a
+// table lives no longer than its reader's data.
+template <typename TValue> class TStoredTextTable {
+public:
+    TStoredTextTable() : FSlots(256) {}
+
+    static quint32 Hash(const char* Data, qint64 Bytes)
+    {
+        quint32 hash = 2166136261u;
+        for (qint64 i = 0; i < Bytes; ++i)
+            hash = (hash ^ static_cast<unsigned char>(Data[i])) * 16777619u;
+        return hash;
+    }
+    // The value of these bytes, or none.
+    TValue* Find(const char* Data, quint32 Bytes, quint32 Hash)
+    {
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = Hash & mask;; i = (i + 1) & mask) {
+            TSlot& slot = FSlots[i];
+            if (!slot.Data)
+                return nullptr;
+            if (slot.Hash == Hash && slot.Bytes == Bytes && std::memcmp(slot.Data, Data, Bytes) == 0)
+                return &slot.Value;
+        }
+    }
+    // For bytes that Find did not find.
+    void Add(const char* Data, quint32 Bytes, quint32 Hash, TValue Value)
+    {
+        if (++FUsed * 2 > FSlots.size())
+            Grow();
+        Place({Data, std::move(Value), Hash, Bytes});
+    }
+
+private:
+    struct TSlot {
+        const char* Data = nullptr;
+        TValue Value{};
+        quint32 Hash = 0;
+        quint32 Bytes = 0;
+    };
+    void Place(TSlot Slot)
+    {
+        const size_t mask = FSlots.size() - 1;
+        size_t i = Slot.Hash & mask;
+        while (FSlots[i].Data)
+            i = (i + 1) & mask;
+        FSlots[i] = std::move(Slot);
+    }
+    void Grow()
+    {
+        std::vector<TSlot> old(FSlots.size() * 2);
+        old.swap(FSlots);
+        for (TSlot& slot : old)
+            if (slot.Data)
+                Place(std::move(slot));
+    }
+
+    std::vector<TSlot> FSlots;
+    size_t FUsed = 0;
+};
+
 class TEngineReader {
 public:
     explicit TEngineReader(QByteArray Data) : FData(std::move(Data)) {}
@@ -81,6 +145,14 @@ public:
     qint64 Position() const { return FPos; }
     bool AtEnd() const { return FPos >= FData.size(); }
     qint64 Remaining() const { return FData.size() - FPos; }
+    // The bytes from the position on (Remaining() of them), for a reader with a fast path over
+    // the usual form of its records; Skip moves past what it took.
+    const char* Current() const { return FData.constData() + FPos; }
+    void Skip(qint64 Count)
+    {
+        Need(Count);
+        FPos += Count;
+    }
     // The tag of the next value without reading it.
     TValueType NextValue() const
     {
@@ -116,6 +188,15 @@ public:
     }
     qint64 ReadInt64();
     QString ReadString() { return ReadRawString().Decoded(); }
+    // The same, for fields whose few texts repeat all over a file (class names, kinds, the
+    // names of extension pairs): a short one is decoded once per reader and shared after that.
+    QString ReadSharedString()
+    {
+        const TRawString raw = ReadRawString();
+        if (raw.Tag != vaString || raw.Bytes == 0 || raw.Bytes > SharedTextBytes)
+            return raw.Decoded();
+        return SharedText(raw);
+    }
     // A string value as stored: its tag and its bytes inside the stream (valid while the
     // reader lives), for readers that look repeated texts up before decoding them.
     struct TRawString {
@@ -150,6 +231,8 @@ private:
             InvalidValue();
     }
     qint32 ReadWideInteger();
+    static constexpr qint64 SharedTextBytes = 32;
+    QString SharedText(const TRawString& Raw);
     void Need(qint64 Count) const
     {
         if (Count < 0 || FPos + Count > FData.size())
@@ -168,6 +251,7 @@ private:
 
     QByteArray FData;
     qint64 FPos = 0;
+    std::unique_ptr<TStoredTextTable<QString>> FTexts;
 };
 
 // The zlib format (RFC 1950) at the default level.
@@ -178,6 +262,8 @@ QByteArray CompressEngineStream(const QByteArray& Data);
 constexpr qsizetype MaxInflatedSize = qsizetype(64) << 20;
 QByteArray DecompressEngineStream(const QByteArray& Data);
 QByteArray DecompressEngineStream(const QByteArray& Data, qsizetype Limit);
+// The Adler-32 sum of RFC 1950 (the check of zlib data), carried on from Adler; 1 starts it.
+quint32 Adler32(quint32 Adler, const char* Data, qsizetype Length);
 
 // The 80-bit extended float, little-endian, and back (rounded to the nearest double).
 void DoubleToExtended(double Value, unsigned char Out[10]);

@@ -589,6 +589,8 @@ public:
     void Clear();
     void RefreshInterfaceIndexList();
     int InterfaceCount() const { return FInterfaces.Count(); }
+    // Room for Count interfaces in all, for a reader that knows how many follow.
+    void ReserveInterfaces(int Count) { FInterfaces.Reserve(Count); }
     TInterface* GetInterface(int Index) const;
     TInterface* GetInterfaceByIndex(int InterfaceIndex) const;
     TInterface* GetInterfaceByDataIndex(int DataIndex) const;

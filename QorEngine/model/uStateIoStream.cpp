@@ -76,15 +76,15 @@ void ReadCommonPart(TEngineReader& R, TInterface& I)
     I.SetElements(R.ReadString());
     I.SetInformationSourceID(R.ReadString());
     I.SetExtra(R.ReadString());
-    R.ReadExtension();
+    R.SkipExtension();
     const qint32 environments = R.ReadCount();
     for (qint32 i = 0; i < environments; ++i)
-        I.AddEnvironment(R.ReadString());
+        I.AddEnvironment(R.ReadSharedString());
     if (environments <= 0)
         I.AddEnvironment(QStringLiteral("default"));
     I.SetRWType(ReadEnum<TRWType>(R, rwWriteOnLock + 1));
     I.SetInterfaceType(ReadEnum<TInterfaceType>(R, itSOAPServer + 1));
-    QString comp = R.ReadString();
+    QString comp = R.ReadSharedString();
     if (comp == u"interbase")
         I.SetInterfaceType(itDatabase);
     else if (comp == u"linkedlabel")
@@ -94,68 +94,86 @@ void ReadCommonPart(TEngineReader& R, TInterface& I)
 
 // The texts of a stored source tree by their stored bytes. Names, operators and separators
 // repeat all over a tree: each distinct ANSI text is decoded and looked up in the tree once,
-// later records find it with a probe or two of an open-addressed table.
+// later records find it with a probe or two.
 class TStoredTextCache {
 public:
-    explicit TStoredTextCache(TSourceTreeNodes& Tree) : FTree(Tree), FSlots(1024) {}
+    explicit TStoredTextCache(TSourceTreeNodes& Tree) : FTree(Tree) {}
 
     const QString& Text(const TEngineReader::TRawString& Raw)
     {
         if (Raw.Bytes == 0 || (Raw.Tag != vaString && Raw.Tag != vaLString) || Raw.Bytes > UINT32_MAX)
             return FTree.SharedText(Raw.Decoded());
-        const quint32 hash = HashBytes(Raw.Data, Raw.Bytes);
-        const size_t mask = FSlots.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            TSlot& slot = FSlots[i];
-            if (!slot.Text) {
-                slot = {Raw.Data, &FTree.SharedText(Raw.Decoded()), hash, quint32(Raw.Bytes)};
-                const QString& text = *slot.Text;
-                if (++FUsed * 2 > FSlots.size())
-                    Grow();
-                return text;
-            }
-            if (slot.Hash == hash && slot.Bytes == Raw.Bytes &&
-                std::memcmp(slot.Data, Raw.Data, slot.Bytes) == 0)
-                return *slot.Text;
-        }
+        const auto bytes = quint32(Raw.Bytes);
+        const quint32 hash = TStoredTextTable<const QString*>::Hash(Raw.Data, bytes);
+        if (const QString* const* found = FTexts.Find(Raw.Data, bytes, hash))
+            return **found;
+        const QString& text = FTree.SharedText(Raw.Decoded());
+        FTexts.Add(Raw.Data, bytes, hash, &text);
+        return text;
     }
 
 private:
-    struct TSlot {
-        const char* Data = nullptr;
-        const QString* Text = nullptr;
-        quint32 Hash = 0;
-        quint32 Bytes = 0;
-    };
-
-    static quint32 HashBytes(const char* Data, qint64 Bytes)
-    {
-        // FNV-1a: the texts are short.
-        quint32 hash = 2166136261u;
-        for (qint64 i = 0; i < Bytes; ++i)
-            hash = (hash ^ static_cast<unsigned char>(Data[i])) * 16777619u;
-        return hash;
-    }
-
-    void Grow()
-    {
-        std::vector<TSlot> old(FSlots.size() * 2);
-        old.swap(FSlots);
-        const size_t mask = FSlots.size() - 1;
-        for (const TSlot& slot : old) {
-            if (!slot.Text)
-                continue;
-            size_t i = slot.Hash & mask;
-            while (FSlots[i].Text)
-                i = (i + 1) & mask;
-            FSlots[i] = slot;
-        }
-    }
-
     TSourceTreeNodes& FTree;
-    std::vector<TSlot> FSlots;
-    size_t FUsed = 0;
+    TStoredTextTable<const QString*> FTexts;
 };
+
+// An integer of tag 2, 3 or 4 at P, as ReadInteger reads it; false for any other form.
+Q_ALWAYS_INLINE bool SmallInteger(const unsigned char*& P, const unsigned char* End, qint32& Value)
+{
+    if (P == End)
+        return false;
+    switch (*P) {
+    case vaInt8:
+        if (End - P < 2)
+            return false;
+        Value = static_cast<qint8>(P[1]);
+        P += 2;
+        return true;
+    case vaInt16:
+        if (End - P < 3)
+            return false;
+        Value = qFromLittleEndian<qint16>(P + 1);
+        P += 3;
+        return true;
+    case vaInt32:
+        if (End - P < 5)
+            return false;
+        Value = qFromLittleEndian<qint32>(P + 1);
+        P += 5;
+        return true;
+    default: return false;
+    }
+}
+
+// A source node record in its usual form (integers of up to 32 bits, a text of the one-byte
+// kind, no extension pairs) read straight from the bytes, with the checks of the general
+// reading; false leaves the record, read or faulty in any other way, to the general reading.
+bool ReadUsualNodeRecord(TEngineReader& R, qint32& Line, TSourceTreeNodeType& Type,
+                         TEngineReader::TRawString& Text, qint32& Children)
+{
+    const auto* start = reinterpret_cast<const unsigned char*>(R.Current());
+    const unsigned char* end = start + R.Remaining();
+    const unsigned char* p = start;
+    qint32 position = 0;
+    qint32 type = 0;
+    if (p == end || *p++ != vaList)
+        return false;
+    if (!SmallInteger(p, end, Line) || !SmallInteger(p, end, position) || !SmallInteger(p, end, type) ||
+        type < 0 || type >= SourceTreeNodeTypeCount)
+        return false;
+    if (end - p < 2 || p[0] != vaString || end - p - 2 < p[1])
+        return false;
+    Text = {vaString, reinterpret_cast<const char*>(p + 2), p[1]};
+    p += 2 + p[1];
+    if (end - p < 3 || p[0] != vaInt8 || p[1] != 0 || p[2] != vaNull)
+        return false;
+    p += 3;
+    if (!SmallInteger(p, end, Children) || Children > end - p)
+        return false;
+    Type = static_cast<TSourceTreeNodeType>(type);
+    R.Skip(p - start);
+    return true;
+}
 
 // The record of the retired text-output class: read past and dropped.
 void SkipTextOutputRecord(TEngineReader& R)
@@ -164,7 +182,7 @@ void SkipTextOutputRecord(TEngineReader& R)
         R.ReadInteger();
     for (int i = 0; i < 5; ++i)
         R.ReadString();
-    R.ReadExtension();
+    R.SkipExtension();
     const qint32 environments = R.ReadCount();
     for (qint32 i = 0; i < environments; ++i)
         R.ReadString();
@@ -172,7 +190,7 @@ void SkipTextOutputRecord(TEngineReader& R)
     R.ReadInteger();
     for (int i = 0; i < 4; ++i)
         R.ReadString();
-    R.ReadExtension();
+    R.SkipExtension();
     R.ReadListEnd();
 }
 
@@ -319,7 +337,7 @@ std::unique_ptr<TFontX> TStateIOStream::ReadStyle(TEngineReader& R)
     style->SetStyle(styles);
     style->SetColor(R.ReadInteger());
     style->SetFontHeight(R.ReadInteger());
-    R.ReadExtension();
+    R.SkipExtension();
     R.ReadListEnd();
     return style;
 }
@@ -347,10 +365,10 @@ std::unique_ptr<TEnumeration> TStateIOStream::ReadEnumeration(TEngineReader& R)
     for (qint32 i = 0; i < count; ++i) {
         const QString value = R.ReadString();
         const QString name = R.ReadString();
-        R.ReadExtension();
+        R.SkipExtension();
         enumeration->Add(name, value, false);
     }
-    R.ReadExtension();
+    R.SkipExtension();
     R.ReadListEnd();
     return enumeration;
 }
@@ -394,7 +412,7 @@ std::unique_ptr<TDataDescription> TStateIOStream::ReadDataDescription(TEngineRea
     d->SetPrecision(R.ReadInteger());
     d->SetStringMask(R.ReadString());
     d->SetLocalDataType(R.ReadInteger() == 1);
-    R.ReadExtension();
+    R.SkipExtension();
     R.ReadListEnd();
     return d;
 }
@@ -548,7 +566,7 @@ void TStateIOStream::ReadUIPart(TEngineReader& R, TUIInterface& I)
     I.SetText(R.ReadString());
     const qint32 top = R.ReadInteger();
     const qint32 width = R.ReadInteger();
-    R.ReadExtension();
+    R.SkipExtension();
     I.SetLeft(ScaledIn(left));
     I.SetTop(ScaledIn(top));
     I.SetWidth(ScaledIn(width));
@@ -632,7 +650,7 @@ void TStateIOStream::WriteInterface(TEngineWriter& W, TInterface& I)
 std::unique_ptr<TInterface> TStateIOStream::ReadInterface(TEngineReader& R)
 {
     R.ReadListBegin();
-    const QString className = R.ReadString();
+    const QString className = R.ReadSharedString();
     if (className == u"TTextOutputInterface") {
         SkipTextOutputRecord(R);
         return nullptr;
@@ -649,7 +667,7 @@ std::unique_ptr<TInterface> TStateIOStream::ReadInterface(TEngineReader& R)
         grid->SetAddAllowed(R.ReadInteger() == 1);
         grid->SetColumnNames(R.ReadInteger() == 1);
         grid->SetDeleteAllowed(R.ReadInteger() == 1);
-        R.ReadExtension();
+        R.SkipExtension();
         const qint32 columns = R.ReadCount();
         for (qint32 c = 0; c < columns; ++c) {
             TGridItem* item = grid->Add();
@@ -669,20 +687,20 @@ std::unique_ptr<TInterface> TStateIOStream::ReadInterface(TEngineReader& R)
         db->SetDBConnection(R.ReadString());
         db->SQL().SetText(R.ReadString());
         db->SetFilter(R.ReadString());
-        R.ReadExtension();
+        R.SkipExtension();
     } else if (auto* mail = dynamic_cast<TEmailInterface*>(I.get())) {
         mail->SetServerDescription(R.ReadString());
-        R.ReadExtension();
+        R.SkipExtension();
     } else if (auto* xml = dynamic_cast<TXMLInterface*>(I.get())) {
         xml->SetXPath(R.ReadString());
         xml->SetXMLSource(R.ReadString());
-        R.ReadExtension();
+        R.SkipExtension();
     } else if (auto* matrix = dynamic_cast<TMatrixInterface*>(I.get())) {
         matrix->SetMatrixName(R.ReadString());
-        R.ReadExtension();
+        R.SkipExtension();
     } else if (auto* result = dynamic_cast<TMatrixResultInterface*>(I.get())) {
         result->SetRanking(R.ReadInteger());
-        R.ReadExtension();
+        R.SkipExtension();
     } else if (auto* flow = dynamic_cast<TWorkFlowInterface*>(I.get())) {
         flow->SetCode(R.ReadString());
         flow->SetModel(R.ReadString());
@@ -697,9 +715,9 @@ std::unique_ptr<TInterface> TStateIOStream::ReadInterface(TEngineReader& R)
             edge->SetTarget(R.ReadString());
             edge->SetDeadline(R.ReadInteger());
             edge->SetDLMessage(R.ReadString());
-            R.ReadExtension();
+            R.SkipExtension();
         }
-        R.ReadExtension();
+        R.SkipExtension();
     }
     R.ReadListEnd();
     I->SetChanged(false);
@@ -734,9 +752,11 @@ std::unique_ptr<TGroup> TStateIOStream::ReadGroupFromStream(TEngineReader& R, in
     group->SetScreenMode(ReadEnum<TScreenMode>(R, smXXXInsert + 1));
     group->SetMenuIndent(R.ReadInteger());
     group->SetName(R.ReadString());
-    R.ReadExtension();
+    R.SkipExtension();
     R.ReadListEnd();
     const qint32 interfaces = R.ReadCount();
+    // An interface record takes more than 16 bytes: what is left bounds the room made first.
+    group->ReserveInterfaces(static_cast<int>(std::min<qint64>(interfaces, R.Remaining() / 16)));
     int highest = 1;
     for (qint32 i = 0; i < interfaces; ++i)
         if (TInterface* added = group->AddInterface(ReadInterface(R)))
@@ -833,15 +853,21 @@ void TStateIOStream::ReadSourceNodeFromStream(TEngineReader& R, TSourceTreeNodes
         if (!first && --open.back().second == 0)
             open.pop_back();
         first = false;
-        R.ReadListBegin();
-        const qint32 line = R.ReadInteger();
-        R.ReadInteger(); // the position, which the tree gives each node again in the same order
-        const auto type = ReadEnum<TSourceTreeNodeType>(R, SourceTreeNodeTypeCount);
-        const TEngineReader::TRawString text = R.ReadRawString();
-        R.SkipExtension();
-        R.ReadListEnd();
+        qint32 line = 0;
+        TSourceTreeNodeType type{};
+        TEngineReader::TRawString text{};
         // The child count comes before the children, so each child array is made once.
-        const qint32 children = R.ReadCount();
+        qint32 children = 0;
+        if (!ReadUsualNodeRecord(R, line, type, text, children)) {
+            R.ReadListBegin();
+            line = R.ReadInteger();
+            R.ReadInteger(); // the position, which the tree gives each node again in the same order
+            type = ReadEnum<TSourceTreeNodeType>(R, SourceTreeNodeTypeCount);
+            text = R.ReadRawString();
+            R.SkipExtension();
+            R.ReadListEnd();
+            children = R.ReadCount();
+        }
         TSourceTreeNode* node = Tree.AddShared(parent, texts.Text(text), type, std::max(children, 0));
         node->SetLine(static_cast<quint32>(line));
         if (children > 0)
@@ -912,7 +938,7 @@ void TStateIOStream::ReadModelHeader(TEngineReader& R)
     R.ReadString();
     R.ReadString();
     R.ReadString();
-    R.ReadExtension();
+    R.SkipExtension();
     for (int i = 0; i < 4; ++i)
         R.ReadInteger();
     R.ReadListEnd();
@@ -956,7 +982,7 @@ void TStateIOStream::LoadModel(TStringList* Source, TSourceTreeNodes* SourceTree
     const QString fileName = ModelFileName();
     if (!QFileInfo::exists(fileName))
         RaiseEngineError(TEngineError::e1036ModelMissing, fileName);
-    TEngineReader R(DecompressEngineStream(ReadWholeFile(fileName)));
+    TEngineReader R(InflateFile(fileName, false));
     ReadModelHeader(R);
     ReadEnvironment(R);
 
@@ -985,12 +1011,42 @@ void TStateIOStream::LoadModel(TStringList* Source, TSourceTreeNodes* SourceTree
         ReadSource(R, *Source, *SourceTree);
         DataCase->SetSourceTree(SourceTree);
     }
+    // Summaries read before this load that it did not take are of no further use.
+    FInflated.clear();
+}
+
+QByteArray TStateIOStream::InflateFile(const QString& FileName, bool KeepForLoad)
+{
+    const QByteArray packed = ReadWholeFile(FileName);
+    for (auto it = FInflated.begin(); it != FInflated.end(); ++it) {
+        if (it->FileName != FileName)
+            continue;
+        QByteArray sections;
+        if (it->Packed == packed)
+            sections = it->Sections;
+        FInflated.erase(it);
+        if (!sections.isNull()) {
+            if (KeepForLoad)
+                FInflated.push_back({FileName, packed, sections});
+            return sections;
+        }
+        break;
+    }
+    QByteArray sections = DecompressEngineStream(packed);
+    if (KeepForLoad) {
+        if (FInflated.size() >= 2)
+            FInflated.erase(FInflated.begin());
+        FInflated.push_back({FileName, packed, sections});
+    }
+    return sections;
 }
 
 void TStateIOStream::KoppelDataInterfaces(TDataCase* DataCase, TmodGroups* Groups)
 {
     if (!DataCase || !Groups)
         return;
+    // Binding adds no node to a graph that is there.
+    TNodeByIndex nodes;
     for (int g = 0; g < Groups->GroupCount(); ++g) {
         TGroup* group = Groups->GetGroup(g);
         group->SetGraph(nullptr);
@@ -1013,7 +1069,7 @@ void TStateIOStream::KoppelDataInterfaces(TDataCase* DataCase, TmodGroups* Group
                 TGraph* graph = DataCase->GetGraphByIndex(I->GraphIndex(), 0);
                 TNode* node = nullptr;
                 if (graph && I->NodeIndex() != -1) {
-                    node = graph->GetNodeByIndex(I->NodeIndex());
+                    node = nodes.Find(graph, I->NodeIndex());
                     group->SetGraph(graph);
                 }
                 if (node && I->DataIndex() != -1) {
@@ -1033,7 +1089,7 @@ void TStateIOStream::LoadMetaData(TStringList& List, const QString& FileName, bo
     List.Clear();
     if (!QFileInfo::exists(FileName))
         RaiseEngineError(TEngineError::e1035FileMissing, FileName);
-    TEngineReader R(DecompressEngineStream(ReadWholeFile(FileName)));
+    TEngineReader R(InflateFile(FileName, true));
     TFormatSettings dotted = FormatSettings();
     dotted.DecimalSeparator = u'.';
     const QString technical = R.ReadSectionStart();

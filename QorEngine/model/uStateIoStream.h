@@ -17,9 +17,11 @@
 #include <vector>
 
 class TDataCase;
+class TGraph;
 class TGroup;
 class TInterface;
 class TmodGroups;
+class TNode;
 class TPathItem;
 class TSourceTreeNode;
 class TSourceTreeNodes;
@@ -169,8 +171,13 @@ private:
     void WriteUIPart(TEngineWriter& W, TUIInterface& AInterface);
     void ReadUIPart(TEngineReader& R, TUIInterface& AInterface);
     void WritePathItem(TEngineWriter& W, const TPathItem& Item);
-    void ReadPathItem(TEngineReader& R, TDataCase* DataCase, const std::function<TGroup*(int)>& GroupByIndex);
+    void ReadPathItem(TEngineReader& R, TDataCase* DataCase, const std::function<TGroup*(int)>& GroupByIndex,
+                      const std::function<TNode*(TGraph*, int)>& NodeByIndex);
     void WriteCaseHeader(TEngineWriter& W, TDataCase* DataCase, qint64 TargetSize);
+    // The sections of a whole model or case file. A summary read keeps them (KeepForLoad) for
+    // the load that follows it: when the file still holds the same bytes, that load takes them
+    // instead of inflating and checking the same stream again.
+    QByteArray InflateFile(const QString& FileName, bool KeepForLoad);
     // A screen position as stored (at 96 DPI) and back.
     int ScaledIn(int Value) const;
     int ScaledOut(int Value) const;
@@ -191,4 +198,11 @@ private:
     QString FCachedCasusFileName;
     QString FCasusFileName;
     bool FMark = false;
+    struct TInflatedFile {
+        QString FileName;
+        QByteArray Packed;
+        QByteArray Sections;
+    };
+    // At most two: the model's and the case's, read for their summaries by a start.
+    std::vector<TInflatedFile> FInflated;
 };

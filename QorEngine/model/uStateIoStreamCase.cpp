@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -79,7 +80,8 @@ void TStateIOStream::WritePathItem(TEngineWriter& W, const TPathItem& Item)
 }
 
 void TStateIOStream::ReadPathItem(TEngineReader& R, TDataCase* DataCase,
-                                  const std::function<TGroup*(int)>& GroupByIndex)
+                                  const std::function<TGroup*(int)>& GroupByIndex,
+                                  const std::function<TNode*(TGraph*, int)>& NodeByIndex)
 {
     const qint32 graphIndex = R.ReadInteger();
     const qint32 graphIteration = R.ReadInteger();
@@ -95,7 +97,7 @@ void TStateIOStream::ReadPathItem(TEngineReader& R, TDataCase* DataCase,
     const TExtensionPairs pairs = R.ReadExtension();
 
     TGraph* graph = graphIndex != -1 ? DataCase->GetGraphByIndex(graphIndex, graphIteration) : nullptr;
-    TNode* node = graph && nodeIndex != -1 ? graph->GetNodeByIndex(nodeIndex) : nullptr;
+    TNode* node = graph && nodeIndex != -1 ? NodeByIndex(graph, nodeIndex) : nullptr;
     TData* data = node && dataIndex != -1 ? node->GetDataByIndex(dataIndex) : nullptr;
     TGroup* group = groupIndex != -1 ? GroupByIndex(groupIndex) : nullptr;
     if (mark)
@@ -277,6 +279,9 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
             graph->SetCalledFrom(graphPairs[0].first);
         R.ReadListEnd();
         const qint32 nodes = R.ReadCount();
+        // A node record takes more than 16 bytes, a data item more than 8: what is left bounds
+        // the room made before reading them.
+        graph->ReserveNodes(static_cast<int>(std::min<qint64>(nodes, R.Remaining() / 16)));
         for (qint32 n = 0; n < nodes; ++n) {
             TNode* node = graph->AddNode();
             R.ReadListBegin();
@@ -290,10 +295,11 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
             node->SetLoaded(true);
             node->SetYellowNote(R.ReadString());
             node->SetISGuid(R.ReadString());
-            R.ReadExtension();
+            R.SkipExtension();
             R.ReadListEnd();
             DataCase->AddNode(node);
             const qint32 items = R.ReadCount();
+            node->ReserveData(static_cast<int>(std::min<qint64>(items, R.Remaining() / 8)));
             for (qint32 d = 0; d < items; ++d) {
                 TData* data = node->AddData();
                 R.ReadListBegin();
@@ -319,7 +325,7 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
                 data->SetOriginalValue(R.ReadString());
                 data->SetEditedValue(R.ReadString());
                 data->SetDatasetName(R.ReadString());
-                R.ReadExtension();
+                R.SkipExtension();
                 R.ReadListEnd();
                 DataCase->AddData(data);
             }
@@ -337,8 +343,11 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
             const auto found = groupByIndex.find(Index);
             return found != groupByIndex.end() ? found->second : nullptr;
         };
+        // Reading the path adds no node to a graph that is there.
+        TNodeByIndex nodes;
+        const auto findNode = [&nodes](TGraph* Graph, int Index) { return nodes.Find(Graph, Index); };
         for (qint32 i = 0; i < pathItems; ++i)
-            ReadPathItem(R, DataCase, findGroup);
+            ReadPathItem(R, DataCase, findGroup, findNode);
         DataCase->FixPathlist();
         R.ReadListEnd();
         if (forward) {
@@ -348,7 +357,7 @@ void TStateIOStream::ReadDataCase(TEngineReader& R, TDataCase* DataCase, TmodGro
                 const QString text = R.ReadString();
                 const qint32 groupIndex = R.ReadInteger();
                 const qint32 iteration = R.ReadInteger();
-                R.ReadExtension();
+                R.SkipExtension();
                 R.ReadListEnd();
                 TGroup* group = findGroup(groupIndex);
                 if (!group) {
@@ -460,7 +469,7 @@ void TStateIOStream::LoadCase(TDataCase* DataCase, TmodGroups* Groups, const QSt
         RaiseEngineError(TEngineError::e1028CaseFileMissing, CaseFileName);
     if (!DataCase)
         throw Exception(QStringLiteral("datacase not assigned"));
-    TEngineReader R(ReadCaseFile(CaseFileName));
+    TEngineReader R(InflateFile(CaseFileName, false));
     const QString version = R.ReadSectionStart();
     if (version != EngineTechnicalVersion)
         RaiseEngineError(TEngineError::e1029CaseVersion, CaseFileName, version, EngineTechnicalVersion);

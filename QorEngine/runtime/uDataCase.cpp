@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <algorithm>
+#include <iterator>
 
 QString DataStatusName(TDataStatus Status)
 {
@@ -249,6 +250,20 @@ TNode* TGraph::GetNodeByIndex(int NodeIndex) const
         if (n->Index() == NodeIndex)
             return n.get();
     return nullptr;
+}
+
+TNode* TNodeByIndex::Find(TGraph* Graph, int NodeIndex)
+{
+    auto [at, added] = FByGraph.try_emplace(Graph);
+    if (added) {
+        at->second.reserve(size_t(Graph->NodeCount()));
+        for (int n = 0; n < Graph->NodeCount(); ++n) {
+            TNode* node = Graph->GetNode(n);
+            at->second.try_emplace(node->Index(), node);
+        }
+    }
+    const auto found = at->second.find(NodeIndex);
+    return found != at->second.end() ? found->second : nullptr;
 }
 
 TNode* TGraph::GetNodeBySourceIndex(int SourceNodeIndex) const
@@ -614,8 +629,15 @@ void TDataCase::AddNode(TNode* ANode)
 
 void TDataCase::AddData(TData* AData)
 {
-    if (AData)
-        FDataList[AData->Index()].push_back(AData);
+    if (!AData)
+        return;
+    // Readers add the items by rising Index: the end of the map is then the place, without a search.
+    auto at = FDataList.end();
+    if (!FDataList.empty() && std::prev(at)->first < AData->Index())
+        at = FDataList.emplace_hint(at, AData->Index(), std::vector<TData*>());
+    else
+        at = FDataList.try_emplace(AData->Index()).first;
+    at->second.push_back(AData);
 }
 
 void TDataCase::DeleteNode(int NodeSourceIndex)

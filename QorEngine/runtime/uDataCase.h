@@ -10,9 +10,11 @@
 #include "common/SysUtils.h"
 
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TDataCase;
@@ -171,6 +173,8 @@ public:
     void SetRelevantDataCount(int Value) { FRelevantDataCount = Value; }
 
     int DataCount() const { return static_cast<int>(FDataList.size()); }
+    // Room for Count items in all, for a reader that knows how many follow.
+    void ReserveData(int Count) { FDataList.reserve(static_cast<std::size_t>(std::max(Count, 0))); }
     // None out of range.
     TData* GetData(int Index) const;
     // Raises Error 1020 out of range.
@@ -269,6 +273,8 @@ public:
     // A new node bound to this graph and its data case; refused without a data case.
     TNode* AddNode();
     int NodeCount() const { return static_cast<int>(FNodeList.size()); }
+    // Room for Count nodes in all, for a reader that knows how many follow.
+    void ReserveNodes(int Count) { FNodeList.reserve(static_cast<std::size_t>(std::max(Count, 0))); }
     TNode* GetNode(int Index) const;
     TNode* GetNodeByName(const QString& AName) const;
     TNode* GetNodeByName(QStringView AName) const;
@@ -328,6 +334,17 @@ public:
     bool HasTextOutput = false;
 
     const QString& TextOutputDescription() const { return TextOutputName; }
+};
+
+// Nodes by Index for many look-ups while no graph gains or loses a node (reading a case's
+// path, binding the interfaces): each graph is indexed on its first look-up, and the first
+// node of an Index is found, as by TGraph::GetNodeByIndex.
+class TNodeByIndex {
+public:
+    TNode* Find(TGraph* Graph, int NodeIndex);
+
+private:
+    std::unordered_map<const TGraph*, std::unordered_map<int, TNode*>> FByGraph;
 };
 
 // An entry of the jump list.

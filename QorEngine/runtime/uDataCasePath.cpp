@@ -100,17 +100,21 @@ void TDataCase::AddPathItem(TGroup* AGroup, TData* AData, const QString& TextOut
     item->TextOutput = TextOutput;
     item->TextOutputName = TextOutputName;
     item->HasTextOutput = HasTextOutput;
+    // Loading a case adds every step again: no line is formatted for an engine log that is off.
+    const bool logs = (AData || ANode) && Log().LogTypes().Contains(ltEngine);
     if (AData) {
         item->StatementIndex = dataNode ? dataNode->CurrentStatementIndex() : 0;
-        Log().AddLog(ltEngine,
-                     Format("%d Adding data to path; %s (value %s, oldvalue %s; statementindex: %d)",
-                            static_cast<int>(FPathList.size()), AData->Name(), AData->Value(), OldValue,
-                            item->StatementIndex));
+        if (logs)
+            Log().AddLog(ltEngine,
+                         Format("%d Adding data to path; %s (value %s, oldvalue %s; statementindex: %d)",
+                                static_cast<int>(FPathList.size()), AData->Name(), AData->Value(), OldValue,
+                                item->StatementIndex));
     }
     if (ANode) {
         item->StatementIndex = ANode->CurrentStatementIndex();
-        Log().AddLog(ltEngine, Format("Adding node to path; %s (oldvalue %s; statementindex: %d)",
-                                      ANode->Name(), OldValue, item->StatementIndex));
+        if (logs)
+            Log().AddLog(ltEngine, Format("Adding node to path; %s (oldvalue %s; statementindex: %d)",
+                                          ANode->Name(), OldValue, item->StatementIndex));
     }
     TPathItem* added = item.get();
     FPathList.push_back(std::move(item));

@@ -16,9 +16,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <zlib.h>
 
 namespace {
 
@@ -38,6 +40,12 @@ QString ErrorText(const std::function<void()>& F)
         return QString::fromUtf8(e.what());
     }
     return QStringLiteral("<no error>");
+}
+
+QByteArray ReadAll(const QString& FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void WriteFile(const QString& FileName, const QByteArray& Data)
@@ -140,6 +148,103 @@ TEST(EngineStream, InflatingStopsAtTheLimit)
     const QByteArray bomb = CompressEngineStream(QByteArray(MaxInflatedSize + 1, '\0'));
     EXPECT_LT(bomb.size(), 200000);
     EXPECT_THROW(DecompressEngineStream(bomb), EReadError);
+}
+
+// zlib's own reading of a wrapped stream with its check: the sections, or the words of the
+// fault as the files report it.
+QByteArray ZlibReading(const QByteArray& Data)
+{
+    z_stream zs{};
+    inflateInit(&zs);
+    // Room for the most a damaged stream of a few kilobytes can unfold to.
+    QByteArray out(8 << 20, Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
+    zs.avail_in = uInt(Data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    const int rc = inflate(&zs, Z_FINISH);
+    const QByteArray reason = zs.msg ? QByteArray(zs.msg) : QByteArray("the stream ends early");
+    out.resize(out.size() - zs.avail_out);
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END ? out : "Decompression error: " + reason;
+}
+
+QByteArray OurReading(const QByteArray& Data)
+{
+    try {
+        return DecompressEngineStream(Data);
+    } catch (const EReadError& e) {
+        return e.Message().toUtf8();
+    }
+}
+
+TEST(EngineStream, AdlerSumIsZlibs)
+{
+    QByteArray data(3 << 20, Qt::Uninitialized);
+    quint32 seed = 12345;
+    for (char& c : data) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    const QByteArray ones(3 << 20, '\xFF');
+    for (const QByteArray& bytes : {data, ones}) {
+        for (qsizetype length : {0, 1, 15, 16, 17, 31, 32, 33, 100, 5535, 5536, 5537, 5552, 5553, 11072,
+                                 65536, 1 << 20, 3 << 20}) {
+            const auto zlib =
+                quint32(adler32(1, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(length)));
+            EXPECT_EQ(Adler32(1, bytes.constData(), length), zlib) << length;
+        }
+        // Carried on over pieces of any length, as zlib checks a stream piece by piece.
+        quint32 carried = 1;
+        for (qsizetype at = 0, step = 1; at < (1 << 20); at += step, step = step * 3 % 7919 + 1)
+            carried = Adler32(carried, bytes.constData() + at, std::min<qsizetype>(step, (1 << 20) - at));
+        EXPECT_EQ(carried, quint32(adler32(1, reinterpret_cast<const Bytef*>(bytes.constData()), 1 << 20)));
+    }
+}
+
+TEST(EngineStream, DamagedStreamsAreRefusedInZlibsWords)
+{
+    QByteArray sections;
+    for (int i = 0; i < 300; ++i)
+        sections += "node n" + QByteArray::number(i) + " asks a" + QByteArray::number(i * 7 % 13) + ";\n";
+    const QByteArray packed = CompressEngineStream(sections);
+    ASSERT_EQ(OurReading(packed), sections);
+    std::vector<QByteArray> inputs{QByteArray(), CompressEngineStream(QByteArray()),
+                                   packed + "trailing bytes after the check"};
+    for (qsizetype length = 0; length < packed.size(); ++length)
+        inputs.push_back(packed.left(length));
+    for (qsizetype at = 0; at < packed.size(); ++at)
+        for (char flip : {'\x01', '\x80', '\xFF'}) {
+            QByteArray damaged = packed;
+            damaged[at] = char(damaged[at] ^ flip);
+            inputs.push_back(damaged);
+        }
+    // Every header: the check, the method, the window size and a preset dictionary.
+    for (int value = 0; value < 256; ++value) {
+        QByteArray first = packed;
+        first[0] = char(value);
+        for (int second = 0; second < 256; second += 17) {
+            first[1] = char(second);
+            inputs.push_back(first);
+        }
+        QByteArray other = packed;
+        other[1] = char(value);
+        inputs.push_back(other);
+    }
+    int refused = 0;
+    for (const QByteArray& input : inputs) {
+        const QByteArray expected = ZlibReading(input);
+        refused += expected.startsWith("Decompression error: ") ? 1 : 0;
+        EXPECT_EQ(OurReading(input), expected) << input.toHex().toStdString();
+    }
+    // Each kind of fault was among them.
+    for (const char* words : {"incorrect header check", "unknown compression method", "invalid window size",
+                              "incorrect data check", "the stream ends early"}) {
+        EXPECT_TRUE(std::any_of(inputs.begin(), inputs.end(), [&](const QByteArray& input) {
+            return ZlibReading(input) == QByteArray("Decompression error: ") + words;
+        })) << words;
+    }
+    EXPECT_GT(refused, 1000);
 }
 
 TEST(EngineValueEncoding, IntegersTakeTheSmallestTag)
@@ -498,6 +603,32 @@ TEST(ModelFile, AStoredTreeIsRebuiltWithOneCopyOfEachText)
     EXPECT_EQ(ErrorText([&] { stream.ReadSourceNodeFromStream(cutReader, cut, nullptr); }),
               "Stream read error");
 
+    // Records in the usual form (no extension pairs) cut anywhere, or of a type out of range.
+    TEngineWriter usual;
+    stream.WriteSourceNodeToStream(usual, tree.GetItem(1));
+    for (qsizetype length = 0; length < usual.Buffer().size(); ++length) {
+        TSourceTreeNodes part;
+        TEngineReader partReader(usual.Buffer().left(length));
+        const QString error = ErrorText([&] { stream.ReadSourceNodeFromStream(partReader, part, nullptr); });
+        EXPECT_TRUE(error == "Stream read error" || error == "Invalid property value")
+            << length << error.toStdString();
+    }
+    for (const qint32 type : {-1, SourceTreeNodeTypeCount}) {
+        TEngineWriter bad;
+        bad.WriteListBegin();
+        bad.WriteInteger(1);
+        bad.WriteInteger(0);
+        bad.WriteInteger(type);
+        bad.WriteString(QStringLiteral("x"));
+        bad.WriteExtension();
+        bad.WriteListEnd();
+        bad.WriteInteger(0);
+        TSourceTreeNodes none;
+        TEngineReader badReader(bad.Buffer());
+        EXPECT_EQ(ErrorText([&] { stream.ReadSourceNodeFromStream(badReader, none, nullptr); }),
+                  QString("Invalid property value %1").arg(type));
+    }
+
     // A count beyond the bytes left is refused before anything is sized by it.
     for (const qint32 children : {2, 1 << 30, 0x7FFFFFFF}) {
         TEngineWriter huge;
@@ -507,6 +638,20 @@ TEST(ModelFile, AStoredTreeIsRebuiltWithOneCopyOfEachText)
         TEngineReader hugeReader(huge.Buffer());
         EXPECT_EQ(ErrorText([&] { stream.ReadSourceNodeFromStream(hugeReader, none, nullptr); }),
                   children == 2 ? "Stream read error" : "Invalid property value")
+            << children;
+        // The same in the usual form, with no byte after the count.
+        TEngineWriter hugeUsual;
+        hugeUsual.WriteListBegin();
+        hugeUsual.WriteInteger(1);
+        hugeUsual.WriteInteger(0);
+        hugeUsual.WriteInteger(snFile);
+        hugeUsual.WriteString(QStringLiteral("r"));
+        hugeUsual.WriteExtension();
+        hugeUsual.WriteListEnd();
+        hugeUsual.WriteInteger(children);
+        TEngineReader hugeUsualReader(hugeUsual.Buffer());
+        EXPECT_EQ(ErrorText([&] { stream.ReadSourceNodeFromStream(hugeUsualReader, none, nullptr); }),
+                  "Invalid property value")
             << children;
     }
 }
@@ -795,6 +940,54 @@ TEST(ModelFile, TheHeaderAsNameValueLines)
     EXPECT_EQ(meta.Text(),
               "technicalversion=1.9\r\nversion=7\r\nlocked=false\r\ndatecreate=45000.25\r\n"
               "dateenter=45001.5\r\nname=small\r\nsource=\r\nusername=j.jansen\r\nindex=case1\r\n");
+}
+
+TEST(ModelFile, ALoadAfterTheSummaryReadsTheFileAsItIsThen)
+{
+    // A start reads the header of the model and case files and loads them just after; a file
+    // replaced in between is loaded as it is then, and a damaged one is refused then.
+    QTemporaryDir dir;
+    TModelFileRun first(QString::fromUtf8(SmallModel));
+    first.SaveModel(dir.path(), QStringLiteral("m"));
+    TModelFileRun other(
+        QString::fromUtf8(SmallModel).replace("var street, size;", "var street, size, extra;"));
+    const QString modelFile = dir.path() + "/m.mdl";
+    const QString caseFile = dir.path() + "/m.case1.cas";
+    ASSERT_TRUE(first.SaveCase(caseFile));
+    const QByteArray firstModel = ReadAll(modelFile);
+
+    TStateIOStream s;
+    s.SetDirectory(dir.path());
+    s.SetModuleName(QStringLiteral("m"));
+    TStringList meta;
+    s.LoadMetaData(meta, modelFile, true);
+    other.SaveModel(dir.path(), QStringLiteral("m"));
+    ASSERT_NE(ReadAll(modelFile), firstModel);
+    TmodGroups groups;
+    groups.SetStateIO(&s);
+    TDataCase loaded;
+    s.LoadModel(nullptr, nullptr, &groups, &loaded);
+    EXPECT_NE(loaded.GetDataByName(QStringLiteral("place.p.extra"), 0), nullptr);
+
+    // The same bytes again: the load takes what the summary read.
+    WriteFile(modelFile, firstModel);
+    s.LoadMetaData(meta, modelFile, true);
+    s.SetCasusFileName(caseFile);
+    s.LoadMetaData(meta, caseFile, false);
+    TDataCase again;
+    s.LoadModel(nullptr, nullptr, &groups, &again);
+    EXPECT_EQ(again.GetDataByName(QStringLiteral("place.p.extra"), 0), nullptr);
+    EXPECT_NE(again.GetDataByName(QStringLiteral("place.p.street"), 0), nullptr);
+
+    // Damaged after its summary was read.
+    s.LoadMetaData(meta, caseFile, false);
+    const QByteArray goodCase = ReadAll(caseFile);
+    QByteArray damaged = goodCase;
+    damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0x01);
+    WriteFile(caseFile, damaged);
+    TDataCase refused;
+    EXPECT_EQ(ErrorText([&] { s.LoadModel(nullptr, nullptr, &groups, &refused); }),
+              "Decompression error: incorrect data check");
 }
 
 // --- running a model file ------------------------------------------------------------
