@@ -18,9 +18,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,11 +31,6 @@ constexpr int kMemoBlockChars = 32768;
 constexpr qint64 kRotateBlocks = 40000; // of 128 bytes: rotate from 5,120,128 bytes on
 const QString kRotateStamp = QStringLiteral(" yyyy.mm.dd hh-nn-ss");
 const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
-
-qint64 LineBytes(const QString& s)
-{
-    return qint64(s.size()) * qint64(sizeof(QChar));
-}
 
 QString ExceptionMessage(std::exception_ptr e)
 {
@@ -124,50 +121,217 @@ void HookTerminate()
 
 } // namespace
 
+namespace {
+
+const char* const kLabels[] = {"Standard ", "XML      ", "Compiler ", "Error    ", "Test     ",
+                               "Debug    ", "Engine   ", "Interface", "Important"};
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Appends the text in UTF-8; a text of ASCII, as most are, is copied without a conversion
+// of its own. False when the text was not ASCII.
+bool AppendUtf8(QByteArray& Data, const QString& Text)
+{
+    const qsizetype at = Data.size();
+    const qsizetype n = Text.size();
+    Data.resize(at + n);
+    char* out = Data.data() + at;
+    const QChar* in = Text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= 0x80) {
+            Data.resize(at);
+            Data += Text.toUtf8();
+            return false;
+        }
+        out[i] = char(c);
+    }
+    return true;
+}
+
+} // namespace
+
 QString LogTypeLabel(TLogType ALogType)
 {
-    static const char* const kLabels[] = {"Standard ", "XML      ", "Compiler ", "Error    ", "Test     ",
-                                          "Debug    ", "Engine   ", "Interface", "Important"};
     return QLatin1String(kLabels[ALogType]);
 }
 
-// Shared by the log and its threads: how many lines were accepted and settled
-// (written or dropped), for Flush, and the bytes waiting, for the queue's peak and bound.
-struct TLogCounters {
+// Lines as the file takes them, one after the other: UTF-8, each with CR LF. Ends holds
+// the offset just past each line's CR LF.
+struct TLogChunk {
+    QByteArray Data;
+    std::vector<qsizetype> Ends;
+
+    bool IsEmpty() const { return Ends.empty(); }
+    qsizetype Count() const { return qsizetype(Ends.size()); }
+    qint64 Bytes() const { return Data.size(); }
+    qsizetype Start(qsizetype Line) const { return Line == 0 ? 0 : Ends[size_t(Line - 1)]; }
+    // Keeps the memory for the next lines, unless it is more than Keep bytes.
+    void Clear(qint64 Keep = std::numeric_limits<qint64>::max())
+    {
+        if (Data.capacity() > Keep) {
+            Data = QByteArray();
+            Ends = std::vector<qsizetype>();
+        }
+        Data.resize(0);
+        Ends.clear();
+    }
+    void EndLine()
+    {
+        Data.append("\r\n", 2);
+        Ends.push_back(Data.size());
+    }
+    void AppendText(const QString& Line)
+    {
+        AppendUtf8(Data, Line);
+        EndLine();
+    }
+    void Append(const TLogChunk& Other)
+    {
+        const qsizetype base = Data.size();
+        Data.append(Other.Data);
+        Ends.reserve(Ends.size() + Other.Ends.size());
+        for (qsizetype end : Other.Ends)
+            Ends.push_back(base + end);
+    }
+    QStringList Lines() const
+    {
+        QStringList lines;
+        lines.reserve(Count());
+        for (qsizetype i = 0; i < Count(); ++i)
+            lines << QString::fromUtf8(Data.constData() + Start(i), Ends[size_t(i)] - 2 - Start(i));
+        return lines;
+    }
+};
+
+// What the callers, the queue thread and the file writer share: the lines accepted and
+// not yet taken by the queue thread, how many lines were accepted and settled (written or
+// dropped), for Flush, and the bytes waiting anywhere, for the queue's peak and bound.
+// Everything but the peak and the bound is under Mutex.
+struct TLogQueue {
     std::mutex Mutex;
-    std::condition_variable Settled;
-    std::atomic<qint64> AcceptedLines{0};
-    qint64 SettledLines = 0; // under Mutex
-    std::atomic<qint64> PendingBytes{0};
+    std::condition_variable Settled; // callers waiting for room, Flush
+    std::condition_variable Wake;    // the queue thread
+    TLogChunk Lines;
+    bool Open = true;
+    bool Idle = false;
+    bool FlushRequested = false;
+    bool Terminated = false;
+    // The last single line accepted: its bytes when it is ASCII, else its text.
+    QByteArray LastAscii;
+    QString LastText;
+    bool LastIsText = false;
+    qint64 AcceptedLines = 0;
+    qint64 SettledLines = 0;
+    qint64 PendingBytes = 0;
     std::atomic<qint64> PeakBytes{0};
     std::atomic<qint64> LimitBytes{TLog::DefaultQueueLimitBytes};
 
-    // A batch fits when the waiting text stays within the bound, or when nothing waits (so
+    // A caller holds the lock to copy a line of bytes: a short spin spares most callers
+    // the sleep and the wake-up that a taken lock costs otherwise.
+    std::unique_lock<std::mutex> Lock()
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (Mutex.try_lock())
+                return std::unique_lock<std::mutex>(Mutex, std::adopt_lock);
+            CpuRelax();
+        }
+        return std::unique_lock<std::mutex>(Mutex);
+    }
+
+    // Lines fit when the waiting text stays within the bound, or when nothing waits (so
     // that a batch bigger than the bound is let in rather than held for ever).
     bool HasRoom(qint64 bytes) const
     {
-        const qint64 pending = PendingBytes.load();
-        return pending == 0 || pending + bytes <= LimitBytes.load();
+        return PendingBytes == 0 || PendingBytes + bytes <= LimitBytes.load(std::memory_order_relaxed);
+    }
+    // Under the lock, which the wait gives up meanwhile; the writers go on at once rather
+    // than at their next round.
+    void WaitForRoom(std::unique_lock<std::mutex>& lock, qint64 bytes)
+    {
+        if (HasRoom(bytes) || !Open)
+            return;
+        FlushRequested = true;
+        Wake.notify_all();
+        Settled.wait(lock, [&] { return !Open || HasRoom(bytes); });
     }
     void WaitForRoom(qint64 bytes)
     {
-        std::unique_lock<std::mutex> lock(Mutex);
-        Settled.wait(lock, [&] { return HasRoom(bytes); });
+        std::unique_lock<std::mutex> lock = Lock();
+        WaitForRoom(lock, bytes);
     }
 
-    void Accept(qint64 lines, qint64 bytes)
+    // Takes the lines unless the log has stopped, first waiting for room when Wait.
+    // Remember makes the single line the last line; Text is that line when it is not ASCII.
+    bool Push(const TLogChunk& lines, bool wait, bool remember, const QString* text)
     {
-        AcceptedLines.fetch_add(lines, std::memory_order_relaxed);
-        const qint64 now = PendingBytes.fetch_add(bytes) + bytes;
-        qint64 peak = PeakBytes.load();
-        while (now > peak && !PeakBytes.compare_exchange_weak(peak, now)) {
+        const qint64 bytes = lines.Bytes();
+        std::unique_lock<std::mutex> lock = Lock();
+        if (wait)
+            WaitForRoom(lock, bytes);
+        if (!Open)
+            return false;
+        Lines.Append(lines);
+        AcceptedLines += lines.Count();
+        PendingBytes += bytes;
+        if (PendingBytes > PeakBytes.load(std::memory_order_relaxed))
+            PeakBytes.store(PendingBytes, std::memory_order_relaxed);
+        if (remember) {
+            LastIsText = text != nullptr;
+            if (text) {
+                LastText = *text;
+            } else {
+                LastAscii.resize(bytes - 2);
+                std::copy_n(lines.Data.constData(), bytes - 2, LastAscii.data());
+            }
         }
+        const bool wake = std::exchange(Idle, false);
+        lock.unlock();
+        if (wake)
+            Wake.notify_one();
+        return true;
+    }
+    QString LastLine()
+    {
+        std::unique_lock<std::mutex> lock = Lock();
+        return LastIsText ? LastText : QString::fromLatin1(LastAscii);
+    }
+    void ClearLastLine()
+    {
+        std::unique_lock<std::mutex> lock = Lock();
+        LastAscii.clear();
+        LastText.clear();
+        LastIsText = false;
+    }
+    void RequestFlush()
+    {
+        {
+            std::unique_lock<std::mutex> lock = Lock();
+            FlushRequested = true;
+        }
+        Wake.notify_all();
+    }
+    // No line is taken any more; callers waiting for room give up.
+    void Close()
+    {
+        {
+            std::unique_lock<std::mutex> lock = Lock();
+            Open = false;
+        }
+        Settled.notify_all();
     }
     void Settle(qint64 lines, qint64 bytes)
     {
-        PendingBytes.fetch_sub(bytes);
         {
-            std::lock_guard<std::mutex> lock(Mutex);
+            std::unique_lock<std::mutex> lock = Lock();
+            PendingBytes -= bytes;
             SettledLines += lines;
         }
         Settled.notify_all();
@@ -207,12 +371,16 @@ private:
     std::thread FThread;
 };
 
+namespace {
+bool WriteLogChunk(const TLogChunk& Lines, TLogFileTarget& Target);
+} // namespace
+
 // --- File writer -------------------------------------------------------------------
 
 class TFileLogThread final : public TLogWorker {
 public:
-    TFileLogThread(const TLogFileTarget& target, std::shared_ptr<TLogCounters> counters)
-        : FTarget(target), FCounters(std::move(counters))
+    TFileLogThread(const TLogFileTarget& target, std::shared_ptr<TLogQueue> queue)
+        : FTarget(target), FQueue(std::move(queue))
     {
         Start();
     }
@@ -222,19 +390,18 @@ public:
         WaitFor();
     }
 
-    void SetLines(QStringList&& lines, qint64 bytes)
+    void SetLines(TLogChunk&& lines)
     {
         bool wake = false;
         {
             std::lock_guard<std::mutex> lock(FMutex);
-            if (FLines.isEmpty())
-                FLines.swap(lines);
+            if (FLines.IsEmpty())
+                std::swap(FLines, lines);
             else
-                FLines.append(lines);
-            FBytes += bytes;
+                FLines.Append(lines);
             // Under a burst the writer goes on at once instead of at its next round, so that
             // callers waiting for room in the queue wait for the disk only.
-            wake = !FFlush && FBytes >= FCounters->LimitBytes.load() / 4;
+            wake = !FFlush && FLines.Bytes() >= FQueue->LimitBytes.load() / 4;
             FFlush = FFlush || wake;
         }
         if (wake)
@@ -260,9 +427,8 @@ public:
 protected:
     void Execute() override
     {
+        TLogChunk batch;
         for (;;) {
-            QStringList batch;
-            qint64 bytes = 0;
             TLogFileTarget target;
             quint64 version = 0;
             bool stop = false;
@@ -271,16 +437,15 @@ protected:
                 FWake.wait_for(lock, std::chrono::milliseconds(100),
                                [this] { return FTerminated || FFlush; });
                 FFlush = false;
-                batch.swap(FLines);
-                bytes = std::exchange(FBytes, 0);
+                std::swap(batch, FLines);
                 target = FTarget;
                 version = FTargetVersion;
                 stop = FTerminated;
             }
-            if (!batch.isEmpty()) {
+            if (!batch.IsEmpty()) {
                 {
                     std::lock_guard<std::mutex> fileLock(FFileMutex);
-                    WriteLogLines(batch, target);
+                    WriteLogChunk(batch, target);
                 }
                 {
                     // Keep a fallback folder unless a setter named a new place meanwhile.
@@ -290,7 +455,8 @@ protected:
                         FTarget.LogFile = target.LogFile;
                     }
                 }
-                FCounters->Settle(batch.size(), bytes);
+                FQueue->Settle(batch.Count(), batch.Bytes());
+                batch.Clear(FQueue->LimitBytes.load()); // its memory takes the next lines
             }
             if (stop)
                 return;
@@ -298,13 +464,12 @@ protected:
     }
 
 private:
-    QStringList FLines;
-    qint64 FBytes = 0;
+    TLogChunk FLines;
     TLogFileTarget FTarget;
     quint64 FTargetVersion = 0;
     bool FFlush = false;
     std::mutex FFileMutex;
-    std::shared_ptr<TLogCounters> FCounters;
+    std::shared_ptr<TLogQueue> FQueue;
 };
 
 // --- Memo thread ---------------------------------------------------------------------
@@ -532,45 +697,27 @@ private:
 
 // --- Queue thread --------------------------------------------------------------------
 
-class TThreadLog final : public TLogWorker {
+// Takes the callers' lines from the queue and hands them to the memo and the file writer.
+class TThreadLog final {
 public:
-    TThreadLog(const TLogFileTarget& target, std::shared_ptr<TLogCounters> counters)
-        : FTarget(target), FCounters(std::move(counters))
+    TThreadLog(const TLogFileTarget& target, std::shared_ptr<TLogQueue> queue)
+        : FTarget(target), FQueue(std::move(queue))
     {
-        Start();
+        FThread = std::thread([this] { Execute(); });
     }
-    ~TThreadLog() override { Stop(); }
+    ~TThreadLog() { Stop(); }
+    TThreadLog(const TThreadLog&) = delete;
+    TThreadLog& operator=(const TThreadLog&) = delete;
 
-    void AddLog(const QStringList& messages)
-    {
-        qint64 bytes = 0;
-        for (const QString& m : messages)
-            bytes += LineBytes(m);
-        bool wake = false;
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            if (FStopped)
-                return; // after the last pass nothing more is written
-            wake = std::exchange(FIdle, false);
-            FMyLog.append(messages);
-            FMyBytes += bytes;
-            FCounters->Accept(messages.size(), bytes);
-        }
-        if (wake)
-            FWake.notify_all();
-    }
-    void RequestFlush()
-    {
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FFlush = true;
-        }
-        FWake.notify_all();
-    }
     void Stop()
     {
-        Terminate();
-        WaitFor();
+        {
+            std::lock_guard<std::mutex> lock(FQueue->Mutex);
+            FQueue->Terminated = true;
+        }
+        FQueue->Wake.notify_all();
+        if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id())
+            FThread.join();
     }
 
     void ClearLog()
@@ -621,77 +768,91 @@ public:
             FMemoThread->SetMemo(memo);
     }
 
-protected:
-    void Execute() override
+private:
+    void Execute()
     {
-        std::unique_lock<std::mutex> lock(FMutex);
+        TLogQueue& queue = *FQueue;
+        TLogChunk spare;
+        std::unique_lock<std::mutex> lock(queue.Mutex);
         for (;;) {
             // Idle: sleep until a caller wakes us. Busy: gather for 1 ms, so that callers
             // need not wake the thread for every line.
-            if (FMyLog.isEmpty() && !FTerminated && !FFlush) {
-                FIdle = true;
-                FWake.wait(lock, [this] { return !FIdle || FTerminated || FFlush; });
-                FIdle = false;
+            if (queue.Lines.IsEmpty() && !queue.Terminated && !queue.FlushRequested) {
+                queue.Idle = true;
+                queue.Wake.wait(lock,
+                                [&] { return !queue.Idle || queue.Terminated || queue.FlushRequested; });
+                queue.Idle = false;
             }
-            HandOn();
-            if (FFlush) {
-                FFlush = false;
-                if (FFileLogThread)
-                    FFileLogThread->RequestFlush();
-            }
-            if (FTerminated)
+            // The callers go on in memory made ready beforehand, outside the lock.
+            TLogChunk lines = std::exchange(queue.Lines, std::move(spare));
+            const bool flush = std::exchange(queue.FlushRequested, false);
+            const bool stop = queue.Terminated;
+            if (stop)
+                queue.Open = false; // after this last pass nothing more is taken
+            lock.unlock();
+            if (stop)
+                queue.Settled.notify_all();
+            const qsizetype count = lines.Count();
+            const qint64 bytes = lines.Bytes();
+            HandOn(std::move(lines), flush);
+            if (stop)
                 break;
-            FWake.wait_for(lock, std::chrono::milliseconds(1), [this] { return FTerminated || FFlush; });
+            spare = TLogChunk();
+            spare.Data.reserve(std::min<qint64>(std::max<qint64>(bytes, 4096), queue.LimitBytes.load()));
+            spare.Ends.reserve(size_t(std::max<qsizetype>(count, 64)));
+            lock.lock();
+            queue.Wake.wait_for(lock, std::chrono::milliseconds(1),
+                                [&] { return queue.Terminated || queue.FlushRequested; });
         }
-        FStopped = true;
-        std::unique_ptr<TMemoLogThread> memoThread = std::move(FMemoThread);
-        std::unique_ptr<TFileLogThread> fileThread = std::move(FFileLogThread);
-        lock.unlock();
+        std::unique_ptr<TMemoLogThread> memoThread;
+        std::unique_ptr<TFileLogThread> fileThread;
+        {
+            std::lock_guard<std::mutex> fields(FMutex);
+            memoThread = std::move(FMemoThread);
+            fileThread = std::move(FFileLogThread);
+        }
         memoThread.reset();
         fileThread.reset(); // writes what it still holds
     }
 
-private:
-    // Under the queue lock; every failure is swallowed and the queue emptied.
-    void HandOn()
+    // Every failure is swallowed; lines not handed to the file writer are settled here.
+    void HandOn(TLogChunk&& lines, bool flush)
     {
-        if (FMyLog.isEmpty())
-            return;
-        QStringList lines;
-        lines.swap(FMyLog);
-        const qint64 bytes = std::exchange(FMyBytes, 0);
-        const qint64 count = lines.size();
-        bool handedToFile = false;
-        try {
-            if (FMemo) {
-                if (!FMemoThread)
-                    FMemoThread = std::make_unique<TMemoLogThread>(FMemo, FCutLogBlocks);
-                FMemoThread->SetToMemo(lines);
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (!lines.IsEmpty()) {
+            const qsizetype count = lines.Count();
+            const qint64 bytes = lines.Bytes();
+            bool handedToFile = false;
+            try {
+                if (FMemo) {
+                    if (!FMemoThread)
+                        FMemoThread = std::make_unique<TMemoLogThread>(FMemo, FCutLogBlocks);
+                    FMemoThread->SetToMemo(lines.Lines());
+                }
+                if (!FTarget.LogFile.isEmpty() && FLogToFile) {
+                    if (!FFileLogThread)
+                        FFileLogThread = std::make_unique<TFileLogThread>(FTarget, FQueue);
+                    FFileLogThread->SetLines(std::move(lines));
+                    handedToFile = true;
+                }
+            } catch (...) {
             }
-            if (!FTarget.LogFile.isEmpty() && FLogToFile) {
-                if (!FFileLogThread)
-                    FFileLogThread = std::make_unique<TFileLogThread>(FTarget, FCounters);
-                handedToFile = true;
-                FFileLogThread->SetLines(std::move(lines), bytes);
-            }
-        } catch (...) {
+            if (!handedToFile)
+                FQueue->Settle(count, bytes);
         }
-        if (!handedToFile)
-            FCounters->Settle(count, bytes);
+        if (flush && FFileLogThread)
+            FFileLogThread->RequestFlush();
     }
 
-    QStringList FMyLog;
-    qint64 FMyBytes = 0;
+    std::mutex FMutex; // the fields below
     TLogFileTarget FTarget;
     TLogMemo* FMemo = nullptr;
     std::unique_ptr<TMemoLogThread> FMemoThread;
     std::unique_ptr<TFileLogThread> FFileLogThread;
     bool FLogToFile = true;
     bool FCutLogBlocks = true;
-    bool FFlush = false;
-    bool FStopped = false;
-    bool FIdle = false;
-    std::shared_ptr<TLogCounters> FCounters;
+    std::shared_ptr<TLogQueue> FQueue;
+    std::thread FThread;
 };
 
 // --- Files -----------------------------------------------------------------------------
@@ -776,40 +937,15 @@ bool PrepareLogFile(TLogFileTarget& t)
 
 namespace {
 
-// The line in UTF-8 with CR LF; a line of ASCII, as most are, is copied without a
-// conversion of its own.
-void AppendLine(QByteArray& Data, const QString& Line)
-{
-    const qsizetype at = Data.size();
-    const qsizetype n = Line.size();
-    Data.resize(at + n + 2);
-    char* out = Data.data() + at;
-    const QChar* in = Line.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = in[i].unicode();
-        if (c >= 0x80) {
-            Data.resize(at);
-            Data += Line.toUtf8();
-            Data += "\r\n";
-            return;
-        }
-        out[i] = char(c);
-    }
-    out[n] = '\r';
-    out[n + 1] = '\n';
-}
-
-} // namespace
-
-bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
+// The file is rotated as soon as a line brings it to the limit; the rest of the lines goes
+// on in the new file.
+bool WriteLogChunk(const TLogChunk& Lines, TLogFileTarget& Target)
 {
     try {
         constexpr qint64 kRotateSize = (kRotateBlocks + 1) * 128;
         bool written = true;
         qsizetype next = 0;
-        // The file is rotated as soon as a line brings it to the limit; the rest of the batch
-        // goes on in the new file.
-        while (next < Lines.size()) {
+        while (next < Lines.Count()) {
             if (!PrepareLogFile(Target))
                 return false;
             QFile f(Target.LogFile);
@@ -819,31 +955,44 @@ bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
                     return false;
             }
             qint64 size = f.size();
-            QByteArray data;
-            qint64 room = 0;
-            for (qsizetype i = next; i < Lines.size() && room < kRotateSize; ++i)
-                room += Lines.at(i).size() + 2;
-            data.reserve(room);
-            // At least one line, so that a file already past the limit is rotated too.
-            while (next < Lines.size() && (data.isEmpty() || size + data.size() < kRotateSize))
-                AppendLine(data, Lines.at(next++));
-            written = f.write(data) == data.size() && f.flush() && written;
+            // The lines up to the first that brings the file to the limit; at least one, so
+            // that a file already past the limit is rotated too.
+            const qsizetype start = Lines.Start(next);
+            const auto limitLine =
+                std::lower_bound(Lines.Ends.begin() + next, Lines.Ends.end(), start + (kRotateSize - size));
+            next =
+                limitLine == Lines.Ends.end() ? Lines.Count() : qsizetype(limitLine - Lines.Ends.begin()) + 1;
+            const qint64 length = Lines.Start(next) - start;
+            written = f.write(Lines.Data.constData() + start, length) == length && f.flush() && written;
             size = f.size();
             f.close();
             if (size < kRotateSize)
-                break;
+                continue; // the last lines, or a pipe, which has no size
             if (!RotateLogFile(Target.LogFile)) {
                 // The file stays; what is left is still written to it.
                 QFile rest(Target.LogFile);
-                QByteArray tail;
-                for (; next < Lines.size(); ++next)
-                    tail += Lines.at(next).toUtf8() + "\r\n";
+                const qint64 tail = Lines.Bytes() - Lines.Start(next);
                 return rest.open(QIODevice::WriteOnly | QIODevice::Append) &&
-                       rest.write(tail) == tail.size() && rest.flush() && written;
+                       rest.write(Lines.Data.constData() + Lines.Start(next), tail) == tail && rest.flush() &&
+                       written;
             }
             DeleteExpiredLogFiles(Target.LogFile, Target.ExpirationDays);
         }
         return written;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
+{
+    try {
+        TLogChunk chunk;
+        for (const QString& line : Lines)
+            chunk.AppendText(line);
+        return WriteLogChunk(chunk, Target);
     } catch (...) {
         return false;
     }
@@ -893,7 +1042,22 @@ void DeleteExpiredLogFiles(const QString& LogFile, int Days)
 
 // --- TLog -----------------------------------------------------------------------------
 
-TLog::TLog(bool MultiThreaded, bool WithErrorThread) : FCounters(std::make_shared<TLogCounters>())
+// What a caller reads of the log's settings for a line; Version names the settings of one
+// log at one time (never reused, across logs either).
+struct TLogSettings {
+    quint64 Version = 0;
+    TLogTypes Types;
+    TLog::TLineFormat Format;
+};
+
+namespace {
+
+std::atomic<quint64> gSettingsVersions{0};
+
+} // namespace
+
+TLog::TLog(bool MultiThreaded, bool WithErrorThread)
+    : FMultiThreaded(MultiThreaded), FQueue(std::make_shared<TLogQueue>())
 {
     // Made before the log, so that they outlive it when the program ends.
     (void)Clock();
@@ -902,8 +1066,9 @@ TLog::TLog(bool MultiThreaded, bool WithErrorThread) : FCounters(std::make_share
     FTarget.ProgramFile = RunningProgramFile();
     DefaultLogLocation(FTarget.ProgramFile, FTarget.Path, FTarget.LogName);
     FTarget.LogFile = FTarget.Path + FTarget.LogName;
+    SettingsChanged();
     if (MultiThreaded) {
-        FThreadLog = std::make_unique<TThreadLog>(FTarget, FCounters);
+        FThreadLog = std::make_unique<TThreadLog>(FTarget, FQueue);
         if (WithErrorThread)
             FErrorThreadLog = std::make_unique<TErrorThreadLog>();
     }
@@ -924,6 +1089,7 @@ TLog::~TLog()
         threadLog = std::move(FThreadLog);
         errorThread = std::move(FErrorThreadLog);
     }
+    FQueue->Close();
     if (threadLog) {
         threadLog->SetMemo(nullptr);
         threadLog->Stop(); // its last pass hands on what is queued; the file writer writes it
@@ -939,6 +1105,25 @@ TLog::TLineFormat TLog::LineFormat() const
 {
     std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
     return TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
+}
+
+const TLogSettings& TLog::Settings() const
+{
+    thread_local TLogSettings cached;
+    if (cached.Version != FSettingsVersion.load(std::memory_order_acquire)) {
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        cached.Version = FSettingsVersion.load(std::memory_order_relaxed);
+        cached.Types = FLogTypes;
+        cached.Format =
+            TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
+    }
+    return cached;
+}
+
+// Under the log's lock, after a setting of the line or the kinds changed.
+void TLog::SettingsChanged()
+{
+    FSettingsVersion.store(gSettingsVersions.fetch_add(1) + 1, std::memory_order_release);
 }
 
 namespace {
@@ -960,14 +1145,74 @@ const QString& LineTime(const QString& Format, TDateTime When)
     return last.Text;
 }
 
+// The same in UTF-8, for the lines that go to the queue as bytes.
+struct TTimeBytes {
+    quint64 Version = 0;
+    TDateTime When = -1;
+    QByteArray Bytes;
+    bool Ascii = true;
+};
+
+const TTimeBytes& LineTimeBytes(const TLogSettings& Settings, TDateTime When)
+{
+    thread_local TTimeBytes last;
+    if (When != last.When || Settings.Version != last.Version) {
+        last.Bytes.resize(0);
+        last.Ascii = AppendUtf8(last.Bytes, FormatDateTime(Settings.Format.DateFormat, When));
+        last.When = When;
+        last.Version = Settings.Version;
+    }
+    return last;
+}
+
+const QByteArray& ThreadIdBytes()
+{
+    static thread_local const QByteArray id = QByteArray::number(CurrentThreadId());
+    return id;
+}
+
+// The line as FormatWith makes it, in UTF-8 with CR LF, straight into the chunk. False
+// when the line is not ASCII.
+bool AppendLogLine(TLogChunk& Out, const TLogSettings& Settings, TLogType ALogType, const QString& AMessage,
+                   const QString& AIdentifier, TDateTime When)
+{
+    QByteArray& data = Out.Data;
+    bool ascii = true;
+    if (Settings.Format.Date) {
+        const TTimeBytes& time = LineTimeBytes(Settings, When);
+        data.append(time.Bytes).append(" | ", 3);
+        ascii = time.Ascii;
+    }
+    if (Settings.Format.Type)
+        data.append(kLabels[ALogType], 9).append(" | ", 3);
+    if (Settings.Format.Identifier) {
+        if (Settings.Format.ThreadId && AIdentifier.isEmpty())
+            data.append(ThreadIdBytes());
+        else
+            ascii = AppendUtf8(data, AIdentifier) && ascii;
+        data.append(" | ", 3);
+    }
+    ascii = AppendUtf8(data, AMessage) && ascii;
+    Out.EndLine();
+    return ascii;
+}
+
+// A caller's own chunk for the lines of one call; memory past a few lists' worth is let go.
+TLogChunk& CallerChunk()
+{
+    thread_local TLogChunk chunk;
+    chunk.Clear(qint64(1) << 20);
+    return chunk;
+}
+
 } // namespace
 
 QString TLog::FormatWith(const TLineFormat& Format, TLogType ALogType, const QString& AMessage,
-                         const QString& AIdentifier)
+                         const QString& AIdentifier, TDateTime When)
 {
     // [time | ][kind | ][identifier or thread | ]message, written into one text.
     static const QString separator = QStringLiteral(" | ");
-    const QString* time = Format.Date ? &LineTime(Format.DateFormat, Now()) : nullptr;
+    const QString* time = Format.Date ? &LineTime(Format.DateFormat, When) : nullptr;
     const QString type = Format.Type ? LogTypeLabel(ALogType) : QString();
     QString identifier;
     if (Format.Identifier)
@@ -988,53 +1233,64 @@ QString TLog::FormatWith(const TLineFormat& Format, TLogType ALogType, const QSt
 
 QString TLog::FormatLogLine(TLogType ALogType, const QString& AMessage, const QString& AIdentifier) const
 {
-    return FormatWith(LineFormat(), ALogType, AMessage, AIdentifier);
+    const TLineFormat format = LineFormat();
+    return FormatWith(format, ALogType, AMessage, AIdentifier, format.Date ? Now() : 0);
 }
 
 void TLog::AddLog(TLogType ALogType, const QString& AMessage, const QString& AIdentifier)
 {
-    TLineFormat format;
-    {
+    if (!FMultiThreaded) {
         std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (!FLogTypes.Contains(ALogType) || FStopped)
-            return;
-        if (!FThreadLog) {
-            AddLogLocked(ALogType, AMessage, AIdentifier);
-            return;
-        }
-        format = TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
+        AddLogLocked(ALogType, AMessage, AIdentifier);
+        return;
     }
     try {
-        // Formatted outside the lock, so that callers on several threads do not queue up behind it.
-        const QString line = FormatWith(format, ALogType, AMessage, AIdentifier);
-        WaitForQueueRoom(LineBytes(line));
-        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (FStopped || !FThreadLog)
+        // Made without the log's lock and copied into the queue under the queue's own, so that
+        // callers on several threads do not queue up behind each other.
+        const TLogSettings& settings = Settings();
+        if (!settings.Types.Contains(ALogType))
             return;
-        FLastLogLine = line;
-        if (ALogType == ltError && FOnError) {
-            if (FErrorThreadLog)
-                FErrorThreadLog->AddLog(QStringList{line});
-            else
-                FOnError(this, line);
+        if (ALogType == ltError && FHasOnError.load()) {
+            AddErrorLines(ALogType, QStringList{AMessage}, AIdentifier, true);
+            return;
         }
-        FThreadLog->AddLog(QStringList{line});
+        TLogChunk& line = CallerChunk();
+        const TDateTime when = settings.Format.Date ? Now() : 0;
+        if (AppendLogLine(line, settings, ALogType, AMessage, AIdentifier, when)) {
+            FQueue->Push(line, true, true, nullptr);
+        } else {
+            const QString text = FormatWith(settings.Format, ALogType, AMessage, AIdentifier, when);
+            FQueue->Push(line, true, true, &text);
+        }
     } catch (...) {
         // The log never raises to its callers.
     }
 }
 
-void TLog::WaitForQueueRoom(qint64 Bytes)
+// Lines of the kind Error while an error handler is set: the handler or the error thread
+// gets them in the order the queue does.
+void TLog::AddErrorLines(TLogType ALogType, const QStringList& AMessages, const QString& AIdentifier,
+                         bool Single)
 {
-    if (FCounters->HasRoom(Bytes))
-        return;
-    {
-        // The writers go on at once rather than at their next round.
-        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (FThreadLog)
-            FThreadLog->RequestFlush();
+    const TLineFormat format = Settings().Format;
+    QStringList lines;
+    lines.reserve(AMessages.size());
+    TLogChunk bytes;
+    for (const QString& m : AMessages) {
+        lines << FormatWith(format, ALogType, m, AIdentifier, format.Date ? Now() : 0);
+        bytes.AppendText(lines.constLast());
     }
-    FCounters->WaitForRoom(Bytes);
+    FQueue->WaitForRoom(bytes.Bytes());
+    std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+    if (FStopped || !FThreadLog)
+        return;
+    if (FOnError) {
+        if (FErrorThreadLog)
+            FErrorThreadLog->AddLog(lines);
+        else if (Single)
+            FOnError(this, lines.constFirst());
+    }
+    FQueue->Push(bytes, false, Single, Single ? &lines.constFirst() : nullptr);
 }
 
 // Without a queue thread: the line is written at once, all under the lock.
@@ -1062,34 +1318,25 @@ void TLog::WriteDirect(const QString& Line)
 
 void TLog::AddLog(TLogType ALogType, const QStringList& AMessages, const QString& AIdentifier)
 {
-    TLineFormat format;
-    {
+    if (!FMultiThreaded) {
         std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (!FLogTypes.Contains(ALogType) || FStopped)
-            return;
-        if (!FThreadLog) {
-            for (const QString& m : AMessages)
-                AddLogLocked(ALogType, m, AIdentifier);
-            return;
-        }
-        format = TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
+        for (const QString& m : AMessages)
+            AddLogLocked(ALogType, m, AIdentifier);
+        return;
     }
     try {
-        QStringList lines;
-        lines.reserve(AMessages.size());
-        qint64 bytes = 0;
-        for (const QString& m : AMessages) {
-            lines << FormatWith(format, ALogType, m, AIdentifier);
-            bytes += LineBytes(lines.constLast());
-        }
-        WaitForQueueRoom(bytes);
-        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (FStopped || !FThreadLog)
+        const TLogSettings& settings = Settings();
+        if (!settings.Types.Contains(ALogType))
             return;
+        if (ALogType == ltError && FHasOnError.load()) {
+            AddErrorLines(ALogType, AMessages, AIdentifier, false);
+            return;
+        }
         // The lines of one list stay together in the queue.
-        if (ALogType == ltError && FOnError && FErrorThreadLog)
-            FErrorThreadLog->AddLog(lines);
-        FThreadLog->AddLog(lines);
+        TLogChunk& lines = CallerChunk();
+        for (const QString& m : AMessages)
+            AppendLogLine(lines, settings, ALogType, m, AIdentifier, settings.Format.Date ? Now() : 0);
+        FQueue->Push(lines, true, false, nullptr);
     } catch (...) {
     }
 }
@@ -1121,6 +1368,7 @@ void TLog::ClearLog()
 {
     std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
     FLastLogLine.clear();
+    FQueue->ClearLastLine();
     if (!FLogToFile)
         return;
     try {
@@ -1202,17 +1450,18 @@ void TLog::GetLog(TLogTypes RequestedLogTypes, const QString& AIdentifier, TStri
 
 bool TLog::Flush(int TimeoutMs)
 {
+    if (!FMultiThreaded)
+        return true;
     qint64 target = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (!FThreadLog)
-            return true;
-        target = FCounters->AcceptedLines.load();
-        FThreadLog->RequestFlush();
+        std::unique_lock<std::mutex> lock = FQueue->Lock();
+        target = FQueue->AcceptedLines;
+        FQueue->FlushRequested = true;
     }
-    std::unique_lock<std::mutex> lock(FCounters->Mutex);
-    return FCounters->Settled.wait_for(lock, std::chrono::milliseconds(TimeoutMs),
-                                       [&] { return FCounters->SettledLines >= target; });
+    FQueue->Wake.notify_all();
+    std::unique_lock<std::mutex> lock(FQueue->Mutex);
+    return FQueue->Settled.wait_for(lock, std::chrono::milliseconds(TimeoutMs),
+                                    [&] { return FQueue->SettledLines >= target; });
 }
 
 void TLog::HandleException(std::exception_ptr E)
@@ -1258,6 +1507,7 @@ void TLog::SetDateFormat(const QString& Value)
 {
     QOR_LOG_LOCK;
     FDateFormat = Value;
+    SettingsChanged();
 }
 
 int TLog::ExpirationFilesDays() const
@@ -1284,6 +1534,7 @@ void TLog::SetIdentifyWithThreadID(bool Value)
 {
     QOR_LOG_LOCK;
     FIdentifyWithThreadID = Value;
+    SettingsChanged();
 }
 
 bool TLog::LogDate() const
@@ -1296,6 +1547,7 @@ void TLog::SetLogDate(bool Value)
 {
     QOR_LOG_LOCK;
     FLogDate = Value;
+    SettingsChanged();
 }
 
 bool TLog::LogToFile() const
@@ -1322,6 +1574,7 @@ void TLog::SetLogTheType(bool Value)
 {
     QOR_LOG_LOCK;
     FLogTheType = Value;
+    SettingsChanged();
 }
 
 bool TLog::LogIdentifier() const
@@ -1334,6 +1587,7 @@ void TLog::SetLogIdentifier(bool Value)
 {
     QOR_LOG_LOCK;
     FLogIdentifier = Value;
+    SettingsChanged();
 }
 
 TLogTypes TLog::LogTypes() const
@@ -1346,6 +1600,7 @@ void TLog::SetLogTypes(TLogTypes Value)
 {
     QOR_LOG_LOCK;
     FLogTypes = Value;
+    SettingsChanged();
 }
 
 TLogMemo* TLog::Memo() const
@@ -1364,6 +1619,8 @@ void TLog::SetMemo(TLogMemo* Value)
 
 QString TLog::LastLogLine() const
 {
+    if (FMultiThreaded)
+        return FQueue->LastLine();
     QOR_LOG_LOCK;
     return FLastLogLine;
 }
@@ -1431,6 +1688,7 @@ void TLog::SetOnError(TNotifyTextEvent Value)
 {
     QOR_LOG_LOCK;
     FOnError = Value;
+    FHasOnError.store(bool(FOnError));
     if (FErrorThreadLog)
         FErrorThreadLog->SetOnError(std::move(Value));
 }
@@ -1451,20 +1709,22 @@ void TLog::SetProgramFile(const QString& Value)
 
 qint64 TLog::QueuePeakBytes() const
 {
-    return FCounters->PeakBytes.load();
+    return FQueue->PeakBytes.load();
 }
 
 qint64 TLog::QueueLimitBytes() const
 {
-    return FCounters->LimitBytes.load();
+    return FQueue->LimitBytes.load();
 }
 
 void TLog::SetQueueLimitBytes(qint64 Value)
 {
-    FCounters->LimitBytes.store(std::max(Value, MinimumQueueLimitBytes));
+    FQueue->LimitBytes.store(std::max(Value, MinimumQueueLimitBytes));
     // Callers waiting for room under the old bound look again.
-    std::lock_guard<std::mutex> lock(FCounters->Mutex);
-    FCounters->Settled.notify_all();
+    {
+        std::unique_lock<std::mutex> lock = FQueue->Lock();
+    }
+    FQueue->Settled.notify_all();
 }
 
 #undef QOR_LOG_LOCK
