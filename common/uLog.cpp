@@ -196,7 +196,11 @@ struct TLogChunk {
     void Append(const TLogChunk& Other)
     {
         const qsizetype base = Data.size();
-        Data.append(Other.Data);
+        const qsizetype n = Other.Data.size();
+        if (base + n > Data.capacity())
+            Data.reserve(std::max(base + n, 2 * Data.capacity()));
+        Data.resize(base + n);
+        std::copy_n(Other.Data.constData(), n, Data.data() + base);
         Ends.reserve(Ends.size() + Other.Ends.size());
         for (qsizetype end : Other.Ends)
             Ends.push_back(base + end);
@@ -224,10 +228,15 @@ struct TLogQueue {
     bool Idle = false;
     bool FlushRequested = false;
     bool Terminated = false;
-    // The last single line accepted: its bytes when it is ASCII, else its text.
+    // The last single line accepted: where it stands in Lines while it is there, else its
+    // bytes when it is ASCII, else its text.
+    qsizetype LastStart = -1;
+    qsizetype LastEnd = -1;
     QByteArray LastAscii;
     QString LastText;
     bool LastIsText = false;
+    // Memory of written lines, for the next lines.
+    TLogChunk Free;
     qint64 AcceptedLines = 0;
     qint64 SettledLines = 0;
     qint64 PendingBytes = 0;
@@ -278,6 +287,7 @@ struct TLogQueue {
             WaitForRoom(lock, bytes);
         if (!Open)
             return false;
+        const qsizetype at = Lines.Data.size();
         Lines.Append(lines);
         AcceptedLines += lines.Count();
         PendingBytes += bytes;
@@ -287,9 +297,10 @@ struct TLogQueue {
             LastIsText = text != nullptr;
             if (text) {
                 LastText = *text;
+                LastStart = -1;
             } else {
-                LastAscii.resize(bytes - 2);
-                std::copy_n(lines.Data.constData(), bytes - 2, LastAscii.data());
+                LastStart = at;
+                LastEnd = at + bytes - 2;
             }
         }
         const bool wake = std::exchange(Idle, false);
@@ -298,14 +309,48 @@ struct TLogQueue {
             Wake.notify_one();
         return true;
     }
+    // Under the lock, for the queue thread: the lines so far, Lines going on in Next.
+    TLogChunk TakeLines(TLogChunk&& Next)
+    {
+        if (LastStart >= 0) {
+            LastAscii = QByteArray(Lines.Data.constData() + LastStart, LastEnd - LastStart);
+            LastStart = -1;
+        }
+        return std::exchange(Lines, std::move(Next));
+    }
+    // Memory for the queue's next lines: that of lines written when there is, else new.
+    TLogChunk SpareLines(qint64 bytes, qsizetype count)
+    {
+        {
+            std::unique_lock<std::mutex> lock = Lock();
+            if (Free.Data.capacity() > 0)
+                return std::exchange(Free, TLogChunk());
+        }
+        TLogChunk spare;
+        spare.Data.reserve(std::min<qint64>(std::max<qint64>(bytes, 4096), LimitBytes.load()));
+        spare.Ends.reserve(size_t(std::max<qsizetype>(count, 64)));
+        return spare;
+    }
+    void Recycle(TLogChunk&& written)
+    {
+        written.Clear(LimitBytes.load());
+        std::unique_lock<std::mutex> lock = Lock();
+        if (Free.Data.capacity() < written.Data.capacity())
+            std::swap(Free, written);
+    }
     QString LastLine()
     {
         std::unique_lock<std::mutex> lock = Lock();
-        return LastIsText ? LastText : QString::fromLatin1(LastAscii);
+        if (LastIsText)
+            return LastText;
+        if (LastStart >= 0)
+            return QString::fromLatin1(Lines.Data.constData() + LastStart, LastEnd - LastStart);
+        return QString::fromLatin1(LastAscii);
     }
     void ClearLastLine()
     {
         std::unique_lock<std::mutex> lock = Lock();
+        LastStart = -1;
         LastAscii.clear();
         LastText.clear();
         LastIsText = false;
@@ -456,7 +501,8 @@ protected:
                     }
                 }
                 FQueue->Settle(batch.Count(), batch.Bytes());
-                batch.Clear(FQueue->LimitBytes.load()); // its memory takes the next lines
+                FQueue->Recycle(std::move(batch));
+                batch = TLogChunk();
             }
             if (stop)
                 return;
@@ -784,7 +830,7 @@ private:
                 queue.Idle = false;
             }
             // The callers go on in memory made ready beforehand, outside the lock.
-            TLogChunk lines = std::exchange(queue.Lines, std::move(spare));
+            TLogChunk lines = queue.TakeLines(std::move(spare));
             const bool flush = std::exchange(queue.FlushRequested, false);
             const bool stop = queue.Terminated;
             if (stop)
@@ -797,9 +843,7 @@ private:
             HandOn(std::move(lines), flush);
             if (stop)
                 break;
-            spare = TLogChunk();
-            spare.Data.reserve(std::min<qint64>(std::max<qint64>(bytes, 4096), queue.LimitBytes.load()));
-            spare.Ends.reserve(size_t(std::max<qsizetype>(count, 64)));
+            spare = queue.SpareLines(bytes, count);
             lock.lock();
             queue.Wake.wait_for(lock, std::chrono::milliseconds(1),
                                 [&] { return queue.Terminated || queue.FlushRequested; });
