@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -380,9 +381,10 @@ TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
     constexpr int kLines = 5000;
     constexpr int kBig = 2000;
     const QString text(40, u'x');
-    const qint64 lineBytes = (text.size() + 12) * 2; // "t/nnnn " + text, as UTF-16
-    // The log file is a pipe that nobody reads until the queue has filled: the writer stalls
-    // on it as on a slow disk, however fast this machine writes. The test holds the pipe
+    const qint64 lineBytes = 7 + text.size() + 2; // "t/nnnn " + text + CR LF, as the file takes it
+    // The log file is a pipe that nobody reads until the queue has filled to its bound: the
+    // writer stalls on it as on a slow disk, however fast this machine writes and however
+    // slowly the callers make their lines. The test holds the pipe
     // open for writing too, so that its reads wait for data instead of ending between the
     // writer's batches.
     const QByteArray fifo = QFile::encodeName(Dir() + "/jovlog.txt");
@@ -396,9 +398,12 @@ TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
     // Written by the test after the last flush: everything the log wrote stands before it.
     const QByteArray kEnd("#einde\n");
     QByteArray written;
+    std::atomic<int> callersDone{0};
     std::thread reader([&] {
-        while (log->QueuePeakBytes() <= TLog::MinimumQueueLimitBytes / 2)
-            std::this_thread::yield(); // bound to come: the writer cannot go on until we read
+        // Bound to come: the writer cannot go on until we read, so the callers fill the queue
+        // up to the last line that fits (or, when they never wait, finish).
+        while (log->QueuePeakBytes() <= TLog::MinimumQueueLimitBytes - lineBytes && callersDone < kThreads)
+            std::this_thread::yield();
         char buffer[65536];
         while (!written.endsWith(kEnd)) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -412,6 +417,7 @@ TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kLines; ++i)
                 log->AddLog(ltStandard, QString("%1/%2 ").arg(t).arg(i, 4, 10, QChar('0')) + text);
+            ++callersDone;
         });
     for (std::thread& t : threads)
         t.join();
