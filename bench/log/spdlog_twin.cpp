@@ -2,8 +2,9 @@
 // logger. 4 threads log 1,000,000 lines to a file, the same bytes a line as bench_log writes
 // ("dd-mm-yyyy hh:nn:ss.zzz | Kind      | thread id | regel i van draad t" with CR LF), once
 // with the time and once without; spdlog's own queue (8192 lines, one worker, a caller
-// waits when it is full, as in ours). Prints the same rates as bench_log and fails when a
-// line is missing from the file.
+// waits when it is full, as in ours); the queue's size in lines is the first argument, 8192
+// (spdlog's default: about our 4 MB bound in memory) unless given. Prints the same rates as bench_log and
+// fails when a line is missing from the file.
 #include <spdlog/async.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kThreads = 4;
 constexpr int kLinesPerThread = 250000;
-constexpr size_t kQueueItems = 8192;
 using Clock = std::chrono::steady_clock;
 const char* const kLabels[] = {"Standard ", "XML      ", "Compiler ", "Error    ", "Test     ",
                                "Debug    ", "Engine   ", "Interface", "Important"};
@@ -41,9 +41,9 @@ long long CountLines(const std::filesystem::path& file)
     return lines;
 }
 
-void Run(const std::filesystem::path& file, bool withTime)
+void Run(const std::filesystem::path& file, bool withTime, size_t queueItems)
 {
-    spdlog::init_thread_pool(kQueueItems, 1);
+    spdlog::init_thread_pool(queueItems, 1);
     auto logger = spdlog::basic_logger_mt<spdlog::async_factory>("bench", file.string(), true);
     logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
         withTime ? "%d-%m-%Y %H:%M:%S.%e | %v" : "%v", spdlog::pattern_time_type::local, "\r\n"));
@@ -82,13 +82,15 @@ void Run(const std::filesystem::path& file, bool withTime)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const size_t queueItems = argc > 1 ? size_t(std::atol(argv[1])) : 8192;
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("bench_log_spdlog." + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    Run(dir / "a.txt", true);
-    Run(dir / "b.txt", false);
+    Run(dir / "a.txt", true, queueItems);
+    Run(dir / "b.txt", false, queueItems);
+    std::printf("spdlog queue: %zu lines\n", queueItems);
     std::filesystem::remove_all(dir);
     return 0;
 }
