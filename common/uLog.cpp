@@ -163,6 +163,40 @@ QString LogTypeLabel(TLogType ALogType)
     return QLatin1String(kLabels[ALogType]);
 }
 
+// The queue's lock, which a caller holds only to copy a line of bytes: a waiter spins a
+// little, reading it, before it sleeps, which spares most callers the sleep and the
+// wake-up that a taken mutex costs. 0 free, 1 taken, 2 taken with sleepers.
+class TShortLock {
+public:
+    void lock()
+    {
+        for (int i = 0; i < 200; ++i) {
+            int expected = 0;
+            if (FState.load(std::memory_order_relaxed) == 0 &&
+                FState.compare_exchange_weak(expected, 1, std::memory_order_acquire,
+                                             std::memory_order_relaxed))
+                return;
+            CpuRelax();
+        }
+        while (FState.exchange(2, std::memory_order_acquire) != 0)
+            FState.wait(2, std::memory_order_relaxed);
+    }
+    bool try_lock()
+    {
+        int expected = 0;
+        return FState.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                              std::memory_order_relaxed);
+    }
+    void unlock()
+    {
+        if (FState.exchange(0, std::memory_order_release) == 2)
+            FState.notify_one();
+    }
+
+private:
+    std::atomic<int> FState{0};
+};
+
 // Lines as the file takes them, one after the other: UTF-8, each with CR LF. Ends holds
 // the offset just past each line's CR LF.
 struct TLogChunk {
@@ -220,9 +254,9 @@ struct TLogChunk {
 // dropped), for Flush, and the bytes waiting anywhere, for the queue's peak and bound.
 // Everything but the peak and the bound is under Mutex.
 struct TLogQueue {
-    std::mutex Mutex;
-    std::condition_variable Settled; // callers waiting for room, Flush
-    std::condition_variable Wake;    // the queue thread
+    TShortLock Mutex;
+    std::condition_variable_any Settled; // callers waiting for room, Flush
+    std::condition_variable_any Wake;    // the queue thread
     TLogChunk Lines;
     bool Open = true;
     bool Idle = false;
@@ -243,17 +277,7 @@ struct TLogQueue {
     std::atomic<qint64> PeakBytes{0};
     std::atomic<qint64> LimitBytes{TLog::DefaultQueueLimitBytes};
 
-    // A caller holds the lock to copy a line of bytes: a short spin spares most callers
-    // the sleep and the wake-up that a taken lock costs otherwise.
-    std::unique_lock<std::mutex> Lock()
-    {
-        for (int i = 0; i < 100; ++i) {
-            if (Mutex.try_lock())
-                return std::unique_lock<std::mutex>(Mutex, std::adopt_lock);
-            CpuRelax();
-        }
-        return std::unique_lock<std::mutex>(Mutex);
-    }
+    std::unique_lock<TShortLock> Lock() { return std::unique_lock<TShortLock>(Mutex); }
 
     // Lines fit when the waiting text stays within the bound, or when nothing waits (so
     // that a batch bigger than the bound is let in rather than held for ever).
@@ -263,7 +287,7 @@ struct TLogQueue {
     }
     // Under the lock, which the wait gives up meanwhile; the writers go on at once rather
     // than at their next round.
-    void WaitForRoom(std::unique_lock<std::mutex>& lock, qint64 bytes)
+    void WaitForRoom(std::unique_lock<TShortLock>& lock, qint64 bytes)
     {
         if (HasRoom(bytes) || !Open)
             return;
@@ -273,7 +297,7 @@ struct TLogQueue {
     }
     void WaitForRoom(qint64 bytes)
     {
-        std::unique_lock<std::mutex> lock = Lock();
+        std::unique_lock<TShortLock> lock = Lock();
         WaitForRoom(lock, bytes);
     }
 
@@ -282,7 +306,7 @@ struct TLogQueue {
     bool Push(const TLogChunk& lines, bool wait, bool remember, const QString* text)
     {
         const qint64 bytes = lines.Bytes();
-        std::unique_lock<std::mutex> lock = Lock();
+        std::unique_lock<TShortLock> lock = Lock();
         if (wait)
             WaitForRoom(lock, bytes);
         if (!Open)
@@ -322,7 +346,7 @@ struct TLogQueue {
     TLogChunk SpareLines(qint64 bytes, qsizetype count)
     {
         {
-            std::unique_lock<std::mutex> lock = Lock();
+            std::unique_lock<TShortLock> lock = Lock();
             if (Free.Data.capacity() > 0)
                 return std::exchange(Free, TLogChunk());
         }
@@ -334,13 +358,13 @@ struct TLogQueue {
     void Recycle(TLogChunk&& written)
     {
         written.Clear(LimitBytes.load());
-        std::unique_lock<std::mutex> lock = Lock();
+        std::unique_lock<TShortLock> lock = Lock();
         if (Free.Data.capacity() < written.Data.capacity())
             std::swap(Free, written);
     }
     QString LastLine()
     {
-        std::unique_lock<std::mutex> lock = Lock();
+        std::unique_lock<TShortLock> lock = Lock();
         if (LastIsText)
             return LastText;
         if (LastStart >= 0)
@@ -349,7 +373,7 @@ struct TLogQueue {
     }
     void ClearLastLine()
     {
-        std::unique_lock<std::mutex> lock = Lock();
+        std::unique_lock<TShortLock> lock = Lock();
         LastStart = -1;
         LastAscii.clear();
         LastText.clear();
@@ -358,7 +382,7 @@ struct TLogQueue {
     void RequestFlush()
     {
         {
-            std::unique_lock<std::mutex> lock = Lock();
+            std::unique_lock<TShortLock> lock = Lock();
             FlushRequested = true;
         }
         Wake.notify_all();
@@ -367,7 +391,7 @@ struct TLogQueue {
     void Close()
     {
         {
-            std::unique_lock<std::mutex> lock = Lock();
+            std::unique_lock<TShortLock> lock = Lock();
             Open = false;
         }
         Settled.notify_all();
@@ -375,7 +399,7 @@ struct TLogQueue {
     void Settle(qint64 lines, qint64 bytes)
     {
         {
-            std::unique_lock<std::mutex> lock = Lock();
+            std::unique_lock<TShortLock> lock = Lock();
             PendingBytes -= bytes;
             SettledLines += lines;
         }
@@ -758,7 +782,7 @@ public:
     void Stop()
     {
         {
-            std::lock_guard<std::mutex> lock(FQueue->Mutex);
+            std::lock_guard<TShortLock> lock(FQueue->Mutex);
             FQueue->Terminated = true;
         }
         FQueue->Wake.notify_all();
@@ -819,7 +843,7 @@ private:
     {
         TLogQueue& queue = *FQueue;
         TLogChunk spare;
-        std::unique_lock<std::mutex> lock(queue.Mutex);
+        std::unique_lock<TShortLock> lock(queue.Mutex);
         for (;;) {
             // Idle: sleep until a caller wakes us. Busy: gather for 1 ms, so that callers
             // need not wake the thread for every line.
@@ -1498,12 +1522,12 @@ bool TLog::Flush(int TimeoutMs)
         return true;
     qint64 target = 0;
     {
-        std::unique_lock<std::mutex> lock = FQueue->Lock();
+        std::unique_lock<TShortLock> lock = FQueue->Lock();
         target = FQueue->AcceptedLines;
         FQueue->FlushRequested = true;
     }
     FQueue->Wake.notify_all();
-    std::unique_lock<std::mutex> lock(FQueue->Mutex);
+    std::unique_lock<TShortLock> lock(FQueue->Mutex);
     return FQueue->Settled.wait_for(lock, std::chrono::milliseconds(TimeoutMs),
                                     [&] { return FQueue->SettledLines >= target; });
 }
@@ -1766,7 +1790,7 @@ void TLog::SetQueueLimitBytes(qint64 Value)
     FQueue->LimitBytes.store(std::max(Value, MinimumQueueLimitBytes));
     // Callers waiting for room under the old bound look again.
     {
-        std::unique_lock<std::mutex> lock = FQueue->Lock();
+        std::unique_lock<TShortLock> lock = FQueue->Lock();
     }
     FQueue->Settled.notify_all();
 }
