@@ -235,7 +235,6 @@ struct TLogChunk {
             Data.reserve(std::max(base + n, 2 * Data.capacity()));
         Data.resize(base + n);
         std::copy_n(Other.Data.constData(), n, Data.data() + base);
-        Ends.reserve(Ends.size() + Other.Ends.size());
         for (qsizetype end : Other.Ends)
             Ends.push_back(base + end);
     }
@@ -1248,14 +1247,14 @@ bool AppendLogLine(TLogChunk& Out, const TLogSettings& Settings, TLogType ALogTy
     bool ascii = true;
     if (Settings.Format.Date) {
         const TTimeBytes& time = LineTimeBytes(Settings, When);
-        data.append(time.Bytes).append(" | ", 3);
+        data.append(time.Bytes.constData(), time.Bytes.size()).append(" | ", 3);
         ascii = time.Ascii;
     }
     if (Settings.Format.Type)
         data.append(kLabels[ALogType], 9).append(" | ", 3);
     if (Settings.Format.Identifier) {
         if (Settings.Format.ThreadId && AIdentifier.isEmpty())
-            data.append(ThreadIdBytes());
+            data.append(ThreadIdBytes().constData(), ThreadIdBytes().size());
         else
             ascii = AppendUtf8(data, AIdentifier) && ascii;
         data.append(" | ", 3);

@@ -507,6 +507,34 @@ TEST_F(LogFileTest, MemoGetsLinesInTheMainThreadAndKeepsAboutTwoThousand)
     EXPECT_EQ(memo.Lines.size(), 1);
 }
 
+TEST_F(LogFileTest, QueuedLinesKeepTheirTextAndFollowEachChangedSwitch)
+{
+    TListMemo memo;
+    auto log = MakeLog();
+    log->SetMemo(&memo);
+    const QString accented = QString::fromUtf8("caf\u00e9 \u20ac 1");
+    const QString twoLines = "eerste\r\ntweede";
+    const QString withKind = QString::fromUtf8("Standard  | zaak-\u00fc | ") + twoLines;
+    log->AddLog(ltStandard, accented);
+    EXPECT_EQ(log->LastLogLine(), accented);
+    log->SetLogTheType(true);
+    log->SetLogIdentifier(true);
+    log->AddLog(ltStandard, twoLines, QString::fromUtf8("zaak-\u00fc"));
+    EXPECT_EQ(log->LastLogLine(), withKind);
+    log->SetLogTheType(false);
+    log->AddLog(ltDebug, QStringList{"a", accented}); // a list leaves the last line as it was
+    EXPECT_EQ(log->LastLogLine(), withKind);
+    log->AddLog(ltStandard, "gewoon");
+    EXPECT_EQ(log->LastLogLine(), " | gewoon");
+    ASSERT_TRUE(log->Flush(10000));
+
+    const QStringList expected = {accented, withKind, " | a", " | " + accented, " | gewoon"};
+    EXPECT_EQ(Read("jovlog.txt"), kBom + (expected.join("\r\n") + "\r\n").toUtf8());
+    EXPECT_TRUE(WaitUntil([&] { return memo.Lines.size() >= expected.size(); }));
+    EXPECT_EQ(memo.Lines, expected);
+    log->SetMemo(nullptr);
+}
+
 TEST_F(LogFileTest, UnhandledExceptionsAreLoggedAndShownUnlessShutUp)
 {
     auto ui = std::make_shared<THeadlessUserInteraction>();
