@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -1174,17 +1175,15 @@ TLog::TLineFormat TLog::LineFormat() const
     return TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
 }
 
-const TLogSettings& TLog::Settings() const
+const TLogSettings& TLog::Settings(TLogSettings& Cache) const
 {
-    thread_local TLogSettings cached;
-    if (cached.Version != FSettingsVersion.load(std::memory_order_acquire)) {
+    if (Cache.Version != FSettingsVersion.load(std::memory_order_acquire)) {
         std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        cached.Version = FSettingsVersion.load(std::memory_order_relaxed);
-        cached.Types = FLogTypes;
-        cached.Format =
-            TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
+        Cache.Version = FSettingsVersion.load(std::memory_order_relaxed);
+        Cache.Types = FLogTypes;
+        Cache.Format = TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
     }
-    return cached;
+    return Cache;
 }
 
 // Under the log's lock, after a setting of the line or the kinds changed.
@@ -1195,81 +1194,92 @@ void TLog::SettingsChanged()
 
 namespace {
 
-// The time text of a line: lines of one millisecond on one thread share it, since writing
-// a time is most of what making a line costs.
-const QString& LineTime(const QString& Format, TDateTime When)
-{
-    thread_local struct {
-        TDateTime When = -1;
-        QString Format;
-        QString Text;
-    } last;
-    if (When != last.When || Format != last.Format) {
-        last.Text = FormatDateTime(Format, When);
-        last.When = When;
-        last.Format = Format;
-    }
-    return last.Text;
-}
-
-// The same in UTF-8, for the lines that go to the queue as bytes.
-struct TTimeBytes {
-    quint64 Version = 0;
-    TDateTime When = -1;
-    QByteArray Bytes;
-    bool Ascii = true;
+// What a thread keeps for making its lines: writing a time is most of what making a line
+// costs, so the lines of one millisecond share its text.
+struct TCallerState {
+    TLogSettings Settings;
+    TDateTime TextWhen = -1;
+    QString TextFormat;
+    QString Text;
+    quint64 BytesVersion = 0;
+    TDateTime BytesWhen = -1;
+    QByteArray Bytes; // the time in UTF-8
+    bool BytesAscii = true;
+    QByteArray ThreadId;
+    TLogChunk Chunk; // the lines of one call
 };
 
-const TTimeBytes& LineTimeBytes(const TLogSettings& Settings, TDateTime When)
+thread_local bool tCallerStateGone = false;
+
+// Null once the thread's own objects are destroyed as it ends: a global object's destructor
+// may still log when the program ends, and then makes its line without the thread's state.
+TCallerState* OwnCallerState()
 {
-    thread_local TTimeBytes last;
-    if (When != last.When || Settings.Version != last.Version) {
-        last.Bytes.resize(0);
-        last.Ascii = AppendUtf8(last.Bytes, FormatDateTime(Settings.Format.DateFormat, When));
-        last.When = When;
-        last.Version = Settings.Version;
+    if (tCallerStateGone)
+        return nullptr;
+    thread_local struct TOwn {
+        TCallerState State;
+        ~TOwn() { tCallerStateGone = true; }
+    } own;
+    return &own.State;
+}
+
+// The thread's state with its chunk emptied (memory past a few lists' worth let go), or
+// a state of the call's own when the thread's is gone.
+TCallerState& CallerState(std::optional<TCallerState>& Ownless)
+{
+    TCallerState* state = OwnCallerState();
+    if (!state)
+        state = &Ownless.emplace();
+    state->Chunk.Clear(qint64(1) << 20);
+    return *state;
+}
+
+QString LineTime(const QString& Format, TDateTime When)
+{
+    TCallerState* state = OwnCallerState();
+    if (!state)
+        return FormatDateTime(Format, When);
+    if (When != state->TextWhen || Format != state->TextFormat) {
+        state->Text = FormatDateTime(Format, When);
+        state->TextWhen = When;
+        state->TextFormat = Format;
     }
-    return last;
+    return state->Text;
 }
 
-const QByteArray& ThreadIdBytes()
+// The line as FormatWith makes it, in UTF-8 with CR LF, straight into the state's chunk.
+// False when the line is not ASCII.
+bool AppendLogLine(TCallerState& State, const TLogSettings& Settings, TLogType ALogType,
+                   const QString& AMessage, const QString& AIdentifier, TDateTime When)
 {
-    static thread_local const QByteArray id = QByteArray::number(CurrentThreadId());
-    return id;
-}
-
-// The line as FormatWith makes it, in UTF-8 with CR LF, straight into the chunk. False
-// when the line is not ASCII.
-bool AppendLogLine(TLogChunk& Out, const TLogSettings& Settings, TLogType ALogType, const QString& AMessage,
-                   const QString& AIdentifier, TDateTime When)
-{
-    QByteArray& data = Out.Data;
+    QByteArray& data = State.Chunk.Data;
     bool ascii = true;
     if (Settings.Format.Date) {
-        const TTimeBytes& time = LineTimeBytes(Settings, When);
-        data.append(time.Bytes.constData(), time.Bytes.size()).append(" | ", 3);
-        ascii = time.Ascii;
+        if (When != State.BytesWhen || Settings.Version != State.BytesVersion) {
+            State.Bytes.resize(0);
+            State.BytesAscii = AppendUtf8(State.Bytes, FormatDateTime(Settings.Format.DateFormat, When));
+            State.BytesWhen = When;
+            State.BytesVersion = Settings.Version;
+        }
+        data.append(State.Bytes.constData(), State.Bytes.size()).append(" | ", 3);
+        ascii = State.BytesAscii;
     }
     if (Settings.Format.Type)
         data.append(kLabels[ALogType], 9).append(" | ", 3);
     if (Settings.Format.Identifier) {
-        if (Settings.Format.ThreadId && AIdentifier.isEmpty())
-            data.append(ThreadIdBytes().constData(), ThreadIdBytes().size());
-        else
+        if (Settings.Format.ThreadId && AIdentifier.isEmpty()) {
+            if (State.ThreadId.isEmpty())
+                State.ThreadId = QByteArray::number(CurrentThreadId());
+            data.append(State.ThreadId.constData(), State.ThreadId.size());
+        } else {
             ascii = AppendUtf8(data, AIdentifier) && ascii;
+        }
         data.append(" | ", 3);
     }
     ascii = AppendUtf8(data, AMessage) && ascii;
-    Out.EndLine();
+    State.Chunk.EndLine();
     return ascii;
-}
-
-// A caller's own chunk for the lines of one call; memory past a few lists' worth is let go.
-TLogChunk& CallerChunk()
-{
-    thread_local TLogChunk chunk;
-    chunk.Clear(qint64(1) << 20);
-    return chunk;
 }
 
 } // namespace
@@ -1279,17 +1289,17 @@ QString TLog::FormatWith(const TLineFormat& Format, TLogType ALogType, const QSt
 {
     // [time | ][kind | ][identifier or thread | ]message, written into one text.
     static const QString separator = QStringLiteral(" | ");
-    const QString* time = Format.Date ? &LineTime(Format.DateFormat, When) : nullptr;
+    const QString time = Format.Date ? LineTime(Format.DateFormat, When) : QString();
     const QString type = Format.Type ? LogTypeLabel(ALogType) : QString();
     QString identifier;
     if (Format.Identifier)
         identifier =
             Format.ThreadId && AIdentifier.isEmpty() ? QString::number(CurrentThreadId()) : AIdentifier;
     QString line;
-    line.reserve((time ? time->size() + 3 : 0) + (Format.Type ? type.size() + 3 : 0) +
+    line.reserve((Format.Date ? time.size() + 3 : 0) + (Format.Type ? type.size() + 3 : 0) +
                  (Format.Identifier ? identifier.size() + 3 : 0) + AMessage.size());
-    if (time)
-        line.append(*time).append(separator);
+    if (Format.Date)
+        line.append(time).append(separator);
     if (Format.Type)
         line.append(type).append(separator);
     if (Format.Identifier)
@@ -1314,20 +1324,21 @@ void TLog::AddLog(TLogType ALogType, const QString& AMessage, const QString& AId
     try {
         // Made without the log's lock and copied into the queue under the queue's own, so that
         // callers on several threads do not queue up behind each other.
-        const TLogSettings& settings = Settings();
+        std::optional<TCallerState> ownless;
+        TCallerState& state = CallerState(ownless);
+        const TLogSettings& settings = Settings(state.Settings);
         if (!settings.Types.Contains(ALogType))
             return;
         if (ALogType == ltError && FHasOnError.load()) {
             AddErrorLines(ALogType, QStringList{AMessage}, AIdentifier, true);
             return;
         }
-        TLogChunk& line = CallerChunk();
         const TDateTime when = settings.Format.Date ? Now() : 0;
-        if (AppendLogLine(line, settings, ALogType, AMessage, AIdentifier, when)) {
-            FQueue->Push(line, true, true, nullptr);
+        if (AppendLogLine(state, settings, ALogType, AMessage, AIdentifier, when)) {
+            FQueue->Push(state.Chunk, true, true, nullptr);
         } else {
             const QString text = FormatWith(settings.Format, ALogType, AMessage, AIdentifier, when);
-            FQueue->Push(line, true, true, &text);
+            FQueue->Push(state.Chunk, true, true, &text);
         }
     } catch (...) {
         // The log never raises to its callers.
@@ -1339,7 +1350,7 @@ void TLog::AddLog(TLogType ALogType, const QString& AMessage, const QString& AId
 void TLog::AddErrorLines(TLogType ALogType, const QStringList& AMessages, const QString& AIdentifier,
                          bool Single)
 {
-    const TLineFormat format = Settings().Format;
+    const TLineFormat format = LineFormat();
     QStringList lines;
     lines.reserve(AMessages.size());
     TLogChunk bytes;
@@ -1392,7 +1403,9 @@ void TLog::AddLog(TLogType ALogType, const QStringList& AMessages, const QString
         return;
     }
     try {
-        const TLogSettings& settings = Settings();
+        std::optional<TCallerState> ownless;
+        TCallerState& state = CallerState(ownless);
+        const TLogSettings& settings = Settings(state.Settings);
         if (!settings.Types.Contains(ALogType))
             return;
         if (ALogType == ltError && FHasOnError.load()) {
@@ -1400,10 +1413,9 @@ void TLog::AddLog(TLogType ALogType, const QStringList& AMessages, const QString
             return;
         }
         // The lines of one list stay together in the queue.
-        TLogChunk& lines = CallerChunk();
         for (const QString& m : AMessages)
-            AppendLogLine(lines, settings, ALogType, m, AIdentifier, settings.Format.Date ? Now() : 0);
-        FQueue->Push(lines, true, false, nullptr);
+            AppendLogLine(state, settings, ALogType, m, AIdentifier, settings.Format.Date ? Now() : 0);
+        FQueue->Push(state.Chunk, true, false, nullptr);
     } catch (...) {
     }
 }

@@ -137,9 +137,9 @@ private:
     };
     friend struct TLogSettings;
     TLineFormat LineFormat() const;
-    // What a caller reads of the settings for each line, kept per thread until a setter
-    // changes them, so that lines are made without the log's lock.
-    const TLogSettings& Settings() const;
+    // What a caller reads of the settings for each line, kept per thread in Cache until a
+    // setter changes them, so that lines are made without the log's lock.
+    const TLogSettings& Settings(TLogSettings& Cache) const;
     void SettingsChanged();
     static QString FormatWith(const TLineFormat& Format, TLogType ALogType, const QString& AMessage,
                               const QString& AIdentifier, TDateTime When);

@@ -535,6 +535,34 @@ TEST_F(LogFileTest, QueuedLinesKeepTheirTextAndFollowEachChangedSwitch)
     log->SetMemo(nullptr);
 }
 
+namespace {
+
+// Logs from its destructor, as a global object may when the program ends.
+struct TLogsAtTheEnd {
+    TLog* Log;
+    ~TLogsAtTheEnd() { Log->AddLog(ltStandard, "bij het einde"); }
+};
+
+} // namespace
+
+TEST_F(LogFileTest, ALineLoggedAfterTheThreadsOwnObjectsAreGoneIsStillWritten)
+{
+    auto log = MakeLog();
+    log->SetLogDate(true);
+    std::thread worker([&] {
+        // Made before the log's objects of this thread, so destroyed after them.
+        thread_local TLogsAtTheEnd atTheEnd{log.get()};
+        log->AddLog(ltStandard, "eerst");
+    });
+    worker.join();
+    ASSERT_TRUE(log->Flush(10000));
+    const QList<QByteArray> lines = Read("jovlog.txt").mid(3).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.at(0).endsWith(" | eerst\r"));
+    EXPECT_TRUE(lines.at(1).endsWith(" | bij het einde\r"));
+    EXPECT_EQ(lines.at(1).size(), lines.at(0).size() + 8); // the same time format
+}
+
 TEST_F(LogFileTest, UnhandledExceptionsAreLoggedAndShownUnlessShutUp)
 {
     auto ui = std::make_shared<THeadlessUserInteraction>();
