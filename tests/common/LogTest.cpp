@@ -226,6 +226,42 @@ TEST_F(LogFileTest, ABigBatchRotatesAtTheLimitUnderUniqueNamesAndLosesNoLine)
     EXPECT_TRUE(all == expected);
 }
 
+TEST_F(LogFileTest, APipeAsTheLogFileGetsEveryLineOfABatchPastTheRotationSize)
+{
+    // A pipe has no size, so it never rotates: a batch of 6 MB goes through it whole.
+    const QByteArray fifo = QFile::encodeName(Dir() + "/jovlog.txt");
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    const int fd = open(fifo.constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    QStringList lines;
+    for (int i = 0; i < 6000; ++i)
+        lines << QString("%1 ").arg(i, 6, 10, QChar('0')) + QString(993, 'p');
+    const QByteArray kEnd("#einde\n");
+    QByteArray written;
+    std::thread reader([&] {
+        char buffer[65536];
+        while (!written.endsWith(kEnd)) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            written.append(buffer, n);
+        }
+    });
+    TLogFileTarget target;
+    target.Path = Dir() + "/";
+    target.LogName = "jovlog.txt";
+    target.LogFile = target.Path + target.LogName;
+    EXPECT_TRUE(WriteLogLines(lines, target));
+    ASSERT_EQ(write(fd, kEnd.constData(), size_t(kEnd.size())), kEnd.size());
+    reader.join();
+    close(fd);
+    QByteArray expected;
+    for (const QString& line : lines)
+        expected += line.toUtf8() + "\r\n";
+    EXPECT_EQ(written.size(), expected.size() + kEnd.size());
+    EXPECT_TRUE(written == expected + kEnd);
+}
+
 TEST_F(LogFileTest, ExpiryDeletesOnlyOldRotatedFiles)
 {
     FixedClockScope clock(EncodeDateTime(2026, 12, 14, 12, 0, 0, 0));
