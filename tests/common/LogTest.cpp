@@ -13,6 +13,7 @@
 #include <QThread>
 #include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -61,6 +62,56 @@ bool WaitUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return true;
 }
+
+// The log file as a pipe, read on a thread of the test once Ready holds, until the end mark
+// that Finish writes after everything else. A pipe has no size and a writer stalls on it as on
+// a slow disk until someone reads. The test holds the pipe open for writing too, so that the
+// reads wait for data instead of ending between the writer's batches.
+class TPipeReader {
+public:
+    explicit TPipeReader(const QString& File)
+    {
+        const QByteArray name = QFile::encodeName(File);
+        if (mkfifo(name.constData(), 0600) == 0)
+            FFd = open(name.constData(), O_RDWR);
+    }
+    ~TPipeReader() { Finish(); }
+    bool IsOpen() const { return FFd >= 0; }
+    void Start(std::function<bool()> Ready = [] { return true; })
+    {
+        FReader = std::thread([this, Ready] {
+            while (!Ready())
+                std::this_thread::yield();
+            char buffer[65536];
+            while (!FRead.endsWith(kEnd)) {
+                const ssize_t n = read(FFd, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                FRead.append(buffer, n);
+            }
+        });
+    }
+    // What the pipe carried before the end mark.
+    QByteArray Finish()
+    {
+        if (FFd >= 0) {
+            if (FReader.joinable()) {
+                const ssize_t n = write(FFd, kEnd.constData(), size_t(kEnd.size()));
+                (void)n;
+                FReader.join();
+            }
+            close(FFd);
+            FFd = -1;
+        }
+        return FRead.endsWith(kEnd) ? FRead.chopped(kEnd.size()) : FRead;
+    }
+
+private:
+    static inline const QByteArray kEnd = QByteArrayLiteral("#einde\n");
+    int FFd = -1;
+    std::thread FReader;
+    QByteArray FRead;
+};
 
 } // namespace
 
@@ -229,37 +280,23 @@ TEST_F(LogFileTest, ABigBatchRotatesAtTheLimitUnderUniqueNamesAndLosesNoLine)
 TEST_F(LogFileTest, APipeAsTheLogFileGetsEveryLineOfABatchPastTheRotationSize)
 {
     // A pipe has no size, so it never rotates: a batch of 6 MB goes through it whole.
-    const QByteArray fifo = QFile::encodeName(Dir() + "/jovlog.txt");
-    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
-    const int fd = open(fifo.constData(), O_RDWR);
-    ASSERT_GE(fd, 0);
+    TPipeReader pipe(Dir() + "/jovlog.txt");
+    ASSERT_TRUE(pipe.IsOpen());
+    pipe.Start();
     QStringList lines;
     for (int i = 0; i < 6000; ++i)
         lines << QString("%1 ").arg(i, 6, 10, QChar('0')) + QString(993, 'p');
-    const QByteArray kEnd("#einde\n");
-    QByteArray written;
-    std::thread reader([&] {
-        char buffer[65536];
-        while (!written.endsWith(kEnd)) {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            written.append(buffer, n);
-        }
-    });
     TLogFileTarget target;
     target.Path = Dir() + "/";
     target.LogName = "jovlog.txt";
     target.LogFile = target.Path + target.LogName;
     EXPECT_TRUE(WriteLogLines(lines, target));
-    ASSERT_EQ(write(fd, kEnd.constData(), size_t(kEnd.size())), kEnd.size());
-    reader.join();
-    close(fd);
+    const QByteArray written = pipe.Finish();
     QByteArray expected;
     for (const QString& line : lines)
         expected += line.toUtf8() + "\r\n";
-    EXPECT_EQ(written.size(), expected.size() + kEnd.size());
-    EXPECT_TRUE(written == expected + kEnd);
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
 }
 
 TEST_F(LogFileTest, ExpiryDeletesOnlyOldRotatedFiles)
@@ -419,34 +456,19 @@ TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
     const QString text(40, u'x');
     const qint64 lineBytes = 7 + text.size() + 2; // "t/nnnn " + text + CR LF, as the file takes it
     // The log file is a pipe that nobody reads until the queue has filled to its bound: the
-    // writer stalls on it as on a slow disk, however fast this machine writes and however
-    // slowly the callers make their lines. The test holds the pipe
-    // open for writing too, so that its reads wait for data instead of ending between the
-    // writer's batches.
-    const QByteArray fifo = QFile::encodeName(Dir() + "/jovlog.txt");
-    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
-    const int fd = open(fifo.constData(), O_RDWR);
-    ASSERT_GE(fd, 0);
+    // writer stalls on it, however fast this machine writes and however slowly the callers
+    // make their lines.
+    TPipeReader pipe(Dir() + "/jovlog.txt");
+    ASSERT_TRUE(pipe.IsOpen());
     auto log = MakeLog();
     log->SetQueueLimitBytes(1); // raised to the minimum
     ASSERT_EQ(log->QueueLimitBytes(), TLog::MinimumQueueLimitBytes);
 
-    // Written by the test after the last flush: everything the log wrote stands before it.
-    const QByteArray kEnd("#einde\n");
-    QByteArray written;
     std::atomic<int> callersDone{0};
-    std::thread reader([&] {
-        // Bound to come: the writer cannot go on until we read, so the callers fill the queue
-        // up to the last line that fits (or, when they never wait, finish).
-        while (log->QueuePeakBytes() <= TLog::MinimumQueueLimitBytes - lineBytes && callersDone < kThreads)
-            std::this_thread::yield();
-        char buffer[65536];
-        while (!written.endsWith(kEnd)) {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            written.append(buffer, n);
-        }
+    // Bound to come: the writer cannot go on until the pipe is read, so the callers fill the
+    // queue up to the last line that fits (or, when they never wait, finish).
+    pipe.Start([&] {
+        return log->QueuePeakBytes() > TLog::MinimumQueueLimitBytes - lineBytes || callersDone == kThreads;
     });
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -468,13 +490,8 @@ TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
         big << QString("groot %1 ").arg(i) + text;
     log->AddLog(ltStandard, big);
     ASSERT_TRUE(log->Flush(60000));
-    ASSERT_EQ(write(fd, kEnd.constData(), size_t(kEnd.size())), kEnd.size());
-    reader.join();
+    const QList<QByteArray> lines = pipe.Finish().split('\n');
     log.reset();
-    close(fd);
-
-    written.chop(kEnd.size());
-    const QList<QByteArray> lines = written.split('\n');
     ASSERT_EQ(lines.size(), kThreads * kLines + kBig + 1);
     std::vector<int> next(kThreads, 0);
     for (int n = 0; n < kThreads * kLines; ++n) {
