@@ -9,15 +9,25 @@
 TDateTime TClock::Now() const
 {
     // localtime_r keeps the zone it read once; QDateTime re-reads it on every call,
-    // which made the log's time stamps the cost of a line.
+    // which made the log's time stamps the cost of a line. localtime_r also takes a lock of
+    // the whole process, so each thread works out the local day and time once a second.
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    const qint64 julian = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).toJulianDay();
-    const double ms =
-        (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) * 1000.0 + ts.tv_nsec / 1000000;
-    return double(julian - kDateDelta) + ms / kMSecsPerDay;
+    thread_local struct {
+        time_t Second = -1;
+        double Day = 0;
+        double SecondMs = 0;
+    } last;
+    if (ts.tv_sec != last.Second) {
+        tm local{};
+        localtime_r(&ts.tv_sec, &local);
+        const qint64 julian = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).toJulianDay();
+        last.Day = double(julian - kDateDelta);
+        last.SecondMs = (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) * 1000.0;
+        last.Second = ts.tv_sec;
+    }
+    const double ms = last.SecondMs + ts.tv_nsec / 1000000;
+    return last.Day + ms / kMSecsPerDay;
 }
 
 TDateTime TFixedClock::Now() const

@@ -18,9 +18,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,11 +32,6 @@ constexpr int kMemoBlockChars = 32768;
 constexpr qint64 kRotateBlocks = 40000; // of 128 bytes: rotate from 5,120,128 bytes on
 const QString kRotateStamp = QStringLiteral(" yyyy.mm.dd hh-nn-ss");
 const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
-
-qint64 LineBytes(const QString& s)
-{
-    return qint64(s.size()) * qint64(sizeof(QChar));
-}
 
 QString ExceptionMessage(std::exception_ptr e)
 {
@@ -124,50 +122,285 @@ void HookTerminate()
 
 } // namespace
 
+namespace {
+
+const char* const kLabels[] = {"Standard ", "XML      ", "Compiler ", "Error    ", "Test     ",
+                               "Debug    ", "Engine   ", "Interface", "Important"};
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Appends the text in UTF-8; a text of ASCII, as most are, is copied without a conversion
+// of its own. False when the text was not ASCII.
+bool AppendUtf8(QByteArray& Data, const QString& Text)
+{
+    const qsizetype at = Data.size();
+    const qsizetype n = Text.size();
+    Data.resize(at + n);
+    char* out = Data.data() + at;
+    const QChar* in = Text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= 0x80) {
+            Data.resize(at);
+            Data += Text.toUtf8();
+            return false;
+        }
+        out[i] = char(c);
+    }
+    return true;
+}
+
+} // namespace
+
 QString LogTypeLabel(TLogType ALogType)
 {
-    static const char* const kLabels[] = {"Standard ", "XML      ", "Compiler ", "Error    ", "Test     ",
-                                          "Debug    ", "Engine   ", "Interface", "Important"};
     return QLatin1String(kLabels[ALogType]);
 }
 
-// Shared by the log and its threads: how many lines were accepted and settled
-// (written or dropped), for Flush, and the bytes waiting, for the queue's peak and bound.
-struct TLogCounters {
-    std::mutex Mutex;
-    std::condition_variable Settled;
-    std::atomic<qint64> AcceptedLines{0};
-    qint64 SettledLines = 0; // under Mutex
-    std::atomic<qint64> PendingBytes{0};
+// The queue's lock, which a caller holds only to copy a line of bytes: a waiter spins a
+// little, reading it, before it sleeps, which spares most callers the sleep and the
+// wake-up that a taken mutex costs. 0 free, 1 taken, 2 taken with sleepers.
+class TShortLock {
+public:
+    void lock()
+    {
+        for (int i = 0; i < 200; ++i) {
+            int expected = 0;
+            if (FState.load(std::memory_order_relaxed) == 0 &&
+                FState.compare_exchange_weak(expected, 1, std::memory_order_acquire,
+                                             std::memory_order_relaxed))
+                return;
+            CpuRelax();
+        }
+        while (FState.exchange(2, std::memory_order_acquire) != 0)
+            FState.wait(2, std::memory_order_relaxed);
+    }
+    bool try_lock()
+    {
+        int expected = 0;
+        return FState.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                              std::memory_order_relaxed);
+    }
+    void unlock()
+    {
+        if (FState.exchange(0, std::memory_order_release) == 2)
+            FState.notify_one();
+    }
+
+private:
+    std::atomic<int> FState{0};
+};
+
+// Lines as the file takes them, one after the other: UTF-8, each with CR LF. Ends holds
+// the offset just past each line's CR LF.
+struct TLogChunk {
+    QByteArray Data;
+    std::vector<qsizetype> Ends;
+
+    bool IsEmpty() const { return Ends.empty(); }
+    qsizetype Count() const { return qsizetype(Ends.size()); }
+    qint64 Bytes() const { return Data.size(); }
+    qsizetype Start(qsizetype Line) const { return Line == 0 ? 0 : Ends[size_t(Line - 1)]; }
+    // Keeps the memory for the next lines, unless it is more than Keep bytes.
+    void Clear(qint64 Keep = std::numeric_limits<qint64>::max())
+    {
+        if (Data.capacity() > Keep) {
+            Data = QByteArray();
+            Ends = std::vector<qsizetype>();
+        }
+        Data.resize(0);
+        Ends.clear();
+    }
+    void EndLine()
+    {
+        Data.append("\r\n", 2);
+        Ends.push_back(Data.size());
+    }
+    void AppendText(const QString& Line)
+    {
+        AppendUtf8(Data, Line);
+        EndLine();
+    }
+    void Append(const TLogChunk& Other)
+    {
+        const qsizetype base = Data.size();
+        const qsizetype n = Other.Data.size();
+        if (base + n > Data.capacity())
+            Data.reserve(std::max(base + n, 2 * Data.capacity()));
+        Data.resize(base + n);
+        std::copy_n(Other.Data.constData(), n, Data.data() + base);
+        for (qsizetype end : Other.Ends)
+            Ends.push_back(base + end);
+    }
+    QStringList Lines() const
+    {
+        QStringList lines;
+        lines.reserve(Count());
+        for (qsizetype i = 0; i < Count(); ++i)
+            lines << QString::fromUtf8(Data.constData() + Start(i), Ends[size_t(i)] - 2 - Start(i));
+        return lines;
+    }
+};
+
+// What the callers, the queue thread and the file writer share: the lines accepted and
+// not yet taken by the queue thread, how many lines were accepted and settled (written or
+// dropped), for Flush, and the bytes waiting anywhere, for the queue's peak and bound.
+// Everything but the peak and the bound is under Mutex.
+struct TLogQueue {
+    TShortLock Mutex;
+    std::condition_variable_any Settled; // callers waiting for room, Flush
+    std::condition_variable_any Wake;    // the queue thread
+    TLogChunk Lines;
+    bool Open = true;
+    bool Idle = false;
+    bool FlushRequested = false;
+    bool Terminated = false;
+    // The last single line accepted: where it stands in Lines while it is there, else its
+    // bytes when it is ASCII, else its text.
+    qsizetype LastStart = -1;
+    qsizetype LastEnd = -1;
+    QByteArray LastAscii;
+    QString LastText;
+    bool LastIsText = false;
+    // Memory of written lines, for the next lines.
+    TLogChunk Free;
+    qint64 AcceptedLines = 0;
+    qint64 SettledLines = 0;
+    qint64 PendingBytes = 0;
     std::atomic<qint64> PeakBytes{0};
     std::atomic<qint64> LimitBytes{TLog::DefaultQueueLimitBytes};
 
-    // A batch fits when the waiting text stays within the bound, or when nothing waits (so
+    std::unique_lock<TShortLock> Lock() { return std::unique_lock<TShortLock>(Mutex); }
+
+    // Lines fit when the waiting text stays within the bound, or when nothing waits (so
     // that a batch bigger than the bound is let in rather than held for ever).
     bool HasRoom(qint64 bytes) const
     {
-        const qint64 pending = PendingBytes.load();
-        return pending == 0 || pending + bytes <= LimitBytes.load();
+        return PendingBytes == 0 || PendingBytes + bytes <= LimitBytes.load(std::memory_order_relaxed);
+    }
+    // Under the lock, which the wait gives up meanwhile; the writers go on at once rather
+    // than at their next round.
+    void WaitForRoom(std::unique_lock<TShortLock>& lock, qint64 bytes)
+    {
+        if (HasRoom(bytes) || !Open)
+            return;
+        FlushRequested = true;
+        Wake.notify_all();
+        Settled.wait(lock, [&] { return !Open || HasRoom(bytes); });
     }
     void WaitForRoom(qint64 bytes)
     {
-        std::unique_lock<std::mutex> lock(Mutex);
-        Settled.wait(lock, [&] { return HasRoom(bytes); });
+        std::unique_lock<TShortLock> lock = Lock();
+        WaitForRoom(lock, bytes);
     }
 
-    void Accept(qint64 lines, qint64 bytes)
+    // Takes the lines unless the log has stopped, first waiting for room when Wait.
+    // Remember makes the single line the last line; Text is that line when it is not ASCII.
+    bool Push(const TLogChunk& lines, bool wait, bool remember, const QString* text)
     {
-        AcceptedLines.fetch_add(lines, std::memory_order_relaxed);
-        const qint64 now = PendingBytes.fetch_add(bytes) + bytes;
-        qint64 peak = PeakBytes.load();
-        while (now > peak && !PeakBytes.compare_exchange_weak(peak, now)) {
+        const qint64 bytes = lines.Bytes();
+        std::unique_lock<TShortLock> lock = Lock();
+        if (wait)
+            WaitForRoom(lock, bytes);
+        if (!Open)
+            return false;
+        const qsizetype at = Lines.Data.size();
+        Lines.Append(lines);
+        AcceptedLines += lines.Count();
+        PendingBytes += bytes;
+        if (PendingBytes > PeakBytes.load(std::memory_order_relaxed))
+            PeakBytes.store(PendingBytes, std::memory_order_relaxed);
+        if (remember) {
+            LastIsText = text != nullptr;
+            if (text) {
+                LastText = *text;
+                LastStart = -1;
+            } else {
+                LastStart = at;
+                LastEnd = at + bytes - 2;
+            }
         }
+        const bool wake = std::exchange(Idle, false);
+        lock.unlock();
+        if (wake)
+            Wake.notify_one();
+        return true;
+    }
+    // Under the lock, for the queue thread: the lines so far, Lines going on in Next.
+    TLogChunk TakeLines(TLogChunk&& Next)
+    {
+        if (LastStart >= 0) {
+            LastAscii = QByteArray(Lines.Data.constData() + LastStart, LastEnd - LastStart);
+            LastStart = -1;
+        }
+        return std::exchange(Lines, std::move(Next));
+    }
+    // Memory for the queue's next lines: that of lines written when there is, else new.
+    TLogChunk SpareLines(qint64 bytes, qsizetype count)
+    {
+        {
+            std::unique_lock<TShortLock> lock = Lock();
+            if (Free.Data.capacity() > 0)
+                return std::exchange(Free, TLogChunk());
+        }
+        TLogChunk spare;
+        spare.Data.reserve(std::min<qint64>(std::max<qint64>(bytes, 4096), LimitBytes.load()));
+        spare.Ends.reserve(size_t(std::max<qsizetype>(count, 64)));
+        return spare;
+    }
+    void Recycle(TLogChunk&& written)
+    {
+        written.Clear(LimitBytes.load());
+        std::unique_lock<TShortLock> lock = Lock();
+        if (Free.Data.capacity() < written.Data.capacity())
+            std::swap(Free, written);
+    }
+    QString LastLine()
+    {
+        std::unique_lock<TShortLock> lock = Lock();
+        if (LastIsText)
+            return LastText;
+        if (LastStart >= 0)
+            return QString::fromLatin1(Lines.Data.constData() + LastStart, LastEnd - LastStart);
+        return QString::fromLatin1(LastAscii);
+    }
+    void ClearLastLine()
+    {
+        std::unique_lock<TShortLock> lock = Lock();
+        LastStart = -1;
+        LastAscii.clear();
+        LastText.clear();
+        LastIsText = false;
+    }
+    void RequestFlush()
+    {
+        {
+            std::unique_lock<TShortLock> lock = Lock();
+            FlushRequested = true;
+        }
+        Wake.notify_all();
+    }
+    // No line is taken any more; callers waiting for room give up.
+    void Close()
+    {
+        {
+            std::unique_lock<TShortLock> lock = Lock();
+            Open = false;
+        }
+        Settled.notify_all();
     }
     void Settle(qint64 lines, qint64 bytes)
     {
-        PendingBytes.fetch_sub(bytes);
         {
-            std::lock_guard<std::mutex> lock(Mutex);
+            std::unique_lock<TShortLock> lock = Lock();
+            PendingBytes -= bytes;
             SettledLines += lines;
         }
         Settled.notify_all();
@@ -207,12 +440,16 @@ private:
     std::thread FThread;
 };
 
+namespace {
+bool WriteLogChunk(const TLogChunk& Lines, TLogFileTarget& Target);
+} // namespace
+
 // --- File writer -------------------------------------------------------------------
 
 class TFileLogThread final : public TLogWorker {
 public:
-    TFileLogThread(const TLogFileTarget& target, std::shared_ptr<TLogCounters> counters)
-        : FTarget(target), FCounters(std::move(counters))
+    TFileLogThread(const TLogFileTarget& target, std::shared_ptr<TLogQueue> queue)
+        : FTarget(target), FQueue(std::move(queue))
     {
         Start();
     }
@@ -222,19 +459,18 @@ public:
         WaitFor();
     }
 
-    void SetLines(QStringList&& lines, qint64 bytes)
+    void SetLines(TLogChunk&& lines)
     {
         bool wake = false;
         {
             std::lock_guard<std::mutex> lock(FMutex);
-            if (FLines.isEmpty())
-                FLines.swap(lines);
+            if (FLines.IsEmpty())
+                std::swap(FLines, lines);
             else
-                FLines.append(lines);
-            FBytes += bytes;
+                FLines.Append(lines);
             // Under a burst the writer goes on at once instead of at its next round, so that
             // callers waiting for room in the queue wait for the disk only.
-            wake = !FFlush && FBytes >= FCounters->LimitBytes.load() / 4;
+            wake = !FFlush && FLines.Bytes() >= FQueue->LimitBytes.load() / 4;
             FFlush = FFlush || wake;
         }
         if (wake)
@@ -260,9 +496,8 @@ public:
 protected:
     void Execute() override
     {
+        TLogChunk batch;
         for (;;) {
-            QStringList batch;
-            qint64 bytes = 0;
             TLogFileTarget target;
             quint64 version = 0;
             bool stop = false;
@@ -271,16 +506,15 @@ protected:
                 FWake.wait_for(lock, std::chrono::milliseconds(100),
                                [this] { return FTerminated || FFlush; });
                 FFlush = false;
-                batch.swap(FLines);
-                bytes = std::exchange(FBytes, 0);
+                std::swap(batch, FLines);
                 target = FTarget;
                 version = FTargetVersion;
                 stop = FTerminated;
             }
-            if (!batch.isEmpty()) {
+            if (!batch.IsEmpty()) {
                 {
                     std::lock_guard<std::mutex> fileLock(FFileMutex);
-                    WriteLogLines(batch, target);
+                    WriteLogChunk(batch, target);
                 }
                 {
                     // Keep a fallback folder unless a setter named a new place meanwhile.
@@ -290,7 +524,9 @@ protected:
                         FTarget.LogFile = target.LogFile;
                     }
                 }
-                FCounters->Settle(batch.size(), bytes);
+                FQueue->Settle(batch.Count(), batch.Bytes());
+                FQueue->Recycle(std::move(batch));
+                batch = TLogChunk();
             }
             if (stop)
                 return;
@@ -298,13 +534,12 @@ protected:
     }
 
 private:
-    QStringList FLines;
-    qint64 FBytes = 0;
+    TLogChunk FLines;
     TLogFileTarget FTarget;
     quint64 FTargetVersion = 0;
     bool FFlush = false;
     std::mutex FFileMutex;
-    std::shared_ptr<TLogCounters> FCounters;
+    std::shared_ptr<TLogQueue> FQueue;
 };
 
 // --- Memo thread ---------------------------------------------------------------------
@@ -532,45 +767,27 @@ private:
 
 // --- Queue thread --------------------------------------------------------------------
 
-class TThreadLog final : public TLogWorker {
+// Takes the callers' lines from the queue and hands them to the memo and the file writer.
+class TThreadLog final {
 public:
-    TThreadLog(const TLogFileTarget& target, std::shared_ptr<TLogCounters> counters)
-        : FTarget(target), FCounters(std::move(counters))
+    TThreadLog(const TLogFileTarget& target, std::shared_ptr<TLogQueue> queue)
+        : FTarget(target), FQueue(std::move(queue))
     {
-        Start();
+        FThread = std::thread([this] { Execute(); });
     }
-    ~TThreadLog() override { Stop(); }
+    ~TThreadLog() { Stop(); }
+    TThreadLog(const TThreadLog&) = delete;
+    TThreadLog& operator=(const TThreadLog&) = delete;
 
-    void AddLog(const QStringList& messages)
-    {
-        qint64 bytes = 0;
-        for (const QString& m : messages)
-            bytes += LineBytes(m);
-        bool wake = false;
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            if (FStopped)
-                return; // after the last pass nothing more is written
-            wake = std::exchange(FIdle, false);
-            FMyLog.append(messages);
-            FMyBytes += bytes;
-            FCounters->Accept(messages.size(), bytes);
-        }
-        if (wake)
-            FWake.notify_all();
-    }
-    void RequestFlush()
-    {
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FFlush = true;
-        }
-        FWake.notify_all();
-    }
     void Stop()
     {
-        Terminate();
-        WaitFor();
+        {
+            std::lock_guard<TShortLock> lock(FQueue->Mutex);
+            FQueue->Terminated = true;
+        }
+        FQueue->Wake.notify_all();
+        if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id())
+            FThread.join();
     }
 
     void ClearLog()
@@ -621,77 +838,89 @@ public:
             FMemoThread->SetMemo(memo);
     }
 
-protected:
-    void Execute() override
+private:
+    void Execute()
     {
-        std::unique_lock<std::mutex> lock(FMutex);
+        TLogQueue& queue = *FQueue;
+        TLogChunk spare;
+        std::unique_lock<TShortLock> lock(queue.Mutex);
         for (;;) {
             // Idle: sleep until a caller wakes us. Busy: gather for 1 ms, so that callers
             // need not wake the thread for every line.
-            if (FMyLog.isEmpty() && !FTerminated && !FFlush) {
-                FIdle = true;
-                FWake.wait(lock, [this] { return !FIdle || FTerminated || FFlush; });
-                FIdle = false;
+            if (queue.Lines.IsEmpty() && !queue.Terminated && !queue.FlushRequested) {
+                queue.Idle = true;
+                queue.Wake.wait(lock,
+                                [&] { return !queue.Idle || queue.Terminated || queue.FlushRequested; });
+                queue.Idle = false;
             }
-            HandOn();
-            if (FFlush) {
-                FFlush = false;
-                if (FFileLogThread)
-                    FFileLogThread->RequestFlush();
-            }
-            if (FTerminated)
+            // The callers go on in memory made ready beforehand, outside the lock.
+            TLogChunk lines = queue.TakeLines(std::move(spare));
+            const bool flush = std::exchange(queue.FlushRequested, false);
+            const bool stop = queue.Terminated;
+            if (stop)
+                queue.Open = false; // after this last pass nothing more is taken
+            lock.unlock();
+            if (stop)
+                queue.Settled.notify_all();
+            const qsizetype count = lines.Count();
+            const qint64 bytes = lines.Bytes();
+            HandOn(std::move(lines), flush);
+            if (stop)
                 break;
-            FWake.wait_for(lock, std::chrono::milliseconds(1), [this] { return FTerminated || FFlush; });
+            spare = queue.SpareLines(bytes, count);
+            lock.lock();
+            queue.Wake.wait_for(lock, std::chrono::milliseconds(1),
+                                [&] { return queue.Terminated || queue.FlushRequested; });
         }
-        FStopped = true;
-        std::unique_ptr<TMemoLogThread> memoThread = std::move(FMemoThread);
-        std::unique_ptr<TFileLogThread> fileThread = std::move(FFileLogThread);
-        lock.unlock();
+        std::unique_ptr<TMemoLogThread> memoThread;
+        std::unique_ptr<TFileLogThread> fileThread;
+        {
+            std::lock_guard<std::mutex> fields(FMutex);
+            memoThread = std::move(FMemoThread);
+            fileThread = std::move(FFileLogThread);
+        }
         memoThread.reset();
         fileThread.reset(); // writes what it still holds
     }
 
-private:
-    // Under the queue lock; every failure is swallowed and the queue emptied.
-    void HandOn()
+    // Every failure is swallowed; lines not handed to the file writer are settled here.
+    void HandOn(TLogChunk&& lines, bool flush)
     {
-        if (FMyLog.isEmpty())
-            return;
-        QStringList lines;
-        lines.swap(FMyLog);
-        const qint64 bytes = std::exchange(FMyBytes, 0);
-        const qint64 count = lines.size();
-        bool handedToFile = false;
-        try {
-            if (FMemo) {
-                if (!FMemoThread)
-                    FMemoThread = std::make_unique<TMemoLogThread>(FMemo, FCutLogBlocks);
-                FMemoThread->SetToMemo(lines);
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (!lines.IsEmpty()) {
+            const qsizetype count = lines.Count();
+            const qint64 bytes = lines.Bytes();
+            bool handedToFile = false;
+            try {
+                if (FMemo) {
+                    if (!FMemoThread)
+                        FMemoThread = std::make_unique<TMemoLogThread>(FMemo, FCutLogBlocks);
+                    FMemoThread->SetToMemo(lines.Lines());
+                }
+                if (!FTarget.LogFile.isEmpty() && FLogToFile) {
+                    if (!FFileLogThread)
+                        FFileLogThread = std::make_unique<TFileLogThread>(FTarget, FQueue);
+                    FFileLogThread->SetLines(std::move(lines));
+                    handedToFile = true;
+                }
+            } catch (...) {
             }
-            if (!FTarget.LogFile.isEmpty() && FLogToFile) {
-                if (!FFileLogThread)
-                    FFileLogThread = std::make_unique<TFileLogThread>(FTarget, FCounters);
-                handedToFile = true;
-                FFileLogThread->SetLines(std::move(lines), bytes);
-            }
-        } catch (...) {
+            if (!handedToFile)
+                FQueue->Settle(count, bytes);
         }
-        if (!handedToFile)
-            FCounters->Settle(count, bytes);
+        if (flush && FFileLogThread)
+            FFileLogThread->RequestFlush();
     }
 
-    QStringList FMyLog;
-    qint64 FMyBytes = 0;
+    std::mutex FMutex; // the fields below
     TLogFileTarget FTarget;
     TLogMemo* FMemo = nullptr;
     std::unique_ptr<TMemoLogThread> FMemoThread;
     std::unique_ptr<TFileLogThread> FFileLogThread;
     bool FLogToFile = true;
     bool FCutLogBlocks = true;
-    bool FFlush = false;
-    bool FStopped = false;
-    bool FIdle = false;
-    std::shared_ptr<TLogCounters> FCounters;
+    std::shared_ptr<TLogQueue> FQueue;
+    std::thread FThread;
 };
 
 // --- Files -----------------------------------------------------------------------------
@@ -776,40 +1005,15 @@ bool PrepareLogFile(TLogFileTarget& t)
 
 namespace {
 
-// The line in UTF-8 with CR LF; a line of ASCII, as most are, is copied without a
-// conversion of its own.
-void AppendLine(QByteArray& Data, const QString& Line)
-{
-    const qsizetype at = Data.size();
-    const qsizetype n = Line.size();
-    Data.resize(at + n + 2);
-    char* out = Data.data() + at;
-    const QChar* in = Line.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = in[i].unicode();
-        if (c >= 0x80) {
-            Data.resize(at);
-            Data += Line.toUtf8();
-            Data += "\r\n";
-            return;
-        }
-        out[i] = char(c);
-    }
-    out[n] = '\r';
-    out[n + 1] = '\n';
-}
-
-} // namespace
-
-bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
+// The file is rotated as soon as a line brings it to the limit; the rest of the lines goes
+// on in the new file.
+bool WriteLogChunk(const TLogChunk& Lines, TLogFileTarget& Target)
 {
     try {
         constexpr qint64 kRotateSize = (kRotateBlocks + 1) * 128;
         bool written = true;
         qsizetype next = 0;
-        // The file is rotated as soon as a line brings it to the limit; the rest of the batch
-        // goes on in the new file.
-        while (next < Lines.size()) {
+        while (next < Lines.Count()) {
             if (!PrepareLogFile(Target))
                 return false;
             QFile f(Target.LogFile);
@@ -819,31 +1023,44 @@ bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
                     return false;
             }
             qint64 size = f.size();
-            QByteArray data;
-            qint64 room = 0;
-            for (qsizetype i = next; i < Lines.size() && room < kRotateSize; ++i)
-                room += Lines.at(i).size() + 2;
-            data.reserve(room);
-            // At least one line, so that a file already past the limit is rotated too.
-            while (next < Lines.size() && (data.isEmpty() || size + data.size() < kRotateSize))
-                AppendLine(data, Lines.at(next++));
-            written = f.write(data) == data.size() && f.flush() && written;
+            // The lines up to the first that brings the file to the limit; at least one, so
+            // that a file already past the limit is rotated too.
+            const qsizetype start = Lines.Start(next);
+            const auto limitLine =
+                std::lower_bound(Lines.Ends.begin() + next, Lines.Ends.end(), start + (kRotateSize - size));
+            next =
+                limitLine == Lines.Ends.end() ? Lines.Count() : qsizetype(limitLine - Lines.Ends.begin()) + 1;
+            const qint64 length = Lines.Start(next) - start;
+            written = f.write(Lines.Data.constData() + start, length) == length && f.flush() && written;
             size = f.size();
             f.close();
             if (size < kRotateSize)
-                break;
+                continue; // the last lines, or a pipe, which has no size
             if (!RotateLogFile(Target.LogFile)) {
                 // The file stays; what is left is still written to it.
                 QFile rest(Target.LogFile);
-                QByteArray tail;
-                for (; next < Lines.size(); ++next)
-                    tail += Lines.at(next).toUtf8() + "\r\n";
+                const qint64 tail = Lines.Bytes() - Lines.Start(next);
                 return rest.open(QIODevice::WriteOnly | QIODevice::Append) &&
-                       rest.write(tail) == tail.size() && rest.flush() && written;
+                       rest.write(Lines.Data.constData() + Lines.Start(next), tail) == tail && rest.flush() &&
+                       written;
             }
             DeleteExpiredLogFiles(Target.LogFile, Target.ExpirationDays);
         }
         return written;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool WriteLogLines(const QStringList& Lines, TLogFileTarget& Target)
+{
+    try {
+        TLogChunk chunk;
+        for (const QString& line : Lines)
+            chunk.AppendText(line);
+        return WriteLogChunk(chunk, Target);
     } catch (...) {
         return false;
     }
@@ -893,7 +1110,22 @@ void DeleteExpiredLogFiles(const QString& LogFile, int Days)
 
 // --- TLog -----------------------------------------------------------------------------
 
-TLog::TLog(bool MultiThreaded, bool WithErrorThread) : FCounters(std::make_shared<TLogCounters>())
+// What a caller reads of the log's settings for a line; Version names the settings of one
+// log at one time (never reused, across logs either).
+struct TLogSettings {
+    quint64 Version = 0;
+    TLogTypes Types;
+    TLog::TLineFormat Format;
+};
+
+namespace {
+
+std::atomic<quint64> gSettingsVersions{0};
+
+} // namespace
+
+TLog::TLog(bool MultiThreaded, bool WithErrorThread)
+    : FMultiThreaded(MultiThreaded), FQueue(std::make_shared<TLogQueue>())
 {
     // Made before the log, so that they outlive it when the program ends.
     (void)Clock();
@@ -902,8 +1134,9 @@ TLog::TLog(bool MultiThreaded, bool WithErrorThread) : FCounters(std::make_share
     FTarget.ProgramFile = RunningProgramFile();
     DefaultLogLocation(FTarget.ProgramFile, FTarget.Path, FTarget.LogName);
     FTarget.LogFile = FTarget.Path + FTarget.LogName;
+    SettingsChanged();
     if (MultiThreaded) {
-        FThreadLog = std::make_unique<TThreadLog>(FTarget, FCounters);
+        FThreadLog = std::make_unique<TThreadLog>(FTarget, FQueue);
         if (WithErrorThread)
             FErrorThreadLog = std::make_unique<TErrorThreadLog>();
     }
@@ -924,6 +1157,7 @@ TLog::~TLog()
         threadLog = std::move(FThreadLog);
         errorThread = std::move(FErrorThreadLog);
     }
+    FQueue->Close();
     if (threadLog) {
         threadLog->SetMemo(nullptr);
         threadLog->Stop(); // its last pass hands on what is queued; the file writer writes it
@@ -941,43 +1175,131 @@ TLog::TLineFormat TLog::LineFormat() const
     return TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
 }
 
+const TLogSettings& TLog::Settings(TLogSettings& Cache) const
+{
+    if (Cache.Version != FSettingsVersion.load(std::memory_order_acquire)) {
+        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+        Cache.Version = FSettingsVersion.load(std::memory_order_relaxed);
+        Cache.Types = FLogTypes;
+        Cache.Format = TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
+    }
+    return Cache;
+}
+
+// Under the log's lock, after a setting of the line or the kinds changed.
+void TLog::SettingsChanged()
+{
+    FSettingsVersion.store(gSettingsVersions.fetch_add(1) + 1, std::memory_order_release);
+}
+
 namespace {
 
-// The time text of a line: lines of one millisecond on one thread share it, since writing
-// a time is most of what making a line costs.
-const QString& LineTime(const QString& Format, TDateTime When)
+// What a thread keeps for making its lines: writing a time is most of what making a line
+// costs, so the lines of one millisecond share its text.
+struct TCallerState {
+    TLogSettings Settings;
+    TDateTime TextWhen = -1;
+    QString TextFormat;
+    QString Text;
+    quint64 BytesVersion = 0;
+    TDateTime BytesWhen = -1;
+    QByteArray Bytes; // the time in UTF-8
+    bool BytesAscii = true;
+    QByteArray ThreadId;
+    TLogChunk Chunk; // the lines of one call
+};
+
+thread_local bool tCallerStateGone = false;
+
+// Null once the thread's own objects are destroyed as it ends: a global object's destructor
+// may still log when the program ends, and then makes its line without the thread's state.
+TCallerState* OwnCallerState()
 {
-    thread_local struct {
-        TDateTime When = -1;
-        QString Format;
-        QString Text;
-    } last;
-    if (When != last.When || Format != last.Format) {
-        last.Text = FormatDateTime(Format, When);
-        last.When = When;
-        last.Format = Format;
+    if (tCallerStateGone)
+        return nullptr;
+    thread_local struct TOwn {
+        TCallerState State;
+        ~TOwn() { tCallerStateGone = true; }
+    } own;
+    return &own.State;
+}
+
+// The thread's state with its chunk emptied (memory past a few lists' worth let go), or
+// a state of the call's own when the thread's is gone.
+TCallerState& CallerState(std::optional<TCallerState>& Ownless)
+{
+    TCallerState* state = OwnCallerState();
+    if (!state)
+        state = &Ownless.emplace();
+    state->Chunk.Clear(qint64(1) << 20);
+    return *state;
+}
+
+QString LineTime(const QString& Format, TDateTime When)
+{
+    TCallerState* state = OwnCallerState();
+    if (!state)
+        return FormatDateTime(Format, When);
+    if (When != state->TextWhen || Format != state->TextFormat) {
+        state->Text = FormatDateTime(Format, When);
+        state->TextWhen = When;
+        state->TextFormat = Format;
     }
-    return last.Text;
+    return state->Text;
+}
+
+// The line as FormatWith makes it, in UTF-8 with CR LF, straight into the state's chunk.
+// False when the line is not ASCII.
+bool AppendLogLine(TCallerState& State, const TLogSettings& Settings, TLogType ALogType,
+                   const QString& AMessage, const QString& AIdentifier, TDateTime When)
+{
+    QByteArray& data = State.Chunk.Data;
+    bool ascii = true;
+    if (Settings.Format.Date) {
+        if (When != State.BytesWhen || Settings.Version != State.BytesVersion) {
+            State.Bytes.resize(0);
+            State.BytesAscii = AppendUtf8(State.Bytes, FormatDateTime(Settings.Format.DateFormat, When));
+            State.BytesWhen = When;
+            State.BytesVersion = Settings.Version;
+        }
+        data.append(State.Bytes.constData(), State.Bytes.size()).append(" | ", 3);
+        ascii = State.BytesAscii;
+    }
+    if (Settings.Format.Type)
+        data.append(kLabels[ALogType], 9).append(" | ", 3);
+    if (Settings.Format.Identifier) {
+        if (Settings.Format.ThreadId && AIdentifier.isEmpty()) {
+            if (State.ThreadId.isEmpty())
+                State.ThreadId = QByteArray::number(CurrentThreadId());
+            data.append(State.ThreadId.constData(), State.ThreadId.size());
+        } else {
+            ascii = AppendUtf8(data, AIdentifier) && ascii;
+        }
+        data.append(" | ", 3);
+    }
+    ascii = AppendUtf8(data, AMessage) && ascii;
+    State.Chunk.EndLine();
+    return ascii;
 }
 
 } // namespace
 
 QString TLog::FormatWith(const TLineFormat& Format, TLogType ALogType, const QString& AMessage,
-                         const QString& AIdentifier)
+                         const QString& AIdentifier, TDateTime When)
 {
     // [time | ][kind | ][identifier or thread | ]message, written into one text.
     static const QString separator = QStringLiteral(" | ");
-    const QString* time = Format.Date ? &LineTime(Format.DateFormat, Now()) : nullptr;
+    const QString time = Format.Date ? LineTime(Format.DateFormat, When) : QString();
     const QString type = Format.Type ? LogTypeLabel(ALogType) : QString();
     QString identifier;
     if (Format.Identifier)
         identifier =
             Format.ThreadId && AIdentifier.isEmpty() ? QString::number(CurrentThreadId()) : AIdentifier;
     QString line;
-    line.reserve((time ? time->size() + 3 : 0) + (Format.Type ? type.size() + 3 : 0) +
+    line.reserve((Format.Date ? time.size() + 3 : 0) + (Format.Type ? type.size() + 3 : 0) +
                  (Format.Identifier ? identifier.size() + 3 : 0) + AMessage.size());
-    if (time)
-        line.append(*time).append(separator);
+    if (Format.Date)
+        line.append(time).append(separator);
     if (Format.Type)
         line.append(type).append(separator);
     if (Format.Identifier)
@@ -988,53 +1310,65 @@ QString TLog::FormatWith(const TLineFormat& Format, TLogType ALogType, const QSt
 
 QString TLog::FormatLogLine(TLogType ALogType, const QString& AMessage, const QString& AIdentifier) const
 {
-    return FormatWith(LineFormat(), ALogType, AMessage, AIdentifier);
+    const TLineFormat format = LineFormat();
+    return FormatWith(format, ALogType, AMessage, AIdentifier, format.Date ? Now() : 0);
 }
 
 void TLog::AddLog(TLogType ALogType, const QString& AMessage, const QString& AIdentifier)
 {
-    TLineFormat format;
-    {
+    if (!FMultiThreaded) {
         std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (!FLogTypes.Contains(ALogType) || FStopped)
-            return;
-        if (!FThreadLog) {
-            AddLogLocked(ALogType, AMessage, AIdentifier);
-            return;
-        }
-        format = TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
+        AddLogLocked(ALogType, AMessage, AIdentifier);
+        return;
     }
     try {
-        // Formatted outside the lock, so that callers on several threads do not queue up behind it.
-        const QString line = FormatWith(format, ALogType, AMessage, AIdentifier);
-        WaitForQueueRoom(LineBytes(line));
-        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (FStopped || !FThreadLog)
+        // Made without the log's lock and copied into the queue under the queue's own, so that
+        // callers on several threads do not queue up behind each other.
+        std::optional<TCallerState> ownless;
+        TCallerState& state = CallerState(ownless);
+        const TLogSettings& settings = Settings(state.Settings);
+        if (!settings.Types.Contains(ALogType))
             return;
-        FLastLogLine = line;
-        if (ALogType == ltError && FOnError) {
-            if (FErrorThreadLog)
-                FErrorThreadLog->AddLog(QStringList{line});
-            else
-                FOnError(this, line);
+        if (ALogType == ltError && FHasOnError.load()) {
+            AddErrorLines(ALogType, QStringList{AMessage}, AIdentifier, true);
+            return;
         }
-        FThreadLog->AddLog(QStringList{line});
+        const TDateTime when = settings.Format.Date ? Now() : 0;
+        if (AppendLogLine(state, settings, ALogType, AMessage, AIdentifier, when)) {
+            FQueue->Push(state.Chunk, true, true, nullptr);
+        } else {
+            const QString text = FormatWith(settings.Format, ALogType, AMessage, AIdentifier, when);
+            FQueue->Push(state.Chunk, true, true, &text);
+        }
     } catch (...) {
         // The log never raises to its callers.
     }
 }
 
-void TLog::WaitForQueueRoom(qint64 Bytes)
+// Lines of the kind Error while an error handler is set: the handler or the error thread
+// gets them in the order the queue does.
+void TLog::AddErrorLines(TLogType ALogType, const QStringList& AMessages, const QString& AIdentifier,
+                         bool Single)
 {
-    if (FCounters->HasRoom(Bytes))
-        return;
-    {
-        // The writers go on at once rather than at their next round.
-        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (FThreadLog)
-            FThreadLog->RequestFlush();
+    const TLineFormat format = LineFormat();
+    QStringList lines;
+    lines.reserve(AMessages.size());
+    TLogChunk bytes;
+    for (const QString& m : AMessages) {
+        lines << FormatWith(format, ALogType, m, AIdentifier, format.Date ? Now() : 0);
+        bytes.AppendText(lines.constLast());
     }
-    FCounters->WaitForRoom(Bytes);
+    FQueue->WaitForRoom(bytes.Bytes());
+    std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
+    if (FStopped || !FThreadLog)
+        return;
+    if (FOnError) {
+        if (FErrorThreadLog)
+            FErrorThreadLog->AddLog(lines);
+        else if (Single)
+            FOnError(this, lines.constFirst());
+    }
+    FQueue->Push(bytes, false, Single, Single ? &lines.constFirst() : nullptr);
 }
 
 // Without a queue thread: the line is written at once, all under the lock.
@@ -1062,34 +1396,26 @@ void TLog::WriteDirect(const QString& Line)
 
 void TLog::AddLog(TLogType ALogType, const QStringList& AMessages, const QString& AIdentifier)
 {
-    TLineFormat format;
-    {
+    if (!FMultiThreaded) {
         std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (!FLogTypes.Contains(ALogType) || FStopped)
-            return;
-        if (!FThreadLog) {
-            for (const QString& m : AMessages)
-                AddLogLocked(ALogType, m, AIdentifier);
-            return;
-        }
-        format = TLineFormat{FLogDate, FLogTheType, FLogIdentifier, FIdentifyWithThreadID, FDateFormat};
+        for (const QString& m : AMessages)
+            AddLogLocked(ALogType, m, AIdentifier);
+        return;
     }
     try {
-        QStringList lines;
-        lines.reserve(AMessages.size());
-        qint64 bytes = 0;
-        for (const QString& m : AMessages) {
-            lines << FormatWith(format, ALogType, m, AIdentifier);
-            bytes += LineBytes(lines.constLast());
-        }
-        WaitForQueueRoom(bytes);
-        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (FStopped || !FThreadLog)
+        std::optional<TCallerState> ownless;
+        TCallerState& state = CallerState(ownless);
+        const TLogSettings& settings = Settings(state.Settings);
+        if (!settings.Types.Contains(ALogType))
             return;
+        if (ALogType == ltError && FHasOnError.load()) {
+            AddErrorLines(ALogType, AMessages, AIdentifier, false);
+            return;
+        }
         // The lines of one list stay together in the queue.
-        if (ALogType == ltError && FOnError && FErrorThreadLog)
-            FErrorThreadLog->AddLog(lines);
-        FThreadLog->AddLog(lines);
+        for (const QString& m : AMessages)
+            AppendLogLine(state, settings, ALogType, m, AIdentifier, settings.Format.Date ? Now() : 0);
+        FQueue->Push(state.Chunk, true, false, nullptr);
     } catch (...) {
     }
 }
@@ -1121,6 +1447,7 @@ void TLog::ClearLog()
 {
     std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
     FLastLogLine.clear();
+    FQueue->ClearLastLine();
     if (!FLogToFile)
         return;
     try {
@@ -1202,17 +1529,18 @@ void TLog::GetLog(TLogTypes RequestedLogTypes, const QString& AIdentifier, TStri
 
 bool TLog::Flush(int TimeoutMs)
 {
+    if (!FMultiThreaded)
+        return true;
     qint64 target = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(FCritSectLog);
-        if (!FThreadLog)
-            return true;
-        target = FCounters->AcceptedLines.load();
-        FThreadLog->RequestFlush();
+        std::unique_lock<TShortLock> lock = FQueue->Lock();
+        target = FQueue->AcceptedLines;
+        FQueue->FlushRequested = true;
     }
-    std::unique_lock<std::mutex> lock(FCounters->Mutex);
-    return FCounters->Settled.wait_for(lock, std::chrono::milliseconds(TimeoutMs),
-                                       [&] { return FCounters->SettledLines >= target; });
+    FQueue->Wake.notify_all();
+    std::unique_lock<TShortLock> lock(FQueue->Mutex);
+    return FQueue->Settled.wait_for(lock, std::chrono::milliseconds(TimeoutMs),
+                                    [&] { return FQueue->SettledLines >= target; });
 }
 
 void TLog::HandleException(std::exception_ptr E)
@@ -1258,6 +1586,7 @@ void TLog::SetDateFormat(const QString& Value)
 {
     QOR_LOG_LOCK;
     FDateFormat = Value;
+    SettingsChanged();
 }
 
 int TLog::ExpirationFilesDays() const
@@ -1284,6 +1613,7 @@ void TLog::SetIdentifyWithThreadID(bool Value)
 {
     QOR_LOG_LOCK;
     FIdentifyWithThreadID = Value;
+    SettingsChanged();
 }
 
 bool TLog::LogDate() const
@@ -1296,6 +1626,7 @@ void TLog::SetLogDate(bool Value)
 {
     QOR_LOG_LOCK;
     FLogDate = Value;
+    SettingsChanged();
 }
 
 bool TLog::LogToFile() const
@@ -1322,6 +1653,7 @@ void TLog::SetLogTheType(bool Value)
 {
     QOR_LOG_LOCK;
     FLogTheType = Value;
+    SettingsChanged();
 }
 
 bool TLog::LogIdentifier() const
@@ -1334,6 +1666,7 @@ void TLog::SetLogIdentifier(bool Value)
 {
     QOR_LOG_LOCK;
     FLogIdentifier = Value;
+    SettingsChanged();
 }
 
 TLogTypes TLog::LogTypes() const
@@ -1346,6 +1679,7 @@ void TLog::SetLogTypes(TLogTypes Value)
 {
     QOR_LOG_LOCK;
     FLogTypes = Value;
+    SettingsChanged();
 }
 
 TLogMemo* TLog::Memo() const
@@ -1364,6 +1698,8 @@ void TLog::SetMemo(TLogMemo* Value)
 
 QString TLog::LastLogLine() const
 {
+    if (FMultiThreaded)
+        return FQueue->LastLine();
     QOR_LOG_LOCK;
     return FLastLogLine;
 }
@@ -1431,6 +1767,7 @@ void TLog::SetOnError(TNotifyTextEvent Value)
 {
     QOR_LOG_LOCK;
     FOnError = Value;
+    FHasOnError.store(bool(FOnError));
     if (FErrorThreadLog)
         FErrorThreadLog->SetOnError(std::move(Value));
 }
@@ -1451,20 +1788,22 @@ void TLog::SetProgramFile(const QString& Value)
 
 qint64 TLog::QueuePeakBytes() const
 {
-    return FCounters->PeakBytes.load();
+    return FQueue->PeakBytes.load();
 }
 
 qint64 TLog::QueueLimitBytes() const
 {
-    return FCounters->LimitBytes.load();
+    return FQueue->LimitBytes.load();
 }
 
 void TLog::SetQueueLimitBytes(qint64 Value)
 {
-    FCounters->LimitBytes.store(std::max(Value, MinimumQueueLimitBytes));
+    FQueue->LimitBytes.store(std::max(Value, MinimumQueueLimitBytes));
     // Callers waiting for room under the old bound look again.
-    std::lock_guard<std::mutex> lock(FCounters->Mutex);
-    FCounters->Settled.notify_all();
+    {
+        std::unique_lock<TShortLock> lock = FQueue->Lock();
+    }
+    FQueue->Settled.notify_all();
 }
 
 #undef QOR_LOG_LOCK

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -50,7 +51,8 @@ struct TLogFileTarget {
 
 class TThreadLog;
 class TErrorThreadLog;
-struct TLogCounters;
+struct TLogQueue;
+struct TLogSettings;
 
 class TLog : public TObject {
 public:
@@ -114,8 +116,8 @@ public:
     // from; the running program unless a tool or test sets another.
     QString ProgramFile() const;
     void SetProgramFile(const QString& Value);
-    // Largest amount of line text (bytes) that waited in the queue and the file
-    // writer at one time since the log was made.
+    // Largest amount of line text (bytes as the file takes them: UTF-8 with CR LF) that
+    // waited in the queue and the file writer at one time since the log was made.
     qint64 QueuePeakBytes() const;
     // The bound on that text: a caller whose line would pass it waits until the writer has
     // made room, so a burst costs no memory beyond it and loses no line. A single batch
@@ -133,12 +135,18 @@ private:
         bool ThreadId = false;
         QString DateFormat;
     };
+    friend struct TLogSettings;
     TLineFormat LineFormat() const;
+    // What a caller reads of the settings for each line, kept per thread in Cache until a
+    // setter changes them, so that lines are made without the log's lock.
+    const TLogSettings& Settings(TLogSettings& Cache) const;
+    void SettingsChanged();
     static QString FormatWith(const TLineFormat& Format, TLogType ALogType, const QString& AMessage,
-                              const QString& AIdentifier);
+                              const QString& AIdentifier, TDateTime When);
     void AddLogLocked(TLogType ALogType, const QString& AMessage, const QString& AIdentifier);
+    void AddErrorLines(TLogType ALogType, const QStringList& AMessages, const QString& AIdentifier,
+                       bool Single);
     void WriteDirect(const QString& Line);
-    void WaitForQueueRoom(qint64 Bytes);
 
     mutable std::recursive_mutex FCritSectLog;
     QString FDateFormat = QStringLiteral("dd-mm-yyyy hh:nn:ss.zzz");
@@ -158,7 +166,10 @@ private:
     bool FLogIdentifier = false;
     bool FIdentifyWithThreadID = false;
     bool FStopped = false;
-    std::shared_ptr<TLogCounters> FCounters;
+    const bool FMultiThreaded;
+    std::atomic<quint64> FSettingsVersion{0};
+    std::atomic<bool> FHasOnError{false};
+    std::shared_ptr<TLogQueue> FQueue;
 };
 
 // The one log of the program, made before any other global object.

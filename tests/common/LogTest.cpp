@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -60,6 +62,56 @@ bool WaitUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return true;
 }
+
+// The log file as a pipe, read on a thread of the test once Ready holds, until the end mark
+// that Finish writes after everything else. A pipe has no size and a writer stalls on it as on
+// a slow disk until someone reads. The test holds the pipe open for writing too, so that the
+// reads wait for data instead of ending between the writer's batches.
+class TPipeReader {
+public:
+    explicit TPipeReader(const QString& File)
+    {
+        const QByteArray name = QFile::encodeName(File);
+        if (mkfifo(name.constData(), 0600) == 0)
+            FFd = open(name.constData(), O_RDWR);
+    }
+    ~TPipeReader() { Finish(); }
+    bool IsOpen() const { return FFd >= 0; }
+    void Start(std::function<bool()> Ready = [] { return true; })
+    {
+        FReader = std::thread([this, Ready] {
+            while (!Ready())
+                std::this_thread::yield();
+            char buffer[65536];
+            while (!FRead.endsWith(kEnd)) {
+                const ssize_t n = read(FFd, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                FRead.append(buffer, n);
+            }
+        });
+    }
+    // What the pipe carried before the end mark.
+    QByteArray Finish()
+    {
+        if (FFd >= 0) {
+            if (FReader.joinable()) {
+                const ssize_t n = write(FFd, kEnd.constData(), size_t(kEnd.size()));
+                (void)n;
+                FReader.join();
+            }
+            close(FFd);
+            FFd = -1;
+        }
+        return FRead.endsWith(kEnd) ? FRead.chopped(kEnd.size()) : FRead;
+    }
+
+private:
+    static inline const QByteArray kEnd = QByteArrayLiteral("#einde\n");
+    int FFd = -1;
+    std::thread FReader;
+    QByteArray FRead;
+};
 
 } // namespace
 
@@ -225,6 +277,28 @@ TEST_F(LogFileTest, ABigBatchRotatesAtTheLimitUnderUniqueNamesAndLosesNoLine)
     EXPECT_TRUE(all == expected);
 }
 
+TEST_F(LogFileTest, APipeAsTheLogFileGetsEveryLineOfABatchPastTheRotationSize)
+{
+    // A pipe has no size, so it never rotates: a batch of 6 MB goes through it whole.
+    TPipeReader pipe(Dir() + "/jovlog.txt");
+    ASSERT_TRUE(pipe.IsOpen());
+    pipe.Start();
+    QStringList lines;
+    for (int i = 0; i < 6000; ++i)
+        lines << QString("%1 ").arg(i, 6, 10, QChar('0')) + QString(993, 'p');
+    TLogFileTarget target;
+    target.Path = Dir() + "/";
+    target.LogName = "jovlog.txt";
+    target.LogFile = target.Path + target.LogName;
+    EXPECT_TRUE(WriteLogLines(lines, target));
+    const QByteArray written = pipe.Finish();
+    QByteArray expected;
+    for (const QString& line : lines)
+        expected += line.toUtf8() + "\r\n";
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+}
+
 TEST_F(LogFileTest, ExpiryDeletesOnlyOldRotatedFiles)
 {
     FixedClockScope clock(EncodeDateTime(2026, 12, 14, 12, 0, 0, 0));
@@ -380,38 +454,28 @@ TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
     constexpr int kLines = 5000;
     constexpr int kBig = 2000;
     const QString text(40, u'x');
-    const qint64 lineBytes = (text.size() + 12) * 2; // "t/nnnn " + text, as UTF-16
-    // The log file is a pipe that nobody reads until the queue has filled: the writer stalls
-    // on it as on a slow disk, however fast this machine writes. The test holds the pipe
-    // open for writing too, so that its reads wait for data instead of ending between the
-    // writer's batches.
-    const QByteArray fifo = QFile::encodeName(Dir() + "/jovlog.txt");
-    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
-    const int fd = open(fifo.constData(), O_RDWR);
-    ASSERT_GE(fd, 0);
+    const qint64 lineBytes = 7 + text.size() + 2; // "t/nnnn " + text + CR LF, as the file takes it
+    // The log file is a pipe that nobody reads until the queue has filled to its bound: the
+    // writer stalls on it, however fast this machine writes and however slowly the callers
+    // make their lines.
+    TPipeReader pipe(Dir() + "/jovlog.txt");
+    ASSERT_TRUE(pipe.IsOpen());
     auto log = MakeLog();
     log->SetQueueLimitBytes(1); // raised to the minimum
     ASSERT_EQ(log->QueueLimitBytes(), TLog::MinimumQueueLimitBytes);
 
-    // Written by the test after the last flush: everything the log wrote stands before it.
-    const QByteArray kEnd("#einde\n");
-    QByteArray written;
-    std::thread reader([&] {
-        while (log->QueuePeakBytes() <= TLog::MinimumQueueLimitBytes / 2)
-            std::this_thread::yield(); // bound to come: the writer cannot go on until we read
-        char buffer[65536];
-        while (!written.endsWith(kEnd)) {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            written.append(buffer, n);
-        }
+    std::atomic<int> callersDone{0};
+    // Bound to come: the writer cannot go on until the pipe is read, so the callers fill the
+    // queue up to the last line that fits (or, when they never wait, finish).
+    pipe.Start([&] {
+        return log->QueuePeakBytes() > TLog::MinimumQueueLimitBytes - lineBytes || callersDone == kThreads;
     });
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kLines; ++i)
                 log->AddLog(ltStandard, QString("%1/%2 ").arg(t).arg(i, 4, 10, QChar('0')) + text);
+            ++callersDone;
         });
     for (std::thread& t : threads)
         t.join();
@@ -426,13 +490,8 @@ TEST_F(LogFileTest, ABurstWaitsForRoomUnderTheQueueBoundAndLosesNoLine)
         big << QString("groot %1 ").arg(i) + text;
     log->AddLog(ltStandard, big);
     ASSERT_TRUE(log->Flush(60000));
-    ASSERT_EQ(write(fd, kEnd.constData(), size_t(kEnd.size())), kEnd.size());
-    reader.join();
+    const QList<QByteArray> lines = pipe.Finish().split('\n');
     log.reset();
-    close(fd);
-
-    written.chop(kEnd.size());
-    const QList<QByteArray> lines = written.split('\n');
     ASSERT_EQ(lines.size(), kThreads * kLines + kBig + 1);
     std::vector<int> next(kThreads, 0);
     for (int n = 0; n < kThreads * kLines; ++n) {
@@ -499,6 +558,62 @@ TEST_F(LogFileTest, MemoGetsLinesInTheMainThreadAndKeepsAboutTwoThousand)
     ASSERT_TRUE(log->Flush(10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(memo.Lines.size(), 1);
+}
+
+TEST_F(LogFileTest, QueuedLinesKeepTheirTextAndFollowEachChangedSwitch)
+{
+    TListMemo memo;
+    auto log = MakeLog();
+    log->SetMemo(&memo);
+    const QString accented = QString::fromUtf8("caf\u00e9 \u20ac 1");
+    const QString twoLines = "eerste\r\ntweede";
+    const QString withKind = QString::fromUtf8("Standard  | zaak-\u00fc | ") + twoLines;
+    log->AddLog(ltStandard, accented);
+    EXPECT_EQ(log->LastLogLine(), accented);
+    log->SetLogTheType(true);
+    log->SetLogIdentifier(true);
+    log->AddLog(ltStandard, twoLines, QString::fromUtf8("zaak-\u00fc"));
+    EXPECT_EQ(log->LastLogLine(), withKind);
+    log->SetLogTheType(false);
+    log->AddLog(ltDebug, QStringList{"a", accented}); // a list leaves the last line as it was
+    EXPECT_EQ(log->LastLogLine(), withKind);
+    log->AddLog(ltStandard, "gewoon");
+    EXPECT_EQ(log->LastLogLine(), " | gewoon");
+    ASSERT_TRUE(log->Flush(10000));
+
+    const QStringList expected = {accented, withKind, " | a", " | " + accented, " | gewoon"};
+    EXPECT_EQ(Read("jovlog.txt"), kBom + (expected.join("\r\n") + "\r\n").toUtf8());
+    EXPECT_TRUE(WaitUntil([&] { return memo.Lines.size() >= expected.size(); }));
+    EXPECT_EQ(memo.Lines, expected);
+    log->SetMemo(nullptr);
+}
+
+namespace {
+
+// Logs from its destructor, as a global object may when the program ends.
+struct TLogsAtTheEnd {
+    TLog* Log;
+    ~TLogsAtTheEnd() { Log->AddLog(ltStandard, "bij het einde"); }
+};
+
+} // namespace
+
+TEST_F(LogFileTest, ALineLoggedAfterTheThreadsOwnObjectsAreGoneIsStillWritten)
+{
+    auto log = MakeLog();
+    log->SetLogDate(true);
+    std::thread worker([&] {
+        // Made before the log's objects of this thread, so destroyed after them.
+        thread_local TLogsAtTheEnd atTheEnd{log.get()};
+        log->AddLog(ltStandard, "eerst");
+    });
+    worker.join();
+    ASSERT_TRUE(log->Flush(10000));
+    const QList<QByteArray> lines = Read("jovlog.txt").mid(3).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.at(0).endsWith(" | eerst\r"));
+    EXPECT_TRUE(lines.at(1).endsWith(" | bij het einde\r"));
+    EXPECT_EQ(lines.at(1).size(), lines.at(0).size() + 8); // the same time format
 }
 
 TEST_F(LogFileTest, UnhandledExceptionsAreLoggedAndShownUnlessShutUp)
