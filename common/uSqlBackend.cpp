@@ -531,33 +531,30 @@ public:
 
     void Execute(const QString& sql, const TSqlParams& params, TSqlResultData* result) override
     {
+        if (!FConn)
+            RaiseDb(QStringLiteral("Geen verbinding met de database."));
         const QString text = TranslateStatement(sql, dbPostgreSQL, {});
         if (IsTransactionControl(text)) {
             Control(text, params);
             return;
         }
+        // Bound first: a missing value is refused before anything is sent, so there is
+        // nothing to undo.
+        const TPgStatement statement = Bind(text, params);
         // Inside a transaction every statement runs behind a savepoint, so that a failing one
         // is undone alone and the transaction goes on. A savepoint behind which only queries
         // ran still marks the same state, so a query does not need a new one.
-        // Every statement is sent alone (PQexecParams runs one statement only), so that no
-        // text can ever stack a second statement behind the first.
-        QStringList prefix;
+        std::vector<const char*> prefix;
         const bool wrap = PQtransactionStatus(FConn) == PQTRANS_INTRANS;
         const bool query = IsQuery(text);
         if (!wrap)
             FSavepoint = FSavepointClean = false;
         else if (!FSavepoint)
-            prefix = {QStringLiteral("SAVEPOINT jovik_stmt")};
+            prefix = {"SAVEPOINT jovik_stmt"};
         else if (!FSavepointClean)
-            prefix = {QStringLiteral("RELEASE SAVEPOINT jovik_stmt"), QStringLiteral("SAVEPOINT jovik_stmt")};
+            prefix = {"RELEASE SAVEPOINT jovik_stmt", "SAVEPOINT jovik_stmt"};
         try {
-            if (!prefix.isEmpty()) {
-                for (const QString& statement : prefix)
-                    Run(statement, {}, nullptr);
-                FSavepoint = wrap;
-                FSavepointClean = true;
-            }
-            Run(text, params, result);
+            Run(prefix, statement, result);
             if (wrap) {
                 FSavepoint = true;
                 FSavepointClean = query;
@@ -575,68 +572,146 @@ public:
     }
 
 private:
+    // A statement as it is sent: $n placeholders and the values in their order.
+    struct TPgStatement {
+        QByteArray Text;
+        std::vector<QByteArray> Buffers;
+        std::vector<const char*> Values;
+        std::vector<int> Lengths, Formats;
+    };
+
+    static TPgStatement Bind(const QString& sql, const TSqlParams& params)
+    {
+        TPgStatement s;
+        if (params.isEmpty()) {
+            s.Text = sql.toUtf8();
+            return s;
+        }
+        QStringList names;
+        s.Text = NamedToPositional(sql, names).toUtf8();
+        const size_t n = size_t(names.size());
+        s.Buffers.resize(n);
+        s.Values.assign(n, nullptr);
+        s.Lengths.assign(n, 0);
+        s.Formats.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            QVariant v;
+            bool found = false;
+            for (const auto& p : params)
+                if (p.first.compare(names[qsizetype(i)], Qt::CaseInsensitive) == 0) {
+                    v = BindValue(p.second);
+                    found = true;
+                }
+            if (!found)
+                RaiseDb(QStringLiteral("Geen waarde voor parameter :%1").arg(names[qsizetype(i)]));
+            if (v.isNull())
+                continue;
+            switch (v.typeId()) {
+            case QMetaType::QByteArray:
+                s.Buffers[i] = v.toByteArray();
+                s.Formats[i] = 1;
+                break;
+            case QMetaType::Bool: s.Buffers[i] = v.toBool() ? "1" : "0"; break;
+            case QMetaType::Double: s.Buffers[i] = QByteArray::number(v.toDouble(), 'g', 17); break;
+            default: s.Buffers[i] = v.toString().toUtf8(); break;
+            }
+            // The vector of buffers is not resized again, so the pointer holds.
+            s.Values[i] = s.Buffers[i].constData();
+            s.Lengths[i] = int(s.Buffers[i].size());
+        }
+        return s;
+    }
+
     // Transaction control: our statement savepoint is released first, then forgotten.
     void Control(const QString& sql, const TSqlParams& params = {})
     {
-        if (FSavepoint && PQtransactionStatus(FConn) == PQTRANS_INTRANS) {
-            FSavepoint = false;
-            Run(QStringLiteral("RELEASE SAVEPOINT jovik_stmt"), {}, nullptr);
-        }
+        const TPgStatement statement = Bind(sql, params);
+        std::vector<const char*> prefix;
+        if (FSavepoint && FConn && PQtransactionStatus(FConn) == PQTRANS_INTRANS)
+            prefix = {"RELEASE SAVEPOINT jovik_stmt"};
         FSavepoint = FSavepointClean = false;
-        Run(sql, params, nullptr);
+        Run(prefix, statement, nullptr);
     }
 
     void Run(const QString& sql, const TSqlParams& params, TSqlResultData* result)
     {
+        Run({}, Bind(sql, params), result);
+    }
+
+    // The commands of the prefix and then the statement. Behind a prefix they go in one round
+    // trip (libpq's pipeline), each still its own extended-protocol statement; after a failure
+    // the server skips the rest up to the sync, so the first error is that of the command that
+    // failed and nothing behind it ran, as when they are sent one by one.
+    void Run(const std::vector<const char*>& prefix, const TPgStatement& s, TSqlResultData* result)
+    {
         if (!FConn)
             RaiseDb(QStringLiteral("Geen verbinding met de database."));
-        PGresult* res;
-        if (params.isEmpty()) {
-            res = PQexecParams(FConn, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        } else {
-            QStringList names;
-            const QByteArray text = NamedToPositional(sql, names).toUtf8();
-            std::vector<QByteArray> buffers(names.size());
-            std::vector<const char*> values(names.size(), nullptr);
-            std::vector<int> lengths(names.size(), 0), formats(names.size(), 0);
-            for (int i = 0; i < names.size(); ++i) {
-                QVariant v;
-                bool found = false;
-                for (const auto& p : params)
-                    if (p.first.compare(names[i], Qt::CaseInsensitive) == 0) {
-                        v = BindValue(p.second);
-                        found = true;
-                    }
-                if (!found)
-                    RaiseDb(QStringLiteral("Geen waarde voor parameter :%1").arg(names[i]));
-                if (v.isNull())
-                    continue;
-                switch (v.typeId()) {
-                case QMetaType::QByteArray:
-                    buffers[i] = v.toByteArray();
-                    formats[i] = 1;
-                    break;
-                case QMetaType::Bool: buffers[i] = v.toBool() ? "1" : "0"; break;
-                case QMetaType::Double: buffers[i] = QByteArray::number(v.toDouble(), 'g', 17); break;
-                default: buffers[i] = v.toString().toUtf8(); break;
-                }
-                values[i] = buffers[i].constData();
-                lengths[i] = int(buffers[i].size());
-            }
-            res = PQexecParams(FConn, text.constData(), int(names.size()), nullptr, values.data(),
-                               lengths.data(), formats.data(), 0);
+        const int n = int(s.Values.size());
+        if (prefix.empty()) {
+            PGresult* res = PQexecParams(FConn, s.Text.constData(), n, nullptr, s.Values.data(),
+                                         s.Lengths.data(), s.Formats.data(), 0);
+            const QString err = Take(res, result);
+            if (!err.isEmpty())
+                RaiseDb(err);
+            return;
         }
+        if (PQenterPipelineMode(FConn) != 1)
+            RaiseDb(PgErrorText(nullptr, FConn));
+        int queued = 0;
+        bool sent = true;
+        for (const char* command : prefix) {
+            sent = PQsendQueryParams(FConn, command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            if (!sent)
+                break;
+            ++queued;
+        }
+        if (sent) {
+            sent = PQsendQueryParams(FConn, s.Text.constData(), n, nullptr, s.Values.data(), s.Lengths.data(),
+                                     s.Formats.data(), 0) == 1;
+            queued += sent ? 1 : 0;
+        }
+        // What the sending refused (too many values, a lost connection) counts after the
+        // errors of the commands ahead of it.
+        const QString sendError = sent ? QString() : PgErrorText(nullptr, FConn);
+        QString error;
+        if (queued > 0 && PQpipelineSync(FConn) == 1) {
+            // The results of each command end with a null; those of a lost connection with
+            // nulls only, so this ends either way.
+            for (int i = 0; i < queued; ++i)
+                while (PGresult* res = PQgetResult(FConn)) {
+                    const bool last = i == int(prefix.size());
+                    const QString err = Take(res, last ? result : nullptr);
+                    if (error.isEmpty())
+                        error = err;
+                }
+            if (PGresult* res = PQgetResult(FConn)) // the sync's own
+                PQclear(res);
+        } else if (queued > 0 && error.isEmpty()) {
+            error = PgErrorText(nullptr, FConn);
+        }
+        PQexitPipelineMode(FConn);
+        if (error.isEmpty())
+            error = sendError;
+        if (!error.isEmpty())
+            RaiseDb(error);
+    }
+
+    // Frees the result; on success takes its rows changed and, given a result, its rows. The
+    // database's text when it failed.
+    QString Take(PGresult* res, TSqlResultData* result)
+    {
         const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const QString err = PgErrorText(res, FConn);
+            QString err = PgErrorText(res, FConn);
             PQclear(res);
-            RaiseDb(err);
+            return err.isEmpty() ? QStringLiteral("Geen resultaat van de database.") : err;
         }
         const char* affected = PQcmdTuples(res);
         FLastRowsAffected = affected && *affected ? std::atoi(affected) : -1;
         if (result)
             Fetch(res, *result);
         PQclear(res);
+        return QString();
     }
 
     static void Fetch(PGresult* res, TSqlResultData& out)
