@@ -8,11 +8,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <cctype>
+#include <cstring>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -500,6 +504,9 @@ public:
     {
         FConn = nullptr;
         FSavepoint = FSavepointClean = false;
+        FPrepared.clear();
+        FSeen.clear();
+        FStale = false;
         CloseConnection(FDb, FName);
     }
 
@@ -555,23 +562,51 @@ public:
             prefix = {"RELEASE SAVEPOINT jovik_stmt", "SAVEPOINT jovik_stmt"};
         try {
             Run(prefix, statement, result);
-            if (wrap) {
-                FSavepoint = true;
-                FSavepointClean = query;
-            }
         } catch (...) {
-            if (wrap) {
-                PGresult* r = PQexecParams(FConn, "ROLLBACK TO SAVEPOINT jovik_stmt", 0, nullptr, nullptr,
-                                           nullptr, nullptr, 0);
-                FSavepoint = PQresultStatus(r) == PGRES_COMMAND_OK;
-                FSavepointClean = FSavepoint;
-                PQclear(r);
+            if (wrap)
+                RollbackStatement();
+            // A prepared statement the server no longer has, or whose result changed with its
+            // table: the statement failed without an effect, and runs once more unprepared.
+            if (!FStale || (wrap && !FSavepoint))
+                throw;
+            Forget(statement.Text);
+            try {
+                Run({}, statement, result, false);
+            } catch (...) {
+                if (wrap)
+                    RollbackStatement();
+                throw;
             }
-            throw;
+        }
+        if (wrap) {
+            FSavepoint = true;
+            FSavepointClean = query;
         }
     }
 
 private:
+    void RollbackStatement()
+    {
+        PGresult* r =
+            PQexecParams(FConn, "ROLLBACK TO SAVEPOINT jovik_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        FSavepoint = PQresultStatus(r) == PGRES_COMMAND_OK;
+        FSavepointClean = FSavepoint;
+        PQclear(r);
+    }
+
+    // Drops the prepared statement of a text that went stale; the server's copy only when it
+    // still has one.
+    void Forget(const QByteArray& text)
+    {
+        const QByteArray name = FPrepared.take(text);
+        if (!name.isEmpty() && FStaleState != "26000") {
+            PGresult* r = PQexec(FConn, QByteArray("DEALLOCATE " + name).constData());
+            PQclear(r);
+        }
+        FStale = false;
+        FStaleState.clear();
+    }
+
     // A statement as it is sent: $n placeholders and the values in their order.
     struct TPgStatement {
         QByteArray Text;
@@ -638,18 +673,57 @@ private:
         Run({}, Bind(sql, params), result);
     }
 
-    // The commands of the prefix and then the statement. Behind a prefix they go in one round
-    // trip (libpq's pipeline), each still its own extended-protocol statement; after a failure
-    // the server skips the rest up to the sync, so the first error is that of the command that
-    // failed and nothing behind it ran, as when they are sent one by one.
-    void Run(const std::vector<const char*>& prefix, const TPgStatement& s, TSqlResultData* result)
+    // Only the statements that read or change rows are worth a plan kept on the server.
+    static bool IsPreparable(const QByteArray& text)
+    {
+        qsizetype i = 0;
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        for (const char* word : {"select", "insert", "update", "delete", "with"}) {
+            const qsizetype n = qsizetype(std::strlen(word));
+            if (text.size() >= i + n && qstrnicmp(text.constData() + i, word, n) == 0 &&
+                (text.size() == i + n || !std::isalnum(static_cast<unsigned char>(text[i + n]))))
+                return true;
+        }
+        return false;
+    }
+
+    // The commands of the prefix and then the statement. Behind a prefix, or with the statement's
+    // first preparation, they go in one round trip (libpq's pipeline), each still its own
+    // extended-protocol statement; after a failure the server skips the rest up to the sync, so
+    // the first error is that of the command that failed and nothing behind it ran, as when
+    // they are sent one by one. A text that comes a second time is prepared on this connection
+    // and from then on only executed: the server neither parses nor plans it again.
+    void Run(const std::vector<const char*>& prefix, const TPgStatement& s, TSqlResultData* result,
+             bool mayPrepare = true)
     {
         if (!FConn)
             RaiseDb(QStringLiteral("Geen verbinding met de database."));
         const int n = int(s.Values.size());
-        if (prefix.empty()) {
-            PGresult* res = PQexecParams(FConn, s.Text.constData(), n, nullptr, s.Values.data(),
-                                         s.Lengths.data(), s.Formats.data(), 0);
+        QByteArray name;
+        bool prepare = false;
+        if (mayPrepare && IsPreparable(s.Text)) {
+            const auto known = FPrepared.constFind(s.Text);
+            if (known != FPrepared.constEnd())
+                name = *known;
+            else if (FSeen.contains(s.Text) && FPrepared.size() < MaxPrepared) {
+                name = "jovik_p" + QByteArray::number(++FPreparedCount);
+                prepare = true;
+            } else {
+                if (FSeen.size() >= MaxSeen)
+                    FSeen.clear();
+                FSeen.insert(s.Text);
+            }
+        }
+        FStale = false;
+        if (prefix.empty() && !prepare) {
+            PGresult* res = name.isEmpty()
+                                ? PQexecParams(FConn, s.Text.constData(), n, nullptr, s.Values.data(),
+                                               s.Lengths.data(), s.Formats.data(), 0)
+                                : PQexecPrepared(FConn, name.constData(), n, s.Values.data(),
+                                                 s.Lengths.data(), s.Formats.data(), 0);
+            if (!name.isEmpty())
+                NoteStale(res);
             const QString err = Take(res, result);
             if (!err.isEmpty())
                 RaiseDb(err);
@@ -665,9 +739,15 @@ private:
                 break;
             ++queued;
         }
+        if (sent && prepare) {
+            sent = PQsendPrepare(FConn, name.constData(), s.Text.constData(), n, nullptr) == 1;
+            queued += sent ? 1 : 0;
+        }
         if (sent) {
-            sent = PQsendQueryParams(FConn, s.Text.constData(), n, nullptr, s.Values.data(), s.Lengths.data(),
-                                     s.Formats.data(), 0) == 1;
+            sent = (name.isEmpty() ? PQsendQueryParams(FConn, s.Text.constData(), n, nullptr, s.Values.data(),
+                                                       s.Lengths.data(), s.Formats.data(), 0)
+                                   : PQsendQueryPrepared(FConn, name.constData(), n, s.Values.data(),
+                                                         s.Lengths.data(), s.Formats.data(), 0)) == 1;
             queued += sent ? 1 : 0;
         }
         // What the sending refused (too many values, a lost connection) counts after the
@@ -675,12 +755,19 @@ private:
         const QString sendError = sent ? QString() : PgErrorText(nullptr, FConn);
         QString error;
         if (queued > 0 && PQpipelineSync(FConn) == 1) {
+            const int preparation = prepare ? int(prefix.size()) : -1;
+            const int last = int(prefix.size()) + (prepare ? 1 : 0);
             // The results of each command end with a null; those of a lost connection with
             // nulls only, so this ends either way.
             for (int i = 0; i < queued; ++i)
                 while (PGresult* res = PQgetResult(FConn)) {
-                    const bool last = i == int(prefix.size());
-                    const QString err = Take(res, last ? result : nullptr);
+                    if (i == preparation && PQresultStatus(res) == PGRES_COMMAND_OK) {
+                        FPrepared.insert(s.Text, name);
+                        FSeen.remove(s.Text);
+                    }
+                    if (i == last && !prepare && !name.isEmpty())
+                        NoteStale(res);
+                    const QString err = Take(res, i == last ? result : nullptr);
                     if (error.isEmpty())
                         error = err;
                 }
@@ -694,6 +781,19 @@ private:
             error = sendError;
         if (!error.isEmpty())
             RaiseDb(error);
+    }
+
+    // A prepared statement's execution that failed because the statement is gone (26000) or
+    // its plan would change its result's columns (0A000).
+    void NoteStale(const PGresult* res)
+    {
+        if (!res || PQresultStatus(res) != PGRES_FATAL_ERROR)
+            return;
+        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        if (state && (qstrcmp(state, "26000") == 0 || qstrcmp(state, "0A000") == 0)) {
+            FStale = true;
+            FStaleState = state;
+        }
     }
 
     // Frees the result; on success takes its rows changed and, given a result, its rows. The
@@ -741,6 +841,13 @@ private:
     PGconn* FConn = nullptr;
     bool FSavepoint = false;      // our statement savepoint exists in the running transaction
     bool FSavepointClean = false; // and nothing but queries ran behind it
+    // Prepared statements of this connection by their text, and the texts seen once so far.
+    static constexpr qsizetype MaxPrepared = 256, MaxSeen = 4096;
+    QHash<QByteArray, QByteArray> FPrepared;
+    QSet<QByteArray> FSeen;
+    int FPreparedCount = 0;
+    bool FStale = false; // the last execution failed on its prepared statement
+    QByteArray FStaleState;
 };
 
 } // namespace

@@ -345,6 +345,41 @@ TEST_P(DatabaseTest, ALostConnectionIsReportedAtTheNextStatement)
     EXPECT_EQ(other->GetInteger("SELECT count(*) FROM T", 0), 0);
 }
 
+TEST_P(DatabaseTest, ARepeatedStatementFollowsTheTableAndTheSession)
+{
+    if (GetParam() != dbPostgreSQL)
+        GTEST_SKIP() << "PostgreSQL only";
+    // A text sent again runs as a statement prepared on the connection; it must still see a
+    // column added since (here and by another connection), and survive the session's prepared
+    // statements being dropped by a statement of the caller's.
+    auto other = testdb->Connect("other");
+    const auto columns = [&] {
+        TQueryHandle q = db->OpenQuery("SELECT * FROM T");
+        return q->FieldCount();
+    };
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(columns(), 3);
+    db->ExecuteSQLStatement("ALTER TABLE T ADD E INTEGER");
+    db->ExecuteSQLStatement("UPDATE T SET E = 5"); // a write ahead of it: the next goes with a savepoint
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(columns(), 4);
+    db->CommitRetaining();
+    other->ExecuteSQLStatement("ALTER TABLE T ADD F INTEGER");
+    other->CommitRetaining();
+    db->Refresh();
+    EXPECT_EQ(columns(), 5);
+    db->RollbackRetaining();
+    EXPECT_EQ(columns(), 5);
+    db->ExecuteSQLStatement("DEALLOCATE ALL");
+    EXPECT_EQ(columns(), 5);
+    for (int id = 2; id <= 4; ++id)
+        db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (:id)", {{"id", id}});
+    EXPECT_EQ(db->GetInteger("SELECT sum(ID) FROM T WHERE E IS NULL", 0), 9);
+    db->CommitRetaining();
+    EXPECT_EQ(other->GetInteger("SELECT sum(ID) FROM T", 0), 10);
+}
+
 TEST_P(DatabaseTest, SavepointInsideTheTransaction)
 {
     db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
