@@ -1,7 +1,8 @@
 // The SQLite and PostgreSQL backends of the database object. SQLite runs through the Qt
 // driver with functions of our own registered on its handle; PostgreSQL runs its statements
 // on the driver's libpq connection, so that the per-statement savepoint travels in the same
-// round trip as the statement (the Qt driver reads only the first result of such a text).
+// round trip as the statement (libpq's pipeline, which the Qt driver does not offer), and a
+// text that comes again runs as a statement prepared on the connection.
 #include "common/uSqlBackend.h"
 
 #include "common/Exception.h"
