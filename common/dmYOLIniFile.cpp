@@ -293,6 +293,32 @@ QString TmodYolIniFile::InstellingByName(TOraBaseDatabase& ADatabase, const QStr
         const auto vast = FVasteInstellingen.constFind(sleutel);
         if (vast != FVasteInstellingen.constEnd())
             return *vast;
+        // Held, the first read of an area takes all its settings in one query, each name's
+        // value from its first row as the single read has it. Names are compared as the
+        // server lowers them, which is the client's lowering for plain ASCII names only.
+        const QString gebiedSleutel = QStringLiteral("%1|%2|").arg(quintptr(&ADatabase)).arg(gebied);
+        bool ascii = true;
+        for (const QChar c : Instelling)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            if (!FVasteGebieden.contains(gebiedSleutel)) {
+                TQueryHandle q = ADatabase.OpenQuery(
+                    QStringLiteral("SELECT lower(I.NAAM), GI.WAARDE FROM GEBIEDINST GI, INSTELLING I WHERE "
+                                   "GI.GEBIEDNR = :gebied AND GI.INSTELLINGNR = I.INSTELLINGID ORDER BY "
+                                   "GI.GEBIEDINSTID"),
+                    {{QStringLiteral("gebied"), gebied}}, ltDebug);
+                for (; !q->Eof(); q->Next()) {
+                    const QString naam = gebiedSleutel + q->Value(0).toString();
+                    if (!FVasteInstellingen.contains(naam))
+                        FVasteInstellingen.insert(naam, q->Value(1).toString());
+                }
+                FVasteGebieden.insert(gebiedSleutel);
+            }
+            const QString value = FVasteInstellingen.value(sleutel);
+            LogOf().AddLog(ltDebug, QStringLiteral("Found: ") + Masked(Instelling, value));
+            FVasteInstellingen.insert(sleutel, value);
+            return value;
+        }
     }
     const QString value = ADatabase.GetText(
         QStringLiteral("SELECT GI.WAARDE FROM GEBIEDINST GI, INSTELLING I WHERE GI.GEBIEDNR = "
@@ -312,8 +338,10 @@ void TmodYolIniFile::HoudInstellingenVast()
 
 void TmodYolIniFile::LaatInstellingenLos()
 {
-    if (--FVastDiepte == 0)
+    if (--FVastDiepte == 0) {
         FVasteInstellingen.clear();
+        FVasteGebieden.clear();
+    }
 }
 
 QString TmodYolIniFile::InstellingByName(const QString& Instelling, int GebiedID)

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <memory>
 
 // Window preferences that the main window derives from the user's settings string.
@@ -99,6 +100,7 @@ private:
 
     int FVastDiepte = 0;
     QHash<QString, QString> FVasteInstellingen;
+    QSet<QString> FVasteGebieden; // areas whose settings are all in FVasteInstellingen
 
     QString FIniFileName;
     TStringList FInilist;

@@ -1,18 +1,23 @@
 // The SQLite and PostgreSQL backends of the database object. SQLite runs through the Qt
 // driver with functions of our own registered on its handle; PostgreSQL runs its statements
 // on the driver's libpq connection, so that the per-statement savepoint travels in the same
-// round trip as the statement (the Qt driver reads only the first result of such a text).
+// round trip as the statement (libpq's pipeline, which the Qt driver does not offer), and a
+// text that comes again runs as a statement prepared on the connection.
 #include "common/uSqlBackend.h"
 
 #include "common/Exception.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <cctype>
+#include <cstring>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -500,6 +505,9 @@ public:
     {
         FConn = nullptr;
         FSavepoint = FSavepointClean = false;
+        FPrepared.clear();
+        FSeen.clear();
+        FStale = false;
         CloseConnection(FDb, FName);
     }
 
@@ -531,112 +539,280 @@ public:
 
     void Execute(const QString& sql, const TSqlParams& params, TSqlResultData* result) override
     {
+        if (!FConn)
+            RaiseDb(QStringLiteral("Geen verbinding met de database."));
         const QString text = TranslateStatement(sql, dbPostgreSQL, {});
         if (IsTransactionControl(text)) {
             Control(text, params);
             return;
         }
+        // Bound first: a missing value is refused before anything is sent, so there is
+        // nothing to undo.
+        const TPgStatement statement = Bind(text, params);
         // Inside a transaction every statement runs behind a savepoint, so that a failing one
         // is undone alone and the transaction goes on. A savepoint behind which only queries
         // ran still marks the same state, so a query does not need a new one.
-        // Every statement is sent alone (PQexecParams runs one statement only), so that no
-        // text can ever stack a second statement behind the first.
-        QStringList prefix;
+        std::vector<const char*> prefix;
         const bool wrap = PQtransactionStatus(FConn) == PQTRANS_INTRANS;
         const bool query = IsQuery(text);
         if (!wrap)
             FSavepoint = FSavepointClean = false;
         else if (!FSavepoint)
-            prefix = {QStringLiteral("SAVEPOINT jovik_stmt")};
+            prefix = {"SAVEPOINT jovik_stmt"};
         else if (!FSavepointClean)
-            prefix = {QStringLiteral("RELEASE SAVEPOINT jovik_stmt"), QStringLiteral("SAVEPOINT jovik_stmt")};
+            prefix = {"RELEASE SAVEPOINT jovik_stmt", "SAVEPOINT jovik_stmt"};
         try {
-            if (!prefix.isEmpty()) {
-                for (const QString& statement : prefix)
-                    Run(statement, {}, nullptr);
-                FSavepoint = wrap;
-                FSavepointClean = true;
-            }
-            Run(text, params, result);
-            if (wrap) {
-                FSavepoint = true;
-                FSavepointClean = query;
-            }
+            Run(prefix, statement, result);
         } catch (...) {
-            if (wrap) {
-                PGresult* r = PQexecParams(FConn, "ROLLBACK TO SAVEPOINT jovik_stmt", 0, nullptr, nullptr,
-                                           nullptr, nullptr, 0);
-                FSavepoint = PQresultStatus(r) == PGRES_COMMAND_OK;
-                FSavepointClean = FSavepoint;
-                PQclear(r);
+            if (wrap)
+                RollbackStatement();
+            // A prepared statement the server no longer has, or whose result changed with its
+            // table: the statement failed without an effect, and runs once more unprepared.
+            if (!FStale || (wrap && !FSavepoint))
+                throw;
+            Forget(statement.Text);
+            try {
+                Run({}, statement, result, false);
+            } catch (...) {
+                if (wrap)
+                    RollbackStatement();
+                throw;
             }
-            throw;
+        }
+        if (wrap) {
+            FSavepoint = true;
+            FSavepointClean = query;
         }
     }
 
 private:
+    void RollbackStatement()
+    {
+        PGresult* r =
+            PQexecParams(FConn, "ROLLBACK TO SAVEPOINT jovik_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        FSavepoint = PQresultStatus(r) == PGRES_COMMAND_OK;
+        FSavepointClean = FSavepoint;
+        PQclear(r);
+    }
+
+    // Drops the prepared statement of a text that went stale; the server's copy only when it
+    // still has one.
+    void Forget(const QByteArray& text)
+    {
+        const QByteArray name = FPrepared.take(text);
+        if (!name.isEmpty() && FStaleState != "26000") {
+            PGresult* r = PQexec(FConn, QByteArray("DEALLOCATE " + name).constData());
+            PQclear(r);
+        }
+        FStale = false;
+        FStaleState.clear();
+    }
+
+    // A statement as it is sent: $n placeholders and the values in their order.
+    struct TPgStatement {
+        QByteArray Text;
+        std::vector<QByteArray> Buffers;
+        std::vector<const char*> Values;
+        std::vector<int> Lengths, Formats;
+    };
+
+    static TPgStatement Bind(const QString& sql, const TSqlParams& params)
+    {
+        TPgStatement s;
+        if (params.isEmpty()) {
+            s.Text = sql.toUtf8();
+            return s;
+        }
+        QStringList names;
+        s.Text = NamedToPositional(sql, names).toUtf8();
+        const size_t n = size_t(names.size());
+        s.Buffers.resize(n);
+        s.Values.assign(n, nullptr);
+        s.Lengths.assign(n, 0);
+        s.Formats.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            QVariant v;
+            bool found = false;
+            for (const auto& p : params)
+                if (p.first.compare(names[qsizetype(i)], Qt::CaseInsensitive) == 0) {
+                    v = BindValue(p.second);
+                    found = true;
+                }
+            if (!found)
+                RaiseDb(QStringLiteral("Geen waarde voor parameter :%1").arg(names[qsizetype(i)]));
+            if (v.isNull())
+                continue;
+            switch (v.typeId()) {
+            case QMetaType::QByteArray:
+                s.Buffers[i] = v.toByteArray();
+                s.Formats[i] = 1;
+                break;
+            case QMetaType::Bool: s.Buffers[i] = v.toBool() ? "1" : "0"; break;
+            case QMetaType::Double: s.Buffers[i] = QByteArray::number(v.toDouble(), 'g', 17); break;
+            default: s.Buffers[i] = v.toString().toUtf8(); break;
+            }
+            // The vector of buffers is not resized again, so the pointer holds.
+            s.Values[i] = s.Buffers[i].constData();
+            s.Lengths[i] = int(s.Buffers[i].size());
+        }
+        return s;
+    }
+
     // Transaction control: our statement savepoint is released first, then forgotten.
     void Control(const QString& sql, const TSqlParams& params = {})
     {
-        if (FSavepoint && PQtransactionStatus(FConn) == PQTRANS_INTRANS) {
-            FSavepoint = false;
-            Run(QStringLiteral("RELEASE SAVEPOINT jovik_stmt"), {}, nullptr);
-        }
+        const TPgStatement statement = Bind(sql, params);
+        std::vector<const char*> prefix;
+        if (FSavepoint && FConn && PQtransactionStatus(FConn) == PQTRANS_INTRANS)
+            prefix = {"RELEASE SAVEPOINT jovik_stmt"};
         FSavepoint = FSavepointClean = false;
-        Run(sql, params, nullptr);
+        Run(prefix, statement, nullptr);
     }
 
     void Run(const QString& sql, const TSqlParams& params, TSqlResultData* result)
     {
+        Run({}, Bind(sql, params), result);
+    }
+
+    // Only the statements that read or change rows are worth a plan kept on the server.
+    static bool IsPreparable(const QByteArray& text)
+    {
+        qsizetype i = 0;
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        for (const char* word : {"select", "insert", "update", "delete", "with"}) {
+            const qsizetype n = qsizetype(std::strlen(word));
+            if (text.size() >= i + n && qstrnicmp(text.constData() + i, word, n) == 0 &&
+                (text.size() == i + n || !std::isalnum(static_cast<unsigned char>(text[i + n]))))
+                return true;
+        }
+        return false;
+    }
+
+    // The commands of the prefix and then the statement. Behind a prefix, or with the statement's
+    // first preparation, they go in one round trip (libpq's pipeline), each still its own
+    // extended-protocol statement; after a failure the server skips the rest up to the sync, so
+    // the first error is that of the command that failed and nothing behind it ran, as when
+    // they are sent one by one. A text that comes a second time is prepared on this connection
+    // and from then on only executed: the server neither parses nor plans it again.
+    void Run(const std::vector<const char*>& prefix, const TPgStatement& s, TSqlResultData* result,
+             bool mayPrepare = true)
+    {
         if (!FConn)
             RaiseDb(QStringLiteral("Geen verbinding met de database."));
-        PGresult* res;
-        if (params.isEmpty()) {
-            res = PQexecParams(FConn, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        } else {
-            QStringList names;
-            const QByteArray text = NamedToPositional(sql, names).toUtf8();
-            std::vector<QByteArray> buffers(names.size());
-            std::vector<const char*> values(names.size(), nullptr);
-            std::vector<int> lengths(names.size(), 0), formats(names.size(), 0);
-            for (int i = 0; i < names.size(); ++i) {
-                QVariant v;
-                bool found = false;
-                for (const auto& p : params)
-                    if (p.first.compare(names[i], Qt::CaseInsensitive) == 0) {
-                        v = BindValue(p.second);
-                        found = true;
-                    }
-                if (!found)
-                    RaiseDb(QStringLiteral("Geen waarde voor parameter :%1").arg(names[i]));
-                if (v.isNull())
-                    continue;
-                switch (v.typeId()) {
-                case QMetaType::QByteArray:
-                    buffers[i] = v.toByteArray();
-                    formats[i] = 1;
-                    break;
-                case QMetaType::Bool: buffers[i] = v.toBool() ? "1" : "0"; break;
-                case QMetaType::Double: buffers[i] = QByteArray::number(v.toDouble(), 'g', 17); break;
-                default: buffers[i] = v.toString().toUtf8(); break;
-                }
-                values[i] = buffers[i].constData();
-                lengths[i] = int(buffers[i].size());
+        const int n = int(s.Values.size());
+        QByteArray name;
+        bool prepare = false;
+        if (mayPrepare && IsPreparable(s.Text)) {
+            const auto known = FPrepared.constFind(s.Text);
+            if (known != FPrepared.constEnd())
+                name = *known;
+            else if (FSeen.contains(s.Text) && FPrepared.size() < MaxPrepared) {
+                name = "jovik_p" + QByteArray::number(++FPreparedCount);
+                prepare = true;
+            } else {
+                if (FSeen.size() >= MaxSeen)
+                    FSeen.clear();
+                FSeen.insert(s.Text);
             }
-            res = PQexecParams(FConn, text.constData(), int(names.size()), nullptr, values.data(),
-                               lengths.data(), formats.data(), 0);
         }
+        FStale = false;
+        if (prefix.empty() && !prepare) {
+            PGresult* res = name.isEmpty()
+                                ? PQexecParams(FConn, s.Text.constData(), n, nullptr, s.Values.data(),
+                                               s.Lengths.data(), s.Formats.data(), 0)
+                                : PQexecPrepared(FConn, name.constData(), n, s.Values.data(),
+                                                 s.Lengths.data(), s.Formats.data(), 0);
+            if (!name.isEmpty())
+                NoteStale(res);
+            const QString err = Take(res, result);
+            if (!err.isEmpty())
+                RaiseDb(err);
+            return;
+        }
+        if (PQenterPipelineMode(FConn) != 1)
+            RaiseDb(PgErrorText(nullptr, FConn));
+        int queued = 0;
+        bool sent = true;
+        for (const char* command : prefix) {
+            sent = PQsendQueryParams(FConn, command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            if (!sent)
+                break;
+            ++queued;
+        }
+        if (sent && prepare) {
+            sent = PQsendPrepare(FConn, name.constData(), s.Text.constData(), n, nullptr) == 1;
+            queued += sent ? 1 : 0;
+        }
+        if (sent) {
+            sent = (name.isEmpty() ? PQsendQueryParams(FConn, s.Text.constData(), n, nullptr, s.Values.data(),
+                                                       s.Lengths.data(), s.Formats.data(), 0)
+                                   : PQsendQueryPrepared(FConn, name.constData(), n, s.Values.data(),
+                                                         s.Lengths.data(), s.Formats.data(), 0)) == 1;
+            queued += sent ? 1 : 0;
+        }
+        // What the sending refused (too many values, a lost connection) counts after the
+        // errors of the commands ahead of it.
+        const QString sendError = sent ? QString() : PgErrorText(nullptr, FConn);
+        QString error;
+        if (queued > 0 && PQpipelineSync(FConn) == 1) {
+            const int preparation = prepare ? int(prefix.size()) : -1;
+            const int last = int(prefix.size()) + (prepare ? 1 : 0);
+            // The results of each command end with a null; those of a lost connection with
+            // nulls only, so this ends either way.
+            for (int i = 0; i < queued; ++i)
+                while (PGresult* res = PQgetResult(FConn)) {
+                    if (i == preparation && PQresultStatus(res) == PGRES_COMMAND_OK) {
+                        FPrepared.insert(s.Text, name);
+                        FSeen.remove(s.Text);
+                    }
+                    if (i == last && !prepare && !name.isEmpty())
+                        NoteStale(res);
+                    const QString err = Take(res, i == last ? result : nullptr);
+                    if (error.isEmpty())
+                        error = err;
+                }
+            if (PGresult* res = PQgetResult(FConn)) // the sync's own
+                PQclear(res);
+        } else if (queued > 0 && error.isEmpty()) {
+            error = PgErrorText(nullptr, FConn);
+        }
+        PQexitPipelineMode(FConn);
+        if (error.isEmpty())
+            error = sendError;
+        if (!error.isEmpty())
+            RaiseDb(error);
+    }
+
+    // A prepared statement's execution that failed because the statement is gone (26000) or
+    // its plan would change its result's columns (0A000).
+    void NoteStale(const PGresult* res)
+    {
+        if (!res || PQresultStatus(res) != PGRES_FATAL_ERROR)
+            return;
+        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        if (state && (qstrcmp(state, "26000") == 0 || qstrcmp(state, "0A000") == 0)) {
+            FStale = true;
+            FStaleState = state;
+        }
+    }
+
+    // Frees the result; on success takes its rows changed and, given a result, its rows. The
+    // database's text when it failed.
+    QString Take(PGresult* res, TSqlResultData* result)
+    {
         const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const QString err = PgErrorText(res, FConn);
+            QString err = PgErrorText(res, FConn);
             PQclear(res);
-            RaiseDb(err);
+            return err.isEmpty() ? QStringLiteral("Geen resultaat van de database.") : err;
         }
         const char* affected = PQcmdTuples(res);
         FLastRowsAffected = affected && *affected ? std::atoi(affected) : -1;
         if (result)
             Fetch(res, *result);
         PQclear(res);
+        return QString();
     }
 
     static void Fetch(PGresult* res, TSqlResultData& out)
@@ -666,6 +842,13 @@ private:
     PGconn* FConn = nullptr;
     bool FSavepoint = false;      // our statement savepoint exists in the running transaction
     bool FSavepointClean = false; // and nothing but queries ran behind it
+    // Prepared statements of this connection by their text, and the texts seen once so far.
+    static constexpr qsizetype MaxPrepared = 256, MaxSeen = 4096;
+    QHash<QByteArray, QByteArray> FPrepared;
+    QSet<QByteArray> FSeen;
+    int FPreparedCount = 0;
+    bool FStale = false; // the last execution failed on its prepared statement
+    QByteArray FStaleState;
 };
 
 } // namespace

@@ -217,6 +217,169 @@ TEST_P(DatabaseTest, RollbackRetainingLosesWorkAndGoesOn)
     EXPECT_EQ(Count(*db), 1);
 }
 
+// The database's own text of a failure, without the database object's lead.
+QString Cause(const EDatabaseError& e)
+{
+    return e.InnerException() ? e.InnerException()->Message() : e.Message();
+}
+
+TEST_P(DatabaseTest, AFailureRightAfterAWriteUndoesThatStatementAlone)
+{
+    // Each failure comes right after a write, so on PostgreSQL it travels with the renewal of
+    // the statement savepoint. The update fails after changing a row (5 to 6, then 1 to 2
+    // collides) and must take back its own change, not the writes ahead of it.
+    const bool pg = GetParam() == dbPostgreSQL;
+    db->ExecuteSQLStatement("INSERT INTO T (ID, A) VALUES (1, 'een')");
+    try {
+        db->ExecuteSQLStatement("INSERT INTO NO_SUCH_TABLE VALUES (1)");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        if (pg) {
+            EXPECT_EQ(Cause(e), "relation \"no_such_table\" does not exist");
+        }
+    }
+    db->ExecuteSQLStatement("CREATE TABLE U (ID INTEGER PRIMARY KEY)");
+    for (int id : {5, 1, 2})
+        db->ExecuteSQLStatement("INSERT INTO U (ID) VALUES (:id)", {{"id", id}});
+    try {
+        db->ExecuteSQLStatement("UPDATE U SET ID = ID + 1");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        if (pg) {
+            EXPECT_EQ(Cause(e),
+                      "duplicate key value violates unique constraint \"u_pkey\" Key (id)=(2) already "
+                      "exists.");
+        }
+    }
+    EXPECT_EQ(db->GetInteger("SELECT sum(ID) FROM U", 0), 8);
+    db->ExecuteSQLStatement("UPDATE T SET A = 'x' WHERE ID = 1");
+    try {
+        db->OpenQuery("SELECT nosuchcolumn FROM T");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        if (pg) {
+            EXPECT_EQ(Cause(e), "column \"nosuchcolumn\" does not exist");
+        }
+    }
+    // On PostgreSQL a value missing from the binding is refused before anything is sent.
+    db->ExecuteSQLStatement("DELETE FROM U WHERE ID = 2");
+    if (pg) {
+        EXPECT_THROW(db->ExecuteSQLStatement("INSERT INTO U (ID) VALUES (:id)", {{"other", 8}}),
+                     EDatabaseError);
+    }
+    db->CommitRetaining();
+    auto other = testdb->Connect("other");
+    EXPECT_EQ(other->GetInteger("SELECT sum(ID) FROM U", 0), 6);
+    EXPECT_EQ(other->GetText("SELECT A FROM T WHERE ID = 1"), "x");
+}
+
+TEST_P(DatabaseTest, AFailingStatementSavepointStopsTheStatementBehindIt)
+{
+    if (GetParam() != dbPostgreSQL)
+        GTEST_SKIP() << "PostgreSQL only";
+    // A transaction command behind a comment is not seen as one: it runs as a statement and
+    // takes the statement savepoint with it. The next write's renewal of that savepoint then
+    // fails: the error is the savepoint's own, the write behind it does not run, and the
+    // transaction is lost as the server has it.
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
+    db->SavePoint("mine");
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (2)");
+    db->ExecuteSQLStatement("/* behind a comment */ ROLLBACK TO SAVEPOINT mine");
+    try {
+        db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (3)");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(Cause(e), "savepoint \"jovik_stmt\" does not exist");
+    }
+    try {
+        db->GetInteger("SELECT count(*) FROM T", 0);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(Cause(e),
+                  "current transaction is aborted, commands ignored until end of transaction block");
+    }
+    try {
+        db->CommitRetaining();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "current transaction is aborted, commit failed");
+    }
+    // The program goes on in a fresh transaction.
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (4)");
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (5)");
+    db->CommitRetaining();
+    EXPECT_EQ(testdb->Connect("other")->GetInteger("SELECT sum(ID) FROM T", 0), 9);
+}
+
+TEST_P(DatabaseTest, ALostConnectionIsReportedAtTheNextStatement)
+{
+    if (GetParam() != dbPostgreSQL)
+        GTEST_SKIP() << "PostgreSQL only";
+    // Lost behind a write, so the next write goes with the renewal of the savepoint.
+    const int pid = db->GetInteger("SELECT pg_backend_pid()", 0);
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
+    auto other = testdb->Connect("other");
+    // The call waits until the session has ended.
+    ASSERT_EQ(other->GetInteger("SELECT CASE WHEN pg_terminate_backend(:p, 10000) THEN 1 ELSE 0 END",
+                                {{"p", pid}}, 0),
+              1);
+    try {
+        db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (2)");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        // libpq's own text, or the server's when it read that first.
+        const QString cause = Cause(e);
+        EXPECT_TRUE(cause.startsWith("server closed the connection unexpectedly") ||
+                    cause == "terminating connection due to administrator command")
+            << cause.toStdString();
+    }
+    for (int i = 0; i < 2; ++i)
+        try {
+            db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (3)");
+            FAIL();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(Cause(e), "no connection to the server");
+        }
+    EXPECT_THROW(db->GetInteger("SELECT 1", 0), EDatabaseError);
+    db->DisConnect();
+    EXPECT_EQ(other->GetInteger("SELECT count(*) FROM T", 0), 0);
+}
+
+TEST_P(DatabaseTest, ARepeatedStatementFollowsTheTableAndTheSession)
+{
+    if (GetParam() != dbPostgreSQL)
+        GTEST_SKIP() << "PostgreSQL only";
+    // A text sent again runs as a statement prepared on the connection; it must still see a
+    // column added since (here and by another connection), and survive the session's prepared
+    // statements being dropped by a statement of the caller's.
+    auto other = testdb->Connect("other");
+    const auto columns = [&] {
+        TQueryHandle q = db->OpenQuery("SELECT * FROM T");
+        return q->FieldCount();
+    };
+    db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(columns(), 3);
+    db->ExecuteSQLStatement("ALTER TABLE T ADD E INTEGER");
+    db->ExecuteSQLStatement("UPDATE T SET E = 5"); // a write ahead of it: the next goes with a savepoint
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(columns(), 4);
+    db->CommitRetaining();
+    other->ExecuteSQLStatement("ALTER TABLE T ADD F INTEGER");
+    other->CommitRetaining();
+    db->Refresh();
+    EXPECT_EQ(columns(), 5);
+    db->RollbackRetaining();
+    EXPECT_EQ(columns(), 5);
+    db->ExecuteSQLStatement("DEALLOCATE ALL");
+    EXPECT_EQ(columns(), 5);
+    for (int id = 2; id <= 4; ++id)
+        db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (:id)", {{"id", id}});
+    EXPECT_EQ(db->GetInteger("SELECT sum(ID) FROM T WHERE E IS NULL", 0), 9);
+    db->CommitRetaining();
+    EXPECT_EQ(other->GetInteger("SELECT sum(ID) FROM T", 0), 10);
+}
+
 TEST_P(DatabaseTest, SavepointInsideTheTransaction)
 {
     db->ExecuteSQLStatement("INSERT INTO T (ID) VALUES (1)");

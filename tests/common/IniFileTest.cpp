@@ -228,6 +228,41 @@ TEST_P(IniSettingsTest, SettingsByNameInAnyCaseAndArea)
     EXPECT_FALSE(ini.OntvangtExterneAanvragen());
 }
 
+TEST_P(IniSettingsTest, HeldSettingsAnswerAsTheirReads)
+{
+    // Held, an area's settings come from one read of them all; each must answer as its own
+    // read: any letter case, the first row of a name, an empty value, nothing, another area.
+    for (const char* sql : {"INSERT INTO INSTELLING (INSTELLINGID, NAAM) VALUES (16, 'Dubbel')",
+                            "INSERT INTO INSTELLING (INSTELLINGID, NAAM) VALUES (17, 'DUBBEL')",
+                            "INSERT INTO INSTELLING (INSTELLINGID, NAAM) VALUES (18, 'leeg')",
+                            "INSERT INTO GEBIEDINST VALUES (22, 1, 16, 'tweede')",
+                            "INSERT INTO GEBIEDINST VALUES (21, 1, 17, 'eerste')",
+                            "INSERT INTO GEBIEDINST VALUES (23, 1, 18, NULL)"})
+        YolDatabase().ExecuteSQLStatement(sql);
+    const std::vector<std::pair<QString, int>> cases = {{"LOG_Directory", -1},
+                                                        {"log_directory", 3},
+                                                        {"front_office_koppeling", 2},
+                                                        {"dubbel", 1},
+                                                        {"leeg", 1},
+                                                        {"nergens", 1},
+                                                        {"max_melding", 2},
+                                                        {"edocs_wachtwoord", 4}};
+    std::vector<QString> read;
+    for (const auto& [name, area] : cases)
+        read.push_back(ini.InstellingByName(YolDatabase(), name, area));
+    EXPECT_EQ(read[3], "eerste");
+    {
+        const TVasteInstellingen vast(ini);
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(ini.InstellingByName(YolDatabase(), cases[i].first, cases[i].second), read[i])
+                << cases[i].first.toStdString() << " " << cases[i].second;
+        // A change while held is seen once the hold ends.
+        YolDatabase().ExecuteSQLStatement("UPDATE GEBIEDINST SET WAARDE = '/srv' WHERE GEBIEDINSTID = 3");
+        EXPECT_EQ(ini.InstellingByName(YolDatabase(), "log_directory", 3), "/tmp");
+    }
+    EXPECT_EQ(ini.InstellingByName(YolDatabase(), "log_directory", 3), "/srv");
+}
+
 TEST_P(IniSettingsTest, UserSettingsString)
 {
     const QString widened = ini.GetInstellingByUserID(2);

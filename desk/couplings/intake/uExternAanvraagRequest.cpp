@@ -330,6 +330,8 @@ bool TExternAanvraagRequest::VoerVerwerkingUit(const QString& Operatie, bool Com
         Db().Refresh();
     FGeparkeerd = false;
     const TLockCommitUit lockCommit(FData);
+    // The programs never change a setting: one request reads each from its first look-up.
+    const TVasteInstellingen instellingen(FData.Ini());
     try {
         try {
             Stappen();
