@@ -78,6 +78,11 @@ TOraBaseDatabase& TmodDataParent::Db() const
     return FDatabase ? *FDatabase : YolDatabase();
 }
 
+void TmodDataParent::SetIni(TmodYolIniFile* AIni)
+{
+    FIni = AIni;
+}
+
 TmodYolIniFile& TmodDataParent::Ini()
 {
     if (!FIni)

@@ -11,6 +11,7 @@
 #include "common/uOraBaseDatabase.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -39,7 +40,7 @@ public:
     void SetDatabase(TOraBaseDatabase* ADatabase) { FDatabase = ADatabase; }
     // The area settings; the program's ini module, or one of the module's own.
     TmodYolIniFile& Ini();
-    void SetIni(TmodYolIniFile* AIni) { FIni = AIni; }
+    void SetIni(TmodYolIniFile* AIni);
 
     // Runs Work as one unit inside the open transaction: when it raises, everything it
     // changed is undone and the exception passes on.
@@ -362,5 +363,7 @@ protected:
 
 private:
     TOraBaseDatabase* FDatabase;
-    TmodYolIniFile* FIni = nullptr;
+    // Guarded: the program's ini module belongs to its main window, and a data module that
+    // outlives that window looks up the module in use again instead of a freed one.
+    QPointer<TmodYolIniFile> FIni;
 };

@@ -215,6 +215,7 @@ TfrmMain::TfrmMain(TStartOptions Options, QWidget* Parent)
 
 TfrmMain::~TfrmMain()
 {
+    delete FSubjectHook; // the children's removal below still passes through event filters
     if (StartZaakInstance() == FStartZaak)
         InstallStartZaak(nullptr);
 }

@@ -127,6 +127,8 @@ private:
     TfrmZaak* FfrmZaak;
     TfrmStartZaak* FStartZaak; // installed behind frmStartZaak()
     QPointer<TfrmSplashScreen> FfrmSplashScreen;
+    // The tray list's key and activation filter; it reads ui, so it goes before ui does.
+    QPointer<QObject> FSubjectHook;
     TActionUpdater* FActionManager;
     QTimer* FtmrDoClose;
     QTimer* FtmrFreeBedrijfForm;

@@ -119,6 +119,7 @@ void TfrmMain::SetupSubjecten()
         }
         return false;
     });
+    FSubjectHook = hook;
     ui->lstvBak->installEventFilter(hook);
     installEventFilter(hook);
     for (QAction* a : {ui->acVenster1, ui->acVenster2, ui->acVenster3, ui->acVenster4, ui->acVenster5})
