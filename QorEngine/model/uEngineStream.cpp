@@ -529,6 +529,12 @@ struct TFixedRoom {
     void resize(qsizetype) {}
 };
 
+// The room of the last inflation beside a reader, for the next one: written pages are
+// resident already, where fresh ones are zeroed by the kernel as they are first written.
+std::mutex KeptRoomLock;
+QByteArray KeptRoom;
+constexpr qint64 KeepRoomUpTo = qint64(16) << 20;
+
 // What a worker inflates between two looks of its reader.
 constexpr qsizetype FeedStep = qsizetype(256) << 10;
 
@@ -552,8 +558,15 @@ TStreamInflation::TStreamInflation(QByteArray Packed, qsizetype Limit)
 {
     CheckZlibHeader(FPacked);
     // Room for the limit at once (pages are taken as they are written), so that the bytes the
-    // reader holds never move.
-    FOut = QByteArray(Limit + 1, Qt::Uninitialized);
+    // reader holds never move; the last load's room when it is free, its pages already there.
+    {
+        std::lock_guard lock(KeptRoomLock);
+        if (KeptRoom.size() == Limit + 1)
+            FOut = std::move(KeptRoom);
+        KeptRoom = QByteArray();
+    }
+    if (FOut.isNull())
+        FOut = QByteArray(Limit + 1, Qt::Uninitialized);
     FWrite = FOut.data();
     try {
         FWorker = std::thread([this] { Run(); });
@@ -570,6 +583,12 @@ TStreamInflation::~TStreamInflation()
     }
     if (FWorker.joinable())
         FWorker.join();
+    // Kept for the next load when no reader holds it any more and it did not grow past what
+    // the largest models take.
+    if (FProduced <= KeepRoomUpTo && FOut.isDetached()) {
+        std::lock_guard lock(KeptRoomLock);
+        KeptRoom = std::move(FOut);
+    }
 }
 
 void TStreamInflation::Run()

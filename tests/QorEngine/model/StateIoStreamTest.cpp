@@ -1025,6 +1025,9 @@ TEST(ModelFile, AFaultOfTheStreamIsRaisedBeforeWhatTheReadingMetAfterIt)
     };
     const QByteArray whole = CompressEngineStream(sections);
     EXPECT_EQ(loading(whole), "<no error>");
+    // Shorter after longer: the room the first load left holds its bytes, which are no part
+    // of the second file.
+    EXPECT_EQ(loading(CompressEngineStream(sections.left(sections.size() - 3))), "Stream read error");
 
     const QByteArray oldHeader = CompressEngineStream(WithSectionVersion(sections, 0, "2.0"));
     EXPECT_EQ(loading(oldHeader), EngineErrorMessage(TEngineError::e1037ModelVersion, QStringLiteral("m.mdl"),
