@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <zlib.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -147,6 +148,25 @@ void TEngineWriter::WriteExtension(const TExtensionPairs& Pairs)
 
 // --- reader --------------------------------------------------------------------
 
+TEngineReader::TEngineReader(TStreamInflation& Feed) : FData(Feed.Buffer()), FFeed(&Feed) {}
+
+void TEngineReader::WaitFor(qint64 Count) const
+{
+    if (Count >= 0 && FFeed) {
+        FEnd = FFeed->WaitFor(FPos + Count);
+        if (FPos + Count <= FEnd)
+            return;
+    }
+    ReadPastEnd();
+}
+
+qint64 TEngineReader::WholeEnd() const
+{
+    if (FFeed)
+        FEnd = FFeed->WaitFor(std::numeric_limits<qint64>::max());
+    return FEnd;
+}
+
 void TEngineReader::ReadPastEnd() const
 {
     throw EReadError(QStringLiteral("Stream read error"));
@@ -159,7 +179,9 @@ void TEngineReader::InvalidValue() const
 
 void TEngineReader::ReadSignature()
 {
-    if (FPos + 4 > FData.size() || std::memcmp(FData.constData() + FPos, Signature, 4) != 0)
+    if (FPos + 4 > FEnd && FFeed)
+        FEnd = FFeed->WaitFor(FPos + 4);
+    if (FPos + 4 > FEnd || std::memcmp(FData.constData() + FPos, Signature, 4) != 0)
         throw EReadError(QStringLiteral("Invalid stream format"));
     FPos += 4;
 }
@@ -415,38 +437,48 @@ quint32 Adler32(quint32 Adler, const char* Data, qsizetype Length)
     return quint32(s2 << 16) | quint32(s1);
 }
 
-QByteArray DecompressEngineStream(const QByteArray& Data, qsizetype Limit)
+namespace {
+
+EReadError DecompressionFault(const char* Reason)
 {
-    // The zlib wrapping (RFC 1950) is read here and the deflate data inflated raw, so that the
-    // Adler-32 check of the sections is made by Adler32 above: the check zlib makes, with its
-    // words for each fault.
-    const auto fail = [](const char* Reason) -> EReadError {
-        return EReadError(QStringLiteral("Decompression error: %1").arg(QLatin1String(Reason)));
-    };
+    return EReadError(QStringLiteral("Decompression error: %1").arg(QLatin1String(Reason)));
+}
+
+constexpr const char* EndsEarly = "the stream ends early";
+
+// The zlib wrapping (RFC 1950) is read here and the deflate data inflated raw, so that the
+// Adler-32 check of the sections is made by Adler32 above: the check zlib makes, with its
+// words for each fault.
+void CheckZlibHeader(const QByteArray& Data)
+{
     const auto* in = reinterpret_cast<const unsigned char*>(Data.constData());
-    constexpr const char* EndsEarly = "the stream ends early";
     if (Data.size() < 2)
-        throw fail(EndsEarly);
+        throw DecompressionFault(EndsEarly);
     if (((unsigned(in[0]) << 8) | in[1]) % 31 != 0)
-        throw fail("incorrect header check");
+        throw DecompressionFault("incorrect header check");
     if ((in[0] & 0x0F) != Z_DEFLATED)
-        throw fail("unknown compression method");
+        throw DecompressionFault("unknown compression method");
     if ((in[0] >> 4) + 8 > MAX_WBITS)
-        throw fail("invalid window size");
+        throw DecompressionFault("invalid window size");
     // A preset dictionary: no file of ours has one, and zlib stops there for want of it.
     if (in[1] & 0x20)
-        throw fail(EndsEarly);
+        throw DecompressionFault(EndsEarly);
+}
 
+// Inflates the deflate data after a checked header into Out, at most Step bytes a call,
+// growing Out up to Limit + 1 bytes when it is full; Made(bytes) hears of each step and may
+// answer false to stop. Answers the bytes made, checked; raises every fault.
+template <typename TOut, typename TMade>
+qsizetype InflateBody(const QByteArray& Data, TOut& Out, qsizetype Limit, qsizetype Step, TMade&& Made)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(Data.constData());
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
         throw EReadError(QStringLiteral("Decompression error"));
     zs.next_in = const_cast<Bytef*>(in + 2);
     zs.avail_in = uInt(Data.size() - 2);
-    // Inflated straight into the result: room for the usual ratio of model files at once,
-    // doubled when a stream packs tighter.
-    QByteArray out(std::min(std::max<qsizetype>(Data.size() * InflateRatio, BlockSize), Limit + 1),
-                   Qt::Uninitialized);
     qsizetype produced = 0;
+    quint32 sum = 1;
     int rc;
     do {
         // A small file that inflates past the limit is no model or case file of ours.
@@ -454,15 +486,21 @@ QByteArray DecompressEngineStream(const QByteArray& Data, qsizetype Limit)
             inflateEnd(&zs);
             throw EReadError(QStringLiteral("Decompression error: more than %1 bytes").arg(Limit));
         }
-        if (produced == out.size())
-            out.resize(std::min(2 * out.size(), Limit + 1));
-        const auto room = uInt(std::min<qsizetype>(out.size() - produced, MaxInflateStep));
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        if (produced == Out.size())
+            Out.resize(std::min(2 * Out.size(), Limit + 1));
+        const auto room = uInt(std::min<qsizetype>(Out.size() - produced, Step));
+        zs.next_out = reinterpret_cast<Bytef*>(Out.data() + produced);
         zs.avail_out = room;
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END)
             break;
-        produced += room - zs.avail_out;
+        const qsizetype made = room - zs.avail_out;
+        sum = Adler32(sum, Out.constData() + produced, made);
+        produced += made;
+        if (!Made(produced)) {
+            inflateEnd(&zs);
+            return produced;
+        }
     } while (rc == Z_OK && (zs.avail_in > 0 || zs.avail_out == 0));
     const QString reason = zs.msg ? QString::fromLatin1(zs.msg) : QString();
     const unsigned char* trailer = zs.next_in;
@@ -473,14 +511,115 @@ QByteArray DecompressEngineStream(const QByteArray& Data, qsizetype Limit)
                                           : QStringLiteral("Decompression error: %1").arg(reason));
     // The check of the sections follows the deflate data, most significant byte first.
     if (left < 4)
-        throw fail(EndsEarly);
-    const quint32 stored = qFromBigEndian<quint32>(trailer);
-    if (Adler32(1, out.constData(), produced) != stored)
-        throw fail("incorrect data check");
+        throw DecompressionFault(EndsEarly);
+    if (sum != qFromBigEndian<quint32>(trailer))
+        throw DecompressionFault("incorrect data check");
     if (produced > Limit)
         throw EReadError(QStringLiteral("Decompression error: more than %1 bytes").arg(Limit));
-    out.resize(produced);
+    return produced;
+}
+
+// Room that is there whole from the start, written in place.
+struct TFixedRoom {
+    char* Bytes;
+    qsizetype Size;
+    char* data() { return Bytes; }
+    const char* constData() const { return Bytes; }
+    qsizetype size() const { return Size; }
+    void resize(qsizetype) {}
+};
+
+// The room of the last inflation beside a reader, for the next one: written pages are
+// resident already, where fresh ones are zeroed by the kernel as they are first written.
+std::mutex KeptRoomLock;
+QByteArray KeptRoom;
+constexpr qint64 KeepRoomUpTo = qint64(16) << 20;
+
+// What a worker inflates between two looks of its reader.
+constexpr qsizetype FeedStep = qsizetype(256) << 10;
+
+} // namespace
+
+QByteArray DecompressEngineStream(const QByteArray& Data, qsizetype Limit)
+{
+    CheckZlibHeader(Data);
+    // Inflated straight into the result: room for the usual ratio of model files at once,
+    // doubled when a stream packs tighter.
+    QByteArray out(std::min(std::max<qsizetype>(Data.size() * InflateRatio, BlockSize), Limit + 1),
+                   Qt::Uninitialized);
+    out.resize(InflateBody(Data, out, Limit, MaxInflateStep, [](qsizetype) { return true; }));
     return out;
+}
+
+// --- inflating beside the reader ---------------------------------------------------
+
+TStreamInflation::TStreamInflation(QByteArray Packed, qsizetype Limit)
+    : FPacked(std::move(Packed)), FLimit(Limit)
+{
+    CheckZlibHeader(FPacked);
+    // Room for the limit at once (pages are taken as they are written), so that the bytes the
+    // reader holds never move; the last load's room when it is free, its pages already there.
+    {
+        std::lock_guard lock(KeptRoomLock);
+        if (KeptRoom.size() == Limit + 1)
+            FOut = std::move(KeptRoom);
+        KeptRoom = QByteArray();
+    }
+    if (FOut.isNull())
+        FOut = QByteArray(Limit + 1, Qt::Uninitialized);
+    FWrite = FOut.data();
+    try {
+        FWorker = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        Run(); // no thread to be had: inflated here, before the reading
+    }
+}
+
+TStreamInflation::~TStreamInflation()
+{
+    {
+        std::lock_guard lock(FLock);
+        FStop = true;
+    }
+    if (FWorker.joinable())
+        FWorker.join();
+    // Kept for the next load when no reader holds it any more and it did not grow past what
+    // the largest models take.
+    if (FProduced <= KeepRoomUpTo && FOut.isDetached()) {
+        std::lock_guard lock(KeptRoomLock);
+        KeptRoom = std::move(FOut);
+    }
+}
+
+void TStreamInflation::Run()
+{
+    try {
+        TFixedRoom out{FWrite, FOut.size()};
+        InflateBody(FPacked, out, FLimit, FeedStep, [this](qsizetype Produced) {
+            std::lock_guard lock(FLock);
+            FProduced = Produced;
+            FMore.notify_one();
+            return !FStop;
+        });
+        std::lock_guard lock(FLock);
+        FDone = true;
+    } catch (...) {
+        std::lock_guard lock(FLock);
+        FFault = std::current_exception();
+        FDone = true;
+    }
+    FMore.notify_one();
+}
+
+qint64 TStreamInflation::WaitFor(qint64 End)
+{
+    std::unique_lock lock(FLock);
+    FMore.wait(lock, [&] { return FDone || FProduced >= End; });
+    // Bytes that are there are handed on even when the stream broke after them: what a reader
+    // gets does not depend on how far the worker is.
+    if (FProduced < End && FFault)
+        std::rethrow_exception(FFault);
+    return FProduced;
 }
 
 // --- 80-bit extended floats ----------------------------------------------------------

@@ -12,10 +12,17 @@
 #include <QPair>
 #include <QString>
 #include <QtEndian>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <initializer_list>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+class TStreamInflation;
 
 enum TValueType : quint8 {
     vaNull = 0,
@@ -140,11 +147,15 @@ private:
 
 class TEngineReader {
 public:
-    explicit TEngineReader(QByteArray Data) : FData(std::move(Data)) {}
+    explicit TEngineReader(QByteArray Data) : FData(std::move(Data)), FEnd(FData.size()) {}
+    // Reads the sections while Feed still inflates them: each read waits for its bytes, and
+    // the stream's own fault is raised as soon as a read reaches it.
+    explicit TEngineReader(TStreamInflation& Feed);
 
     qint64 Position() const { return FPos; }
-    bool AtEnd() const { return FPos >= FData.size(); }
-    qint64 Remaining() const { return FData.size() - FPos; }
+    bool AtEnd() const { return FPos >= FEnd && FPos >= WholeEnd(); }
+    // The bytes there from the position on; while a feed runs, maybe fewer than will come.
+    qint64 Remaining() const { return FEnd - FPos; }
     // The bytes from the position on (Remaining() of them), for a reader with a fast path over
     // the usual form of its records; Skip moves past what it took.
     const char* Current() const { return FData.constData() + FPos; }
@@ -170,7 +181,7 @@ public:
     qint32 ReadInteger()
     {
         // Most stored integers are small: a tag byte and a value byte.
-        if (FPos + 2 <= FData.size() && FData.constData()[FPos] == char(vaInt8)) {
+        if (FPos + 2 <= FEnd && FData.constData()[FPos] == char(vaInt8)) {
             const auto v = static_cast<qint8>(FData.constData()[FPos + 1]);
             FPos += 2;
             return v;
@@ -182,7 +193,7 @@ public:
     qint32 ReadCount()
     {
         const qint32 count = ReadInteger();
-        if (count > Remaining())
+        if (count > Remaining() && count > WholeEnd() - FPos)
             InvalidValue();
         return count;
     }
@@ -235,9 +246,13 @@ private:
     QString SharedText(const TRawString& Raw);
     void Need(qint64 Count) const
     {
-        if (Count < 0 || FPos + Count > FData.size())
-            ReadPastEnd();
+        if (Count < 0 || FPos + Count > FEnd)
+            WaitFor(Count);
     }
+    // Waits for Count bytes from the position from the feed; without them, ReadPastEnd.
+    void WaitFor(qint64 Count) const;
+    // The end of the whole stream (waits for the feed to finish).
+    qint64 WholeEnd() const;
     template <typename T> T ReadLE()
     {
         Need(sizeof(T));
@@ -250,7 +265,10 @@ private:
     [[noreturn]] void InvalidValue() const;
 
     QByteArray FData;
+    // The end of the bytes there: FData's size, or what the feed has inflated so far.
+    mutable qint64 FEnd = 0;
     qint64 FPos = 0;
+    TStreamInflation* FFeed = nullptr;
     std::unique_ptr<TStoredTextTable<QString>> FTexts;
 };
 
@@ -262,6 +280,41 @@ QByteArray CompressEngineStream(const QByteArray& Data);
 constexpr qsizetype MaxInflatedSize = qsizetype(64) << 20;
 QByteArray DecompressEngineStream(const QByteArray& Data);
 QByteArray DecompressEngineStream(const QByteArray& Data, qsizetype Limit);
+
+// DecompressEngineStream on a worker thread, into a buffer that does not move, so that a
+// reader (TEngineReader over it) builds the first sections while the later ones inflate.
+// The faults are those of DecompressEngineStream, raised to the reader that reaches them
+// and by Finish; the header's are raised by the constructor.
+class TStreamInflation {
+public:
+    explicit TStreamInflation(QByteArray Packed, qsizetype Limit = MaxInflatedSize);
+    ~TStreamInflation();
+    TStreamInflation(const TStreamInflation&) = delete;
+    TStreamInflation& operator=(const TStreamInflation&) = delete;
+
+    // Waits until the bytes before End are there or the stream has ended; answers the bytes
+    // there. Raises the stream's fault when it has one and those bytes are not there.
+    qint64 WaitFor(qint64 End);
+    // Waits for the whole stream and its check; raises its fault.
+    void Finish() { WaitFor(std::numeric_limits<qint64>::max()); }
+    const QByteArray& Buffer() const { return FOut; }
+
+private:
+    void Run();
+
+    const QByteArray FPacked;
+    const qsizetype FLimit;
+    QByteArray FOut;
+    char* FWrite = nullptr;
+    std::mutex FLock;
+    std::condition_variable FMore;
+    qint64 FProduced = 0;
+    bool FDone = false;
+    bool FStop = false;
+    std::exception_ptr FFault;
+    std::thread FWorker;
+};
+
 // The Adler-32 sum of RFC 1950 (the check of zlib data), carried on from Adler; 1 starts it.
 quint32 Adler32(quint32 Adler, const char* Data, qsizetype Length);
 

@@ -982,7 +982,28 @@ void TStateIOStream::LoadModel(TStringList* Source, TSourceTreeNodes* SourceTree
     const QString fileName = ModelFileName();
     if (!QFileInfo::exists(fileName))
         RaiseEngineError(TEngineError::e1036ModelMissing, fileName);
-    TEngineReader R(InflateFile(fileName, false));
+    const QByteArray packed = ReadWholeFile(fileName);
+    QByteArray kept = TakeInflated(fileName, packed, false);
+    if (!kept.isNull()) {
+        TEngineReader R(std::move(kept));
+        ReadModel(R, Source, SourceTree, Groups, DataCase, nullptr);
+        return;
+    }
+    // The later sections inflate while the first are read. A fault of the stream comes first,
+    // as when it was inflated whole before reading, whatever the reading met after it.
+    TStreamInflation inflation(packed);
+    TEngineReader R(inflation);
+    try {
+        ReadModel(R, Source, SourceTree, Groups, DataCase, &inflation);
+    } catch (...) {
+        inflation.Finish();
+        throw;
+    }
+}
+
+void TStateIOStream::ReadModel(TEngineReader& R, TStringList* Source, TSourceTreeNodes* SourceTree,
+                               TmodGroups* Groups, TDataCase* DataCase, TStreamInflation* Inflation)
+{
     ReadModelHeader(R);
     ReadEnvironment(R);
 
@@ -1007,32 +1028,40 @@ void TStateIOStream::LoadModel(TStringList* Source, TSourceTreeNodes* SourceTree
         ReadDataCase(R, DataCase, Groups);
     }
 
-    if (Source && SourceTree) {
+    if (Source && SourceTree)
         ReadSource(R, *Source, *SourceTree);
+    // Nothing read is used before the stream has passed its check.
+    if (Inflation)
+        Inflation->Finish();
+    if (Source && SourceTree)
         DataCase->SetSourceTree(SourceTree);
-    }
     // Summaries read before this load that it did not take are of no further use.
     FInflated.clear();
+}
+
+QByteArray TStateIOStream::TakeInflated(const QString& FileName, const QByteArray& Packed, bool KeepForLoad)
+{
+    for (auto it = FInflated.begin(); it != FInflated.end(); ++it) {
+        if (it->FileName != FileName)
+            continue;
+        QByteArray sections;
+        if (it->Packed == Packed)
+            sections = it->Sections;
+        FInflated.erase(it);
+        if (!sections.isNull() && KeepForLoad)
+            FInflated.push_back({FileName, Packed, sections});
+        return sections;
+    }
+    return {};
 }
 
 QByteArray TStateIOStream::InflateFile(const QString& FileName, bool KeepForLoad)
 {
     const QByteArray packed = ReadWholeFile(FileName);
-    for (auto it = FInflated.begin(); it != FInflated.end(); ++it) {
-        if (it->FileName != FileName)
-            continue;
-        QByteArray sections;
-        if (it->Packed == packed)
-            sections = it->Sections;
-        FInflated.erase(it);
-        if (!sections.isNull()) {
-            if (KeepForLoad)
-                FInflated.push_back({FileName, packed, sections});
-            return sections;
-        }
-        break;
-    }
-    QByteArray sections = DecompressEngineStream(packed);
+    QByteArray sections = TakeInflated(FileName, packed, KeepForLoad);
+    if (!sections.isNull())
+        return sections;
+    sections = DecompressEngineStream(packed);
     if (KeepForLoad) {
         if (FInflated.size() >= 2)
             FInflated.erase(FInflated.begin());

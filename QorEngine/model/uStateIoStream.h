@@ -178,6 +178,11 @@ private:
     // the load that follows it: when the file still holds the same bytes, that load takes them
     // instead of inflating and checking the same stream again.
     QByteArray InflateFile(const QString& FileName, bool KeepForLoad);
+    // The kept sections of FileName when Packed is what they were inflated from, else null.
+    QByteArray TakeInflated(const QString& FileName, const QByteArray& Packed, bool KeepForLoad);
+    // The model's sections; with Inflation, they are still being inflated while this reads.
+    void ReadModel(TEngineReader& R, TStringList* Source, TSourceTreeNodes* SourceTree, TmodGroups* Groups,
+                   TDataCase* DataCase, TStreamInflation* Inflation);
     // A screen position as stored (at 96 DPI) and back.
     int ScaledIn(int Value) const;
     int ScaledOut(int Value) const;

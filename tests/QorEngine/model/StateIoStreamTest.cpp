@@ -178,6 +178,25 @@ QByteArray OurReading(const QByteArray& Data)
     }
 }
 
+// The same, read by a reader while the stream inflates beside it.
+QByteArray FedReading(const QByteArray& Data, qsizetype Limit = MaxInflatedSize)
+{
+    try {
+        TStreamInflation inflation(Data, Limit);
+        TEngineReader R(inflation);
+        QByteArray bytes;
+        while (!R.AtEnd()) {
+            const qint64 n = std::min<qint64>(R.Remaining(), 3000);
+            bytes.append(R.Current(), n);
+            R.Skip(n);
+        }
+        inflation.Finish();
+        return bytes;
+    } catch (const EReadError& e) {
+        return e.Message().toUtf8();
+    }
+}
+
 TEST(EngineStream, AdlerSumIsZlibs)
 {
     QByteArray data(3 << 20, Qt::Uninitialized);
@@ -236,6 +255,7 @@ TEST(EngineStream, DamagedStreamsAreRefusedInZlibsWords)
         const QByteArray expected = ZlibReading(input);
         refused += expected.startsWith("Decompression error: ") ? 1 : 0;
         EXPECT_EQ(OurReading(input), expected) << input.toHex().toStdString();
+        EXPECT_EQ(FedReading(input), expected) << input.toHex().toStdString();
     }
     // Each kind of fault was among them.
     for (const char* words : {"incorrect header check", "unknown compression method", "invalid window size",
@@ -245,6 +265,54 @@ TEST(EngineStream, DamagedStreamsAreRefusedInZlibsWords)
         })) << words;
     }
     EXPECT_GT(refused, 1000);
+}
+
+TEST(EngineStream, AReaderTakesTheFirstBytesWhileTheRestInflatesAndMeetsTheFaultWhereItIs)
+{
+    // Some megabytes: the worker hands them on in many steps.
+    TEngineWriter w;
+    w.WriteSignature();
+    w.WriteListBegin();
+    constexpr int Texts = 120000;
+    for (int i = 0; i < Texts; ++i)
+        w.WriteString(QStringLiteral("text %1 of %2").arg(i * 7919 % 100003).arg(i));
+    w.WriteListEnd();
+    const QByteArray sections = w.Buffer();
+    const QByteArray packed = CompressEngineStream(sections);
+    ASSERT_GT(sections.size(), 2 << 20);
+    EXPECT_EQ(FedReading(packed), sections);
+    EXPECT_EQ(FedReading(packed, sections.size() - 1),
+              ErrorText([&] { DecompressEngineStream(packed, sections.size() - 1); }).toUtf8());
+
+    // Damaged early, midway, late and in the check: the texts before the damage are read as
+    // they come; the stream's fault is raised, whatever the reading made of the bytes after it.
+    for (const qsizetype at :
+         {packed.size() / 10, packed.size() / 2, packed.size() * 9 / 10, packed.size() - 2}) {
+        QByteArray damaged = packed;
+        damaged[at] = char(damaged[at] ^ 0x10);
+        const QByteArray expected = OurReading(damaged);
+        ASSERT_TRUE(expected.startsWith("Decompression error: ")) << at;
+        int read = 0;
+        const QString error = ErrorText([&] {
+            TStreamInflation inflation(damaged);
+            TEngineReader R(inflation);
+            try {
+                R.ReadSignature();
+                R.ReadListBegin();
+                for (; read < Texts; ++read)
+                    R.ReadString();
+                R.ReadListEnd();
+            } catch (...) {
+                inflation.Finish();
+                throw;
+            }
+            inflation.Finish();
+        });
+        EXPECT_EQ(error.toUtf8(), expected) << at;
+        if (at >= packed.size() / 2) {
+            EXPECT_GT(read, Texts / 3) << at;
+        }
+    }
 }
 
 TEST(EngineValueEncoding, IntegersTakeTheSmallestTag)
@@ -927,6 +995,56 @@ TEST(ModelFile, EachSectionChecksItsTechnicalVersion)
     TStringList meta;
     EXPECT_EQ(ErrorText([&] { s.LoadMetaData(meta, dir.path() + "/none.mdl", true); }),
               "Error 1035; Kan het bestand '" + dir.path() + "/none.mdl' niet vinden");
+}
+
+TEST(ModelFile, AFaultOfTheStreamIsRaisedBeforeWhatTheReadingMetAfterIt)
+{
+    // The later sections inflate while the first are read; an error comes as when the file was
+    // inflated whole first: the stream's fault, else the first section refused.
+    QString source = QStringLiteral("model big;\n");
+    for (int g = 0; g < 20; ++g) {
+        source += QStringLiteral("graph g%1;\nbegin\n").arg(g);
+        for (int n = 0; n < 40; ++n) {
+            source += QStringLiteral("  node n%1;\n  var a%1, b%1, c%1;\n  begin\n").arg(n);
+            source += QStringLiteral("    ask a%1;\n    ask b%1;\n    c%1 := a%1 + b%1").arg(n);
+            source += n + 1 < 40 ? QStringLiteral(";\n    goto n%1\n  end;\n").arg(n + 1)
+                                 : QStringLiteral("\n  end;\n");
+        }
+        source += QStringLiteral("end.\n");
+    }
+    TModelFileRun model(source);
+    ASSERT_TRUE(model.CompileErrors.isEmpty()) << model.CompileErrors.toStdString();
+    const QByteArray sections =
+        model.Stream.SaveModelToStream(&model.Source, model.Model.Tree.get(), &model.Groups, &model.Case);
+    ASSERT_GT(sections.size(), 1 << 20);
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/m.mdl";
+    const auto loading = [&](const QByteArray& Packed) {
+        WriteFile(file, Packed);
+        return ErrorText([&] { TModelFileRun(dir.path(), QStringLiteral("m"), QString()); });
+    };
+    const QByteArray whole = CompressEngineStream(sections);
+    EXPECT_EQ(loading(whole), "<no error>");
+    // Shorter after longer: the room the first load left holds its bytes, which are no part
+    // of the second file.
+    EXPECT_EQ(loading(CompressEngineStream(sections.left(sections.size() - 3))), "Stream read error");
+
+    const QByteArray oldHeader = CompressEngineStream(WithSectionVersion(sections, 0, "2.0"));
+    EXPECT_EQ(loading(oldHeader), EngineErrorMessage(TEngineError::e1037ModelVersion, QStringLiteral("m.mdl"),
+                                                     QStringLiteral("2.0"), QStringLiteral("1.9")));
+    EXPECT_EQ(
+        loading(CompressEngineStream(WithSectionVersion(sections, 4, "2.0"))),
+        EngineErrorMessage(TEngineError::e1038SourceVersion, QStringLiteral("2.0"), QStringLiteral("1.9")));
+    // Damaged far into the stream (its later sections, or its check), with the first sections
+    // good and with the first refused: the stream's fault either way.
+    for (const QByteArray& packed : {whole, oldHeader})
+        for (const qsizetype at : {packed.size() / 2, packed.size() * 9 / 10, packed.size() - 2}) {
+            QByteArray damaged = packed;
+            damaged[at] = char(damaged[at] ^ 0x10);
+            const QString expected = ErrorText([&] { DecompressEngineStream(damaged); });
+            ASSERT_TRUE(expected.startsWith("Decompression error: ")) << at;
+            EXPECT_EQ(loading(damaged), expected) << at;
+        }
 }
 
 TEST(ModelFile, TheHeaderAsNameValueLines)
