@@ -328,6 +328,7 @@ TEST_P(DatabaseTest, SelectAllFollowsColumnsAddedAndTablesMadeAgain)
     db->CommitRetaining();
     EXPECT_EQ(columns(*other, "T"), Shape(3, "1,a,"));
     EXPECT_EQ(columns(*other, "U"), Shape(1, "7"));
+    other->Refresh(); // a server holds a table read in a transaction against changes of others
     for (int round = 1; round <= 3; ++round) {
         const QString e = QStringLiteral("E%1").arg(round), f = QStringLiteral("F%1").arg(round);
         // On this connection, inside its transaction.
