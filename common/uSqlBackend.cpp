@@ -232,6 +232,9 @@ public:
         if (FNextValStmt)
             sqlite3_finalize(FNextValStmt);
         FNextValStmt = nullptr;
+        if (FSchemaStmt)
+            sqlite3_finalize(FSchemaStmt);
+        FSchemaStmt = nullptr;
         FHandle = nullptr;
         FQuery.reset();
         CloseConnection(FDb, FName);
@@ -293,6 +296,8 @@ private:
             FQuery->setForwardOnly(true);
         }
         QSqlQuery& q = *FQuery;
+        if (sql.contains(u'*') && sqlite3_txn_state(FHandle, "main") == SQLITE_TXN_NONE)
+            RefreshSchema();
         bool ok;
         if (params.isEmpty())
             ok = q.exec(sql);
@@ -329,11 +334,32 @@ private:
         q.finish();
     }
 
+    // A statement is prepared on the schema this connection last read; when another connection
+    // has changed it since, SQLite prepares the statement again at its first step, and a "*"
+    // then yields another number of columns than the Qt driver counted at the prepare (it
+    // writes the first row past the end of its buffer). Reading the schema cookie first, as
+    // the opening read of the transaction, brings the schema up to date before the prepare
+    // (and no other connection can change it within the snapshot that read takes).
+    void RefreshSchema()
+    {
+        if (!FSchemaStmt) {
+            static constexpr char Sql[] = "SELECT 1 FROM main.sqlite_master LIMIT 1";
+            if (sqlite3_prepare_v3(FHandle, Sql, int(sizeof Sql - 1), SQLITE_PREPARE_PERSISTENT, &FSchemaStmt,
+                                   nullptr) != SQLITE_OK) {
+                FSchemaStmt = nullptr;
+                return; // the statement itself then reports what is wrong
+            }
+        }
+        sqlite3_step(FSchemaStmt);
+        sqlite3_reset(FSchemaStmt);
+    }
+
     QString FName;
     QSqlDatabase FDb;
     std::unique_ptr<QSqlQuery> FQuery;
     sqlite3* FHandle = nullptr;
     sqlite3_stmt* FNextValStmt = nullptr; // of jovik_nextval, on FHandle
+    sqlite3_stmt* FSchemaStmt = nullptr;  // of RefreshSchema, on FHandle
     int FLastError = SQLITE_OK;           // extended code of the last failed statement
 };
 

@@ -471,6 +471,63 @@ TEST_P(DatabaseTest, VoegVeldAanTabelToeInAnyLetterCase)
     EXPECT_THROW(db->VoegVeldAanTabelToe("x INTEGER; DROP TABLE T", "INTEGER", "T"), EDatabaseError);
 }
 
+TEST_P(DatabaseTest, SelectAllFollowsColumnsAddedAndTablesMadeAgain)
+{
+    // A table changed by another connection is seen by this one only when its statement runs,
+    // after it was prepared: the result must still have the columns of the table as it is now.
+    auto other = testdb->Connect("other");
+    const auto columns = [](TOraBaseDatabase& on, const QString& table) {
+        TQueryHandle q = on.OpenQuery("SELECT * FROM " + table);
+        QStringList seen;
+        for (; !q->Eof(); q->Next())
+            for (int i = 0; i < q->FieldCount(); ++i)
+                seen << q->Value(i).toString();
+        return std::pair(q->FieldCount(), seen.join(','));
+    };
+    using Shape = std::pair<int, QString>;
+    db->ExecuteSQLStatement("CREATE TABLE U (ID INTEGER)");
+    db->ExecuteSQLStatement("INSERT INTO T (ID, A) VALUES (1, 'a')");
+    db->ExecuteSQLStatement("INSERT INTO U (ID) VALUES (7)");
+    db->CommitRetaining();
+    EXPECT_EQ(columns(*other, "T"), Shape(3, "1,a,"));
+    EXPECT_EQ(columns(*other, "U"), Shape(1, "7"));
+    other->Refresh(); // a server holds a table read in a transaction against changes of others
+    for (int round = 1; round <= 3; ++round) {
+        const QString e = QStringLiteral("E%1").arg(round), f = QStringLiteral("F%1").arg(round);
+        // On this connection, inside its transaction.
+        db->ExecuteSQLStatement(QStringLiteral("ALTER TABLE T ADD %1 INTEGER").arg(e));
+        db->ExecuteSQLStatement(QStringLiteral("UPDATE T SET %1 = %2").arg(e).arg(round));
+        EXPECT_EQ(columns(*db, "T").first, 3 + 2 * round - 1) << round;
+        db->CommitRetaining();
+        // On the other one, at the start of its next transaction.
+        other->Refresh();
+        EXPECT_EQ(columns(*other, "T").first, 3 + 2 * round - 1) << round;
+        other->ExecuteSQLStatement(QStringLiteral("ALTER TABLE T ADD %1 VARCHAR(20)").arg(f));
+        other->ExecuteSQLStatement(QStringLiteral("ALTER TABLE U ADD %1 VARCHAR(20)").arg(f));
+        other->ExecuteSQLStatement(QStringLiteral("UPDATE U SET %1 = 'u%2'").arg(f).arg(round));
+        other->CommitRetaining();
+        db->Refresh();
+        EXPECT_EQ(columns(*db, "T").first, 3 + 2 * round) << round;
+        EXPECT_EQ(columns(*db, "U").first, 1 + round) << round;
+        EXPECT_TRUE(columns(*db, "U").second.endsWith(QStringLiteral("u%1").arg(round))) << round;
+    }
+    EXPECT_EQ(columns(*db, "T"), Shape(9, "1,a,,1,,2,,3,"));
+    db->CommitRetaining();
+    // Dropped and made again with other columns, by the other connection.
+    other->ExecuteSQLStatement("DROP TABLE U");
+    other->ExecuteSQLStatement("CREATE TABLE U (P VARCHAR(10), Q INTEGER, R INTEGER, S INTEGER, W INTEGER)");
+    other->ExecuteSQLStatement("INSERT INTO U (P, Q, R, S, W) VALUES ('p', 1, 2, 3, 4)");
+    other->CommitRetaining();
+    db->Refresh();
+    EXPECT_EQ(columns(*db, "U"), Shape(5, "p,1,2,3,4"));
+    // And fewer again, on this connection.
+    db->ExecuteSQLStatement("DROP TABLE U");
+    db->ExecuteSQLStatement("CREATE TABLE U (Z INTEGER)");
+    EXPECT_EQ(columns(*db, "U"), Shape(1, ""));
+    db->CommitRetaining();
+    EXPECT_EQ(columns(*other, "U"), Shape(1, ""));
+}
+
 TEST_P(DatabaseTest, OracleDatesCompareAndReadBack)
 {
     db->ExecuteSQLStatement(
