@@ -66,6 +66,21 @@ QString Element(const QString& Tag, const QString& Waarde)
     return u'<' + Tag + u'>' + XMLEscape(Waarde) + QStringLiteral("</") + Tag + u'>';
 }
 
+// The address columns of a person, natural or legal, from an address element with content.
+template <typename TKolom> void SchrijfAdres(xmlNodePtr Adres, xmlNodePtr Persoon, const TKolom& kolom)
+{
+    if (!HeeftKindElementen(Adres))
+        return;
+    kolom("STRAATNAAM", SxoKolomTekst, KindTekst(Adres, QStringLiteral("straatnaam")), 50);
+    kolom("STRAATNUMMER", SxoKolomGetal, KindTekst(Adres, QStringLiteral("huisnummer")));
+    kolom("STRAATLETTER", SxoKolomTekst,
+          KindTekst(Adres, QStringLiteral("huisletter")) +
+              KindTekst(Persoon, QStringLiteral("huisnummertoevoeging")),
+          10);
+    kolom("POSTCODE", SxoKolomTekst, KindTekst(Adres, QStringLiteral("postcode")), 6);
+    kolom("PLAATS", SxoKolomTekst, KindTekst(Adres, QStringLiteral("plaatsnaam")), 50);
+}
+
 } // namespace
 
 void TmodSquitXOClientKoppeling::SetPeriodeVenster(std::shared_ptr<TSxoPeriodeVenster> Venster)
@@ -542,16 +557,7 @@ void TmodSquitXOClientKoppeling::VerwerkNatuurlijkPersoon(xmlNodePtr Persoon, in
     kolom("GEBOORTEDATUM", SxoKolomDatum, DagTekst(geboortedatum));
     kolom("TELEFOONNUMMER", SxoKolomTekst, KindTekst(Persoon, QStringLiteral("telefoonnummer")), 15);
     const xmlNodePtr adres = Kind(Persoon, QStringLiteral("adres"));
-    if (HeeftKindElementen(adres)) {
-        kolom("STRAATNAAM", SxoKolomTekst, KindTekst(adres, QStringLiteral("straatnaam")), 50);
-        kolom("STRAATNUMMER", SxoKolomGetal, KindTekst(adres, QStringLiteral("huisnummer")));
-        kolom("STRAATLETTER", SxoKolomTekst,
-              KindTekst(adres, QStringLiteral("huisletter")) +
-                  KindTekst(Persoon, QStringLiteral("huisnummertoevoeging")),
-              10);
-        kolom("POSTCODE", SxoKolomTekst, KindTekst(adres, QStringLiteral("postcode")), 6);
-        kolom("PLAATS", SxoKolomTekst, KindTekst(adres, QStringLiteral("plaatsnaam")), 50);
-    }
+    SchrijfAdres(adres, Persoon, kolom);
 }
 
 void TmodSquitXOClientKoppeling::VerwerkRechtspersoon(xmlNodePtr Persoon, int SubjectID, int ProdukttypeNr)
@@ -580,16 +586,7 @@ void TmodSquitXOClientKoppeling::VerwerkRechtspersoon(xmlNodePtr Persoon, int Su
     xmlNodePtr adres = Kind(Persoon, QStringLiteral("correspondentieadres"));
     if (!HeeftKindElementen(adres))
         adres = Kind(Persoon, QStringLiteral("bezoekadres"));
-    if (HeeftKindElementen(adres)) {
-        kolom("STRAATNAAM", SxoKolomTekst, KindTekst(adres, QStringLiteral("straatnaam")), 50);
-        kolom("STRAATNUMMER", SxoKolomGetal, KindTekst(adres, QStringLiteral("huisnummer")));
-        kolom("STRAATLETTER", SxoKolomTekst,
-              KindTekst(adres, QStringLiteral("huisletter")) +
-                  KindTekst(Persoon, QStringLiteral("huisnummertoevoeging")),
-              10);
-        kolom("POSTCODE", SxoKolomTekst, KindTekst(adres, QStringLiteral("postcode")), 6);
-        kolom("PLAATS", SxoKolomTekst, KindTekst(adres, QStringLiteral("plaatsnaam")), 50);
-    }
+    SchrijfAdres(adres, Persoon, kolom);
 }
 
 int TmodSquitXOClientKoppeling::CreatePersoon(const QString& BSN, int SubjectID, int RolNr, int SxoNr,
