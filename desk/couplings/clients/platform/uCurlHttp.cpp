@@ -95,6 +95,16 @@ struct TListFree {
 
 } // namespace
 
+void VerifyTlsPeer(void* Curl, const THttpTransportSettings& Settings)
+{
+    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // libcurl keeps its own copy of the path.
+    const QByteArray ca = Settings.CaFile.toLocal8Bit();
+    if (!ca.isEmpty())
+        curl_easy_setopt(Curl, CURLOPT_CAINFO, ca.constData());
+}
+
 THttpTransportSettings HttpTransportSettings()
 {
     std::lock_guard<std::mutex> lock(gSettingsMutex);
@@ -193,12 +203,8 @@ THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(settings.LowSpeedTimeSec));
     // The peer is always verified; the lowest protocol is what the system's OpenSSL allows.
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    VerifyTlsPeer(c, settings);
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_0));
-    const QByteArray ca = settings.CaFile.toLocal8Bit();
-    if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {

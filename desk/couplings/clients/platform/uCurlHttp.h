@@ -19,6 +19,9 @@ THttpTransportSettings HttpTransportSettings();
 void SetHttpTransportSettings(const THttpTransportSettings& Settings);
 // Back to the program settings.
 void ResetHttpTransportSettings();
+// On a curl handle (CURL*): the peer's certificate and name verified, against the settings' CA
+// bundle when one is named.
+void VerifyTlsPeer(void* Curl, const THttpTransportSettings& Settings);
 
 // The body: Head, then the bytes of File (streamed in blocks, never read whole), then Tail.
 struct THttpBody {

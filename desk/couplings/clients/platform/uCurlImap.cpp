@@ -260,11 +260,7 @@ TImapSessie::TImapSessie(const TImapInstellingen& Instellingen) : F(std::make_un
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(settings.ConnectTimeoutSec + settings.LowSpeedTimeSec));
     // The mailbox is never read in clear: STARTTLS must succeed.
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray ca = settings.CaFile.toLocal8Bit();
-    if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    VerifyTlsPeer(c, settings);
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
         QString tekst =

@@ -76,11 +76,7 @@ void SmtpSend(const TSmtpEnvelope& Envelope, const QByteArray& Message)
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(settings.LowSpeedTimeSec));
     // STARTTLS when the server offers it; without it the mail goes in clear as before.
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray ca = settings.CaFile.toLocal8Bit();
-    if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    VerifyTlsPeer(c, settings);
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_OK)
