@@ -144,6 +144,16 @@ TXmlDocPtr ParseXMLSafely(const QByteArray& Data, TXMLParseError& Error, const c
     return doc;
 }
 
+TXmlDocPtr ParseXMLMessage(const QString& Message)
+{
+    TXMLParseError fout;
+    TXmlDocPtr doc = ParseXMLSafely(Message.toUtf8(), fout, "UTF-8");
+    if (!doc)
+        throw Exception(Format(QStringLiteral("Error parsing XML. Line: %d, pos: %d, reason: %s, doc: %s"),
+                               fout.Line, fout.Pos, fout.Reason, Message));
+    return doc;
+}
+
 QString XMLEscape(const QString& Text)
 {
     QString s = Text;

@@ -30,6 +30,9 @@ struct TXMLParseError {
 // text nodes that hold only white space. Null on failure, with Error filled in.
 TXmlDocPtr ParseXMLSafely(const QByteArray& Data, TXMLParseError& Error, const char* Encoding = nullptr,
                           bool DropBlanks = false);
+// A message held as text, parsed as above in UTF-8; a fault raises "Error parsing XML. Line: …,
+// pos: …, reason: …, doc: <the message>".
+TXmlDocPtr ParseXMLMessage(const QString& Message);
 // While one lives, libxml2 refuses to load any file or network address in this thread.
 class TXmlNoOutsideAccess {
 public:

@@ -105,12 +105,7 @@ void TmodData::ProcessTabelZsDmsZaakHasDoc(int GebiedID)
                 temp =
                     FreeFileNameFor(map + Format(QStringLiteral("~%s.tmpf"), MakeFileNameSafe(rij.Document)));
                 // The message comes from outside: no entities, no DTD, no file or network access.
-                TXMLParseError fout;
-                TXmlDocPtr doc = ParseXMLSafely(rij.Bericht.toUtf8(), fout, "UTF-8");
-                if (!doc)
-                    throw Exception(
-                        Format(QStringLiteral("Error parsing XML. Line: %d, pos: %d, reason: %s, doc: %s"),
-                               fout.Line, fout.Pos, fout.Reason, rij.Bericht));
+                TXmlDocPtr doc = ParseXMLMessage(rij.Bericht);
                 TExternDocument document(*this);
                 XmlReadEdcObject(doc.get(), temp, document, true, false);
                 document.FTempFilePath = temp;

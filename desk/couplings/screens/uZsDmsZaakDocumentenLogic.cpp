@@ -99,12 +99,7 @@ void TZsDmsZaakDocumentenLogic::Vul()
                 throw EFileError(QStringLiteral("De map yoledocs kan niet worden gemaakt."));
             QString bestand = MakeUniqueFileName(map + TijdelijkeNaam(rij.Zaak, rij.Document),
                                                  {QStringLiteral(".tmpf")}, true);
-            TXMLParseError fout;
-            TXmlDocPtr doc = ParseXMLSafely(rij.Bericht.toUtf8(), fout, "UTF-8");
-            if (!doc)
-                throw Exception(
-                    Format(QStringLiteral("Error parsing XML. Line: %d, pos: %d, reason: %s, doc: %s"),
-                           fout.Line, fout.Pos, fout.Reason, rij.Bericht));
+            TXmlDocPtr doc = ParseXMLMessage(rij.Bericht);
             auto document = std::make_unique<TExternDocument>(FData);
             QString geenBestand;
             XmlReadEdcObject(doc.get(), geenBestand, *document, true, false);
