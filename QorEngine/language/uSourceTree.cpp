@@ -180,7 +180,7 @@ void TSourceTreeNode::InsertChild(int Position, TSourceTreeNode* AChild)
     std::memmove(Children() + Position + 1, Children() + Position,
                  sizeof(TRef) * static_cast<size_t>(count - Position));
     Children()[Position] = AChild->Ref();
-    FCount = static_cast<quint32>(count + 1);
+    SetCount(count + 1);
     AChild->FParent = Ref();
     RenumberChildren(Position);
 }
@@ -195,7 +195,7 @@ void TSourceTreeNode::DetachFromParent()
     assert(position >= 0 && position < count && parent->Children()[position] == Ref());
     std::memmove(parent->Children() + position, parent->Children() + position + 1,
                  sizeof(TRef) * static_cast<size_t>(count - position - 1));
-    parent->FCount = static_cast<quint32>(count - 1);
+    parent->SetCount(count - 1);
     parent->RenumberChildren(position);
     FParent = 0;
     SetParentIndex(-1);
@@ -523,9 +523,9 @@ void TSourceTreeNodes::SetChildren(TSourceTreeNode* ANode, int Capacity)
     }
     if (code == TSourceTreeNode::InlineCapacity) {
         // Only a node without children gets its one slot in place.
-        assert(ANode->FCount == 0 && ANode->FCapacityCode == 0);
+        assert(ANode->Count() == 0 && ANode->CapacityCode() == 0);
         ANode->FChildren = 0;
-        ANode->FCapacityCode = code;
+        ANode->SetCapacityCode(code);
         return;
     }
     // An array of an exact size another node grew out of is taken again first.
@@ -536,15 +536,15 @@ void TSourceTreeNodes::SetChildren(TSourceTreeNode* ANode, int Capacity)
     } else
         children = AllocateChildren(Capacity);
     TRef* place = reinterpret_cast<TRef*>(FRegion + size_t(children) * TSourceTreeNode::RefUnit);
-    if (ANode->FCount > 0)
-        std::memcpy(place, ANode->Children(), sizeof(TRef) * static_cast<size_t>(ANode->FCount));
-    const quint32 old = ANode->FCapacityCode;
+    if (ANode->Count() > 0)
+        std::memcpy(place, ANode->Children(), sizeof(TRef) * static_cast<size_t>(ANode->Count()));
+    const quint32 old = ANode->CapacityCode();
     if (old > TSourceTreeNode::InlineCapacity && old <= TSourceTreeNode::LargestExactCapacity) {
         *ANode->Children() = FFreeChildren[old];
         FFreeChildren[old] = ANode->FChildren;
     }
     ANode->FChildren = children;
-    ANode->FCapacityCode = code;
+    ANode->SetCapacityCode(code);
 }
 
 void TSourceTreeNodes::GrowChildren(TSourceTreeNode* ANode, int Capacity)
@@ -583,7 +583,7 @@ TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, TSourceText
                                            TSourceTreeNodeType NodeType, int Children)
 {
     TSourceTreeNode* node = Allocate(AText);
-    node->FNodeType = NodeType;
+    node->SetNodeType(NodeType);
     if (Children > 0)
         SetChildren(node, Children);
     node->FIndex = static_cast<qint32>(FNodeList.size());
@@ -684,7 +684,7 @@ void TSourceTreeNodes::Delete(TSourceTreeNode* ANode)
     ForgetDetached(ANode);
     bool inList = false;
     for (TSourceTreeNode* node : nodes) {
-        node->FJustDie = true;
+        node->MarkJustDie();
         if (node->FIndex >= 0) {
             inList = true;
             node->FIndex = -1;
@@ -760,13 +760,16 @@ void TSourceTreeNodes::ListPreOrder(TSourceTreeNode* Root, TRefList& order) cons
 {
     // One walk that numbers each node as it is placed; parent indexes are kept right by
     // every change, so they need no second pass. The stack holds at most the children
-    // waiting on the path from the root; the nodes to come are fetched ahead of use.
+    // waiting on the path from the root; the nodes to come are fetched ahead of use. A built
+    // tree's nodes lie in about the order the walk meets them, so the memory a little past
+    // each node is fetched too.
     std::vector<TRef> stack(64);
     size_t top = 0;
     stack[top++] = Root->Ref();
     while (top > 0) {
         const TRef ref = stack.data()[--top];
         TSourceTreeNode* node = NodeAt(ref);
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + 512, 1);
         node->FIndex = static_cast<qint32>(order.size());
         order.push_back(ref);
         const int count = node->Count();
@@ -839,7 +842,7 @@ TSourceTreeNode* TSourceTreeNodes::CopySubtree(TSourceTreeNode* ANode)
         auto [source, parent] = stack.back();
         stack.pop_back();
         TSourceTreeNode* node = Allocate(InternText(source->Text()));
-        node->FNodeType = source->FNodeType;
+        node->SetNodeType(source->NodeType());
         node->FLine = source->FLine;
         if (parent)
             parent->AttachLast(node);
@@ -856,7 +859,7 @@ TSourceTreeNode* TSourceTreeNodes::Insert(int Index, TSourceTreeNode* AParent, T
 {
     QorAssert(AParent != nullptr, QStringLiteral("AParent is not assigned"));
     TSourceTreeNode* node = Allocate(InternText(AText));
-    node->FNodeType = NodeType;
+    node->SetNodeType(NodeType);
     FDetached.push_back(node);
     return Insert(Index, AParent, node);
 }
@@ -921,7 +924,7 @@ int TSourceTreeNodes::ActionCount() const
 {
     return static_cast<int>(std::count_if(FNodeList.begin(), FNodeList.end(), [this](TRef ref) {
         const TSourceTreeNode* node = NodeAt(ref);
-        return node->FNodeType == snGoto_statement || node->FNodeType == snIO_statement ||
-               node->FNodeType == snAssignment_statement;
+        return node->NodeType() == snGoto_statement || node->NodeType() == snIO_statement ||
+               node->NodeType() == snAssignment_statement;
     }));
 }

@@ -135,7 +135,7 @@ public:
     // A node has at most this many children.
     static constexpr int MaxChildren = (1 << 24) - 2;
 
-    int Count() const { return static_cast<int>(FCount); }
+    int Count() const { return static_cast<int>(FSizes & CountMask); }
     // None when Index is not a child position.
     TSourceTreeNode* GetItem(int Index) const
     {
@@ -150,14 +150,14 @@ public:
     void SetParent(TSourceTreeNode* Value);
     inline const QString& Text() const;
     void SetText(const QString& Value);
-    TSourceTreeNodeType NodeType() const { return static_cast<TSourceTreeNodeType>(FNodeType); }
-    void SetNodeType(TSourceTreeNodeType Value) { FNodeType = Value; }
+    TSourceTreeNodeType NodeType() const { return static_cast<TSourceTreeNodeType>(FPlace >> 24); }
+    void SetNodeType(TSourceTreeNodeType Value) { FPlace = (FPlace & CountMask) | (quint32(Value) << 24); }
     TSourceTreeNodes* Owner() const { return *reinterpret_cast<TSourceTreeNodes* const*>(Region()); }
-    int ParentIndex() const { return static_cast<int>(FParentIndex) - 1; }
+    int ParentIndex() const { return static_cast<int>(FPlace & CountMask) - 1; }
     int Index() const { return FIndex; }
     quint32 Line() const { return FLine; }
     void SetLine(quint32 Value) { FLine = Value; }
-    bool JustDie() const { return FJustDie; }
+    bool JustDie() const { return FSizes >> 31; }
 
 private:
     friend class TSourceTreeNodes;
@@ -175,7 +175,7 @@ private:
 
     // Each word is written whole, once: a builder reads them back at once.
     TSourceTreeNode(TSourceTextId AText, TSourceTreeNodeType NodeType, quint32 CapacityCode, quint32 Line)
-        : FText(AText), FCapacityCode(CapacityCode), FNodeType(NodeType), FLine(Line)
+        : FText(AText), FSizes(CapacityCode << 24), FPlace(quint32(NodeType) << 24), FLine(Line)
     {}
     ~TSourceTreeNode() = default;
     char* Region() const
@@ -194,22 +194,25 @@ private:
     }
     int Capacity() const
     {
-        if (FCapacityCode <= LargestExactCapacity)
-            return static_cast<int>(FCapacityCode);
-        return static_cast<int>(
-            std::max<quint32>(LargeCapacity, std::bit_ceil(static_cast<quint32>(FCount))));
+        if (CapacityCode() <= LargestExactCapacity)
+            return static_cast<int>(CapacityCode());
+        return static_cast<int>(std::max<quint32>(LargeCapacity, std::bit_ceil(FSizes & CountMask)));
     }
     static constexpr quint32 InlineCapacity = 1;
     // The children: a node with room for one holds it in place, else FChildren is the
     // array's place in the tree's range (most nodes have one child).
     const TRef* Children() const
     {
-        return FCapacityCode == InlineCapacity
+        return CapacityCode() == InlineCapacity
                    ? &FChildren
                    : reinterpret_cast<const TRef*>(Region() + size_t(FChildren) * RefUnit);
     }
     TRef* Children() { return const_cast<TRef*>(std::as_const(*this).Children()); }
-    void SetParentIndex(int Value) { FParentIndex = static_cast<quint32>(Value + 1); }
+    void SetParentIndex(int Value) { FPlace = (FPlace & ~CountMask) | static_cast<quint32>(Value + 1); }
+    quint32 CapacityCode() const { return (FSizes >> 24) & 0x7f; }
+    void SetCapacityCode(quint32 Value) { FSizes = (FSizes & ~(0x7fu << 24)) | (Value << 24); }
+    void SetCount(int Value) { FSizes = (FSizes & ~CountMask) | static_cast<quint32>(Value); }
+    void MarkJustDie() { FSizes |= 1u << 31; }
     // Appends without the checks of SetParent; for builders that attach fresh nodes.
     inline void AttachLast(TSourceTreeNode* AChild);
     void InsertChild(int Position, TSourceTreeNode* AChild);
@@ -221,12 +224,12 @@ private:
     TRef FParent = 0;
     TSourceTextId FText;
     TRef FChildren = 0;
-    quint32 FCount : 24 = 0;
-    quint32 FCapacityCode : 7 = 0;
-    quint32 FJustDie : 1 = 0;
-    // The position under the parent plus one; 0 without a parent.
-    quint32 FParentIndex : 24 = 0;
-    quint32 FNodeType : 8 = snFile;
+    // Whole words rather than bit-fields: a fresh node is written without being read.
+    static constexpr quint32 CountMask = 0xffffff;
+    // The child count (low 24 bits), the capacity code (7 bits) and JustDie (the top bit).
+    quint32 FSizes;
+    // The position under the parent plus one, 0 without a parent (low 24 bits), and the kind.
+    quint32 FPlace;
     qint32 FIndex = -1;
     quint32 FLine = 0;
 };
@@ -344,7 +347,7 @@ private:
             child->SetParentIndex(i);
             places[i] = child->Ref();
         }
-        ANode->FCount = static_cast<quint32>(Number);
+        ANode->SetCount(Number);
     }
     void ListBuiltNodes(bool InTreeOrder);
     // A new node in this tree's storage, in no list and under no parent.
@@ -429,5 +432,5 @@ inline void TSourceTreeNode::AttachLast(TSourceTreeNode* AChild)
     AChild->FParent = Ref();
     AChild->SetParentIndex(count);
     Children()[count] = AChild->Ref();
-    FCount = static_cast<quint32>(count + 1);
+    SetCount(count + 1);
 }
