@@ -1,6 +1,7 @@
 #include "QorEngine/language/uQorParser.h"
 
 #include <QSet>
+#include <cassert>
 
 // ---------------------------------------------------------------------------------------------
 // TParser: the building blocks of the grammar's actions
@@ -12,18 +13,20 @@ void TParser::Reset(TSourceTreeNodes* tree, QStringList* graph, QStringList* err
     FErrors = errors;
 }
 
-TSourceTreeNode* TParser::Make(const QString* text, TSourceTreeNodeType kind,
+TSourceTreeNode* TParser::Make(TSourceTextId text, TSourceTreeNodeType kind,
                                std::initializer_list<TSourceTreeNode*> children)
 {
-    TSourceTreeNode* node = FTree->BuildNode(text, kind, static_cast<int>(children.size()));
-    node->SetLine(static_cast<quint32>(FLexer->Line()));
-    for (TSourceTreeNode* child : children) {
-        if (!child) {
-            child = FTree->BuildNode(FTree->InternText(FLexer->TokenText()), kind, 0);
-            child->SetLine(node->Line());
-        }
-        node->AttachLast(child);
-    }
+    const auto line = static_cast<quint32>(FLexer->Line());
+    const int count = static_cast<int>(children.size());
+    TSourceTreeNode* node = FTree->BuildNode(text, kind, count, line);
+    if (count == 0)
+        return node;
+    TSourceTreeNode* made[8];
+    assert(count <= 8);
+    int i = 0;
+    for (TSourceTreeNode* child : children)
+        made[i++] = child ? child : FTree->BuildNode(FTree->InternText(FLexer->TokenText()), kind, 0, line);
+    TSourceTreeNodes::BuildChildren(node, made, count);
     return node;
 }
 
@@ -47,19 +50,17 @@ TSourceTreeNode* TParser::Identifier()
         const char16_t c = text[i].unicode();
         lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     }
-    TSourceTreeNode* node = FTree->BuildNode(QOR_TEXT("identifier"), snIdentifier, 1);
-    node->SetLine(static_cast<quint32>(FLexer->Line()));
-    TSourceTreeNode* leaf = FTree->BuildNode(FTree->InternText(QStringView(lower, length)), snIdentifier, 0);
-    leaf->SetLine(node->Line());
-    node->AttachLast(leaf);
+    const auto line = static_cast<quint32>(FLexer->Line());
+    TSourceTreeNode* node = FTree->BuildNode(QOR_TEXT("identifier"), snIdentifier, 1, line);
+    TSourceTreeNode* leaf =
+        FTree->BuildNode(FTree->InternText(QStringView(lower, length)), snIdentifier, 0, line);
+    TSourceTreeNodes::BuildChildren(node, &leaf, 1);
     return node;
 }
 
 TSourceTreeNode* TParser::Value(QStringView text)
 {
-    TSourceTreeNode* node = FTree->BuildNode(FTree->InternText(text), snValue, 0);
-    node->SetLine(static_cast<quint32>(FLexer->Line()));
-    return node;
+    return FTree->BuildNode(FTree->InternText(text), snValue, 0, static_cast<quint32>(FLexer->Line()));
 }
 
 TSourceTreeNode* TParser::ValueOfToken()

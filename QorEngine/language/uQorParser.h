@@ -10,11 +10,11 @@
 #include <initializer_list>
 #include <memory>
 
-// A static text with a stable address, for the fixed node texts of the grammar's actions.
+// The number of a fixed node text of the grammar's actions, registered once per process.
 #define QOR_TEXT(text)                                                                                       \
-    ([]() -> const QString* {                                                                                \
-        static const QString value = QStringLiteral(text);                                                   \
-        return &value;                                                                                       \
+    ([]() -> TSourceTextId {                                                                                 \
+        static const TSourceTextId id = RegisterFixedSourceText(QStringLiteral(text));                       \
+        return id;                                                                                           \
     }())
 
 class TParser : public TLexerParserBase {
@@ -36,8 +36,8 @@ public:
     // Building blocks of the grammar's actions.
     // A new node; each child is attached in order, a missing child becomes a leaf of the
     // same kind holding the current token text.
-    // The text is a static text (see QOR_TEXT) that outlives every tree.
-    TSourceTreeNode* Make(const QString* text, TSourceTreeNodeType kind,
+    // The text is a fixed text (see QOR_TEXT).
+    TSourceTreeNode* Make(TSourceTextId text, TSourceTreeNodeType kind,
                           std::initializer_list<TSourceTreeNode*> children = {});
     // Attaches the nodes as last children of the list node (a missing one is skipped).
     TSourceTreeNode* Append(TSourceTreeNode* list, std::initializer_list<TSourceTreeNode*> nodes);

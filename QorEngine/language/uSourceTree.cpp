@@ -89,9 +89,28 @@ QString SourceTreeNodeTypeName(TSourceTreeNodeType NodeType)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Fixed texts
+
+const QString* SourceTreeDetail::FixedTexts[FixedSourceTextLimit] = {};
+
+TSourceTextId RegisterFixedSourceText(const QString& Text)
+{
+    static std::mutex lock;
+    static int count = 0;
+    std::lock_guard<std::mutex> guard(lock);
+    for (int i = 0; i < count; ++i)
+        if (*SourceTreeDetail::FixedTexts[i] == Text)
+            return FixedSourceTextBit | static_cast<TSourceTextId>(i);
+    if (count == FixedSourceTextLimit)
+        qFatal("more than %d fixed source texts", FixedSourceTextLimit);
+    SourceTreeDetail::FixedTexts[count] = new QString(Text);
+    return FixedSourceTextBit | static_cast<TSourceTextId>(count++);
+}
+
+// ---------------------------------------------------------------------------------------------
 // TSourceTreeNode
 
-static_assert(sizeof(TSourceTreeNode) == 40, "nodes are kept at 40 bytes");
+static_assert(sizeof(TSourceTreeNode) == 28, "nodes are kept at 28 bytes");
 
 void TSourceTreeNode::SetText(const QString& Value)
 {
@@ -106,17 +125,17 @@ void TSourceTreeNode::SetItem(int Index, TSourceTreeNode* Value)
                 .arg(Index)
                 .arg(QStringLiteral("childlist")));
     QorAssert(Value != nullptr, QStringLiteral("ANode is nil"));
-    TSourceTreeNode* old = Children()[Index];
+    TSourceTreeNode* old = At(Children()[Index]);
     if (old == Value)
         return;
     Value->CheckNewParent(this);
     Value->DetachFromParent();
     // Detaching may have moved the old child when Value was an earlier sibling.
     const int position = old->ParentIndex();
-    Children()[position] = Value;
-    Value->FParent = this;
+    Children()[position] = Value->Ref();
+    Value->FParent = Ref();
     Value->SetParentIndex(position);
-    old->FParent = nullptr;
+    old->FParent = 0;
     old->SetParentIndex(-1);
 }
 
@@ -124,19 +143,19 @@ TSourceTreeNode* TSourceTreeNode::NextSibling() const
 {
     if (!FParent)
         return nullptr;
-    return FParent->GetItem(ParentIndex() + 1);
+    return Parent()->GetItem(ParentIndex() + 1);
 }
 
 TSourceTreeNode* TSourceTreeNode::PriorSibling() const
 {
     if (!FParent)
         throw ESourceTreeError(QStringLiteral("Error 1025; Er is geen ouder-node"));
-    return FParent->GetItem(ParentIndex() - 1);
+    return Parent()->GetItem(ParentIndex() - 1);
 }
 
 void TSourceTreeNode::SetParent(TSourceTreeNode* Value)
 {
-    if (Value == FParent)
+    if (Value == Parent())
         return;
     if (Value)
         CheckNewParent(Value);
@@ -159,10 +178,10 @@ void TSourceTreeNode::InsertChild(int Position, TSourceTreeNode* AChild)
     if (count == Capacity())
         Owner()->GrowChildren(this, count + 1);
     std::memmove(Children() + Position + 1, Children() + Position,
-                 sizeof(TSourceTreeNode*) * static_cast<size_t>(count - Position));
-    Children()[Position] = AChild;
-    FCount = static_cast<quint32>(count + 1);
-    AChild->FParent = this;
+                 sizeof(TRef) * static_cast<size_t>(count - Position));
+    Children()[Position] = AChild->Ref();
+    SetCount(count + 1);
+    AChild->FParent = Ref();
     RenumberChildren(Position);
 }
 
@@ -170,88 +189,136 @@ void TSourceTreeNode::DetachFromParent()
 {
     if (!FParent)
         return;
-    TSourceTreeNode* parent = FParent;
+    TSourceTreeNode* parent = Parent();
     const int position = ParentIndex();
     const int count = parent->Count();
-    assert(position >= 0 && position < count && parent->Children()[position] == this);
+    assert(position >= 0 && position < count && parent->Children()[position] == Ref());
     std::memmove(parent->Children() + position, parent->Children() + position + 1,
-                 sizeof(TSourceTreeNode*) * static_cast<size_t>(count - position - 1));
-    parent->FCount = static_cast<quint32>(count - 1);
+                 sizeof(TRef) * static_cast<size_t>(count - position - 1));
+    parent->SetCount(count - 1);
     parent->RenumberChildren(position);
-    FParent = nullptr;
+    FParent = 0;
     SetParentIndex(-1);
 }
 
 void TSourceTreeNode::RenumberChildren(int From)
 {
     for (int i = std::max(From, 0); i < Count(); ++i)
-        Children()[i]->SetParentIndex(i);
+        At(Children()[i])->SetParentIndex(i);
 }
 
 bool TSourceTreeNode::IsAncestorOf(const TSourceTreeNode* ANode) const
 {
-    for (const TSourceTreeNode* node = ANode ? ANode->FParent : nullptr; node; node = node->FParent)
+    for (const TSourceTreeNode* node = ANode ? ANode->Parent() : nullptr; node; node = node->Parent())
         if (node == this)
             return true;
     return false;
 }
 
 // ---------------------------------------------------------------------------------------------
-// TSourceTreeNodes: storage. Nodes and child arrays are carved from slabs that grow from
-// 16 KB to 2 MB; the large slabs ask for huge pages, because touching fresh memory page by
-// page is what building a big tree costs most. Everything is returned at once by Clear.
+// TSourceTreeNodes: storage. A tree reserves its range once and makes it usable in steps
+// that grow from 16 KB to 2 MB; the range asks for huge pages, because touching fresh
+// memory page by page is what building a big tree costs most. Clear returns it at once.
 
 namespace {
 
-const QString EmptyText;
-constexpr size_t FirstBlockBytes = size_t(16) << 10;
+constexpr size_t FirstStepBytes = size_t(16) << 10;
 constexpr size_t HugePage = size_t(2) << 20;
-// The first word of a node page names its tree; the slots follow.
-constexpr size_t PageHeaderBytes = alignof(TSourceTreeNode) > sizeof(void*) ? alignof(TSourceTreeNode)
-                                                                            : sizeof(void*);
-static_assert(FirstBlockBytes % TSourceTreeNodes::NodePageBytes == 0);
-
-TSourceTreeNodes::TBlock AllocateBlock(size_t bytes)
-{
-    return {static_cast<char*>(AllocateLargeStorage(bytes)), bytes};
-}
-
-void FreeBlock(const TSourceTreeNodes::TBlock& block)
-{
-    FreeLargeStorage(block.Data, block.Size);
-}
-
-// A slab of node pages, aligned to a page at least (to a huge page when that large).
-TSourceTreeNodes::TBlock AllocateNodeBlock(size_t bytes)
-{
-    if (bytes >= HugePage)
-        return AllocateBlock(bytes);
-    void* data = std::aligned_alloc(TSourceTreeNodes::NodePageBytes, bytes);
-    if (!data)
-        throw std::bad_alloc();
-    return {static_cast<char*>(data), bytes};
-}
-
-void FreeNodeBlock(const TSourceTreeNodes::TBlock& block)
-{
-    if (block.Size >= HugePage)
-        FreeBlock(block);
-    else
-        std::free(block.Data);
-}
+// The first bytes of a range name its tree; nodes follow.
+constexpr size_t RegionHeaderBytes = 32;
+static_assert(RegionHeaderBytes >= sizeof(void*) && RegionHeaderBytes % 4 == 0);
 
 size_t HugePages(size_t bytes)
 {
     return (bytes + HugePage - 1) / HugePage * HugePage;
 }
 
-} // namespace
+// The next step of a side of the range that has Made bytes usable and lacks Needed: it
+// doubles up to a huge page, then grows by huge pages, so each step stays aligned.
+size_t StepBytes(size_t Made, size_t Needed)
+{
+    const size_t step = std::max(Made < FirstStepBytes ? FirstStepBytes : std::min(Made, HugePage), Needed);
+    return step < HugePage ? (step + 4095) / 4096 * 4096 : HugePages(step);
+}
 
-// Large storage is mapped on its own, so the memory of a big tree goes back to the system
-// with it; a heap would keep it all and, with the alignment, grow between parses. Freed
-// slabs of one huge page are kept for the next tree up to a bound: their pages are in
-// place already, and the kernel zeroing fresh pages is a third of a big parse.
-namespace {
+void MakeUsable(char* start, size_t bytes)
+{
+    if (mprotect(start, bytes, PROT_READ | PROT_WRITE) != 0)
+        throw std::bad_alloc();
+}
+
+// Freed ranges are kept for the next tree, with the pages they touched up to a bound:
+// those pages are in place already, and the kernel zeroing fresh pages is a third of a
+// big parse. The rest of a kept range goes back to the system.
+struct TKeptRegion {
+    char* Region;
+    // Usable bytes at the bottom (nodes) and the top (child arrays).
+    size_t NodeBytes;
+    size_t ChildBytes;
+};
+constexpr size_t KeptRegionLimit = 2;
+constexpr size_t KeptBytesLimit = size_t(64) << 20;
+
+std::mutex& KeptRegionsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<TKeptRegion>& KeptRegions()
+{
+    static std::vector<TKeptRegion> regions;
+    return regions;
+}
+
+TKeptRegion ReserveRegion()
+{
+    {
+        std::lock_guard<std::mutex> guard(KeptRegionsLock());
+        if (!KeptRegions().empty()) {
+            const TKeptRegion kept = KeptRegions().back();
+            KeptRegions().pop_back();
+            return kept;
+        }
+    }
+    // Twice the size, so that an aligned range lies within; the rest is given back.
+    const size_t size = SourceTreeRegionBytes;
+    void* mapped = mmap(nullptr, 2 * size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    char* start = static_cast<char*>(mapped);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<quintptr>(start) + size - 1) & ~(size - 1));
+    if (aligned > start)
+        munmap(start, static_cast<size_t>(aligned - start));
+    if (char* end = start + 2 * size; end > aligned + size)
+        munmap(aligned + size, static_cast<size_t>(end - (aligned + size)));
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return {aligned, 0, 0};
+}
+
+void ReturnRegion(const TKeptRegion& region)
+{
+    std::unique_lock<std::mutex> guard(KeptRegionsLock());
+    size_t kept = 0;
+    for (const TKeptRegion& other : KeptRegions())
+        kept += std::min(other.NodeBytes + other.ChildBytes, KeptBytesLimit);
+    if (KeptRegions().size() >= KeptRegionLimit || kept >= KeptBytesLimit) {
+        guard.unlock();
+        munmap(region.Region, SourceTreeRegionBytes);
+        return;
+    }
+    // Pages past the bound go back; the range stays usable as far as it was.
+    size_t budget = KeptBytesLimit - kept;
+    const size_t nodes = std::min(region.NodeBytes, budget);
+    budget -= nodes;
+    const size_t children = std::min(region.ChildBytes, budget);
+    if (nodes < region.NodeBytes)
+        madvise(region.Region + nodes, region.NodeBytes - nodes, MADV_DONTNEED);
+    if (children < region.ChildBytes)
+        madvise(region.Region + SourceTreeRegionBytes - region.ChildBytes, region.ChildBytes - children,
+                MADV_DONTNEED);
+    KeptRegions().push_back(region);
+}
 
 constexpr size_t KeptSlabLimit = 32;
 
@@ -269,6 +336,9 @@ std::vector<void*>& KeptSlabs()
 
 } // namespace
 
+// Large storage is mapped on its own, so the memory of a big list goes back to the system
+// with it; a heap would keep it all and, with the alignment, grow between parses. Freed
+// slabs of one huge page are kept for the next user up to a bound.
 void* AllocateLargeStorage(size_t bytes)
 {
     if (bytes < HugePage)
@@ -314,6 +384,8 @@ void FreeLargeStorage(void* data, size_t bytes)
     munmap(data, size);
 }
 
+const TSourceTreeNodes::TText TSourceTreeNodes::EmptyTextEntry{QString(), 0};
+
 TSourceTreeNodes::~TSourceTreeNodes()
 {
     Clear();
@@ -337,83 +409,106 @@ void TSourceTreeNodes::GrowTexts(size_t Slots)
     std::vector<TTextSlot> table(std::max<size_t>(Slots, 64));
     const size_t mask = table.size() - 1;
     for (const TTextSlot& slot : FTextSlots)
-        if (slot.Text) {
+        if (slot.Id) {
             size_t i = slot.Hash & mask;
-            while (table[i].Text)
+            while (table[i].Id)
                 i = (i + 1) & mask;
             table[i] = slot;
         }
     FTextSlots = std::move(table);
 }
 
-const QString* TSourceTreeNodes::InternText(QStringView AText)
+TSourceTextId TSourceTreeNodes::InternText(QStringView AText)
 {
+    if (FTextList.empty())
+        FTextList.push_back(&EmptyTextEntry.Text);
     if (AText.isEmpty())
-        return &EmptyText;
+        return 0;
     const quint32 hash = TextHash(AText);
     // The table stays under three quarters full.
-    if ((FTextCount + 1) * 4 > FTextSlots.size() * 3)
+    if (FTextList.size() * 4 > FTextSlots.size() * 3)
         GrowTexts(FTextSlots.size() * 2);
     TTextSlot* table = FTextSlots.data();
     const size_t mask = FTextSlots.size() - 1;
     const size_t bytes = sizeof(QChar) * static_cast<size_t>(AText.size());
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         TTextSlot& slot = table[i];
-        if (!slot.Text) {
-            slot.Text = &FTexts.emplace_back(AText.toString());
-            ++FTextCount;
+        if (!slot.Id) {
+            if (FTextList.size() >= FixedSourceTextBit)
+                throw std::bad_alloc();
+            const auto id = static_cast<TSourceTextId>(FTextList.size());
+            FTextList.push_back(&FTexts.emplace_back(TText{AText.toString(), id}).Text);
+            slot.Id = id;
             slot.Hash = hash;
-            return slot.Text;
+            return id;
         }
-        if (slot.Hash == hash && slot.Text->size() == AText.size() &&
-            std::memcmp(slot.Text->constData(), AText.data(), bytes) == 0)
-            return slot.Text;
+        if (slot.Hash == hash) {
+            const QString& text = *FTextList[slot.Id];
+            if (text.size() == AText.size() && std::memcmp(text.constData(), AText.data(), bytes) == 0)
+                return slot.Id;
+        }
     }
 }
 
-void TSourceTreeNodes::NextNodePage()
+void TSourceTreeNodes::TakeRegion()
 {
-    char* page = FNodePage ? FNodePage + NodePageBytes : nullptr;
-    if (!page || page >= FNodeBlocks.back().Data + FNodeBlocks.back().Size) {
-        const size_t bytes =
-            FNodeBlocks.empty() ? FirstBlockBytes : std::min(FNodeBlocks.back().Size * 2, HugePage);
-        FNodeBlocks.push_back(AllocateNodeBlock(bytes));
-        page = FNodeBlocks.back().Data;
+    const TKeptRegion region = ReserveRegion();
+    FRegion = region.Region;
+    FNodeNext = FRegion + RegionHeaderBytes;
+    FNodeEnd = FRegion + region.NodeBytes;
+    FChildNext = FRegion + SourceTreeRegionBytes;
+    FChildEnd = FChildNext - region.ChildBytes;
+    if (region.NodeBytes < FirstStepBytes) {
+        MakeUsable(FRegion, FirstStepBytes);
+        FNodeEnd = FRegion + FirstStepBytes;
     }
-    *reinterpret_cast<TSourceTreeNodes**>(page) = this;
-    FNodePage = page;
-    FNodeNext = page + PageHeaderBytes;
-    FNodeEnd = page + NodePageBytes;
+    *reinterpret_cast<TSourceTreeNodes**>(FRegion) = this;
+    if (FTextList.empty())
+        FTextList.push_back(&EmptyTextEntry.Text);
+}
+
+void TSourceTreeNodes::GrowNodeStorage()
+{
+    if (!FRegion) {
+        TakeRegion();
+        return;
+    }
+    const size_t made = static_cast<size_t>(FNodeEnd - FRegion);
+    const size_t step = StepBytes(made, sizeof(TSourceTreeNode));
+    if (FNodeEnd + step > FChildEnd)
+        throw std::bad_alloc();
+    MakeUsable(FNodeEnd, step);
+    FNodeEnd += step;
+}
+
+void TSourceTreeNodes::GrowChildStorage(size_t bytes)
+{
+    if (!FRegion)
+        TakeRegion();
+    while (static_cast<size_t>(FChildNext - FChildEnd) < bytes) {
+        const size_t made = static_cast<size_t>(FRegion + SourceTreeRegionBytes - FChildEnd);
+        const size_t step = StepBytes(made, bytes - static_cast<size_t>(FChildNext - FChildEnd));
+        if (FChildEnd - step < FNodeEnd)
+            throw std::bad_alloc();
+        MakeUsable(FChildEnd - step, step);
+        FChildEnd -= step;
+    }
 }
 
 template <typename F> void TSourceTreeNodes::ForEachMadeNode(F f) const
 {
-    for (const TBlock& block : FNodeBlocks)
-        for (char* page = block.Data; page < block.Data + block.Size; page += NodePageBytes) {
-            char* end = page == FNodePage ? FNodeNext : page + NodePageBytes;
-            for (char* slot = page + PageHeaderBytes; slot + sizeof(TSourceTreeNode) <= end;
-                 slot += sizeof(TSourceTreeNode))
-                f(reinterpret_cast<TSourceTreeNode*>(slot));
-            if (page == FNodePage)
-                return;
-        }
+    if (!FRegion)
+        return;
+    for (char* slot = FRegion + RegionHeaderBytes; slot < FNodeNext; slot += sizeof(TSourceTreeNode))
+        f(reinterpret_cast<TSourceTreeNode*>(slot));
 }
 
 void TSourceTreeNodes::Release(TSourceTreeNode* ANode)
 {
+    const TRef ref = ANode->Ref();
     ANode->~TSourceTreeNode();
-    void* slot = ANode;
-    *static_cast<void**>(slot) = FFreeSlots;
-    FFreeSlots = slot;
-}
-
-void TSourceTreeNodes::NextChildBlock(size_t bytes)
-{
-    const size_t next =
-        FChildBlocks.empty() ? FirstBlockBytes : std::min(FChildBlocks.back().Size * 2, HugePage);
-    FChildBlocks.push_back(AllocateBlock(std::max(next, bytes)));
-    FChildNext = FChildBlocks.back().Data;
-    FChildEnd = FChildNext + FChildBlocks.back().Size;
+    *reinterpret_cast<TRef*>(static_cast<void*>(ANode)) = FFreeSlots;
+    FFreeSlots = ref;
 }
 
 void TSourceTreeNodes::SetChildren(TSourceTreeNode* ANode, int Capacity)
@@ -428,33 +523,33 @@ void TSourceTreeNodes::SetChildren(TSourceTreeNode* ANode, int Capacity)
     }
     if (code == TSourceTreeNode::InlineCapacity) {
         // Only a node without children gets its one slot in place.
-        assert(ANode->FCount == 0 && ANode->FCapacityCode == 0);
-        ANode->FOnlyChild = nullptr;
-        ANode->FCapacityCode = code;
+        assert(ANode->Count() == 0 && ANode->CapacityCode() == 0);
+        ANode->FChildren = 0;
+        ANode->SetCapacityCode(code);
         return;
     }
     // An array of an exact size another node grew out of is taken again first.
-    TSourceTreeNode** children;
+    TRef children;
     if (code <= TSourceTreeNode::LargestExactCapacity && FFreeChildren[code]) {
         children = FFreeChildren[code];
-        FFreeChildren[code] = reinterpret_cast<TSourceTreeNode**>(children[0]);
+        FFreeChildren[code] = *reinterpret_cast<TRef*>(FRegion + size_t(children) * TSourceTreeNode::RefUnit);
     } else
         children = AllocateChildren(Capacity);
-    if (ANode->FCount > 0)
-        std::memcpy(children, ANode->Children(),
-                    sizeof(TSourceTreeNode*) * static_cast<size_t>(ANode->FCount));
-    const quint32 old = ANode->FCapacityCode;
+    TRef* place = reinterpret_cast<TRef*>(FRegion + size_t(children) * TSourceTreeNode::RefUnit);
+    if (ANode->Count() > 0)
+        std::memcpy(place, ANode->Children(), sizeof(TRef) * static_cast<size_t>(ANode->Count()));
+    const quint32 old = ANode->CapacityCode();
     if (old > TSourceTreeNode::InlineCapacity && old <= TSourceTreeNode::LargestExactCapacity) {
-        ANode->FChildList[0] = reinterpret_cast<TSourceTreeNode*>(FFreeChildren[old]);
-        FFreeChildren[old] = ANode->FChildList;
+        *ANode->Children() = FFreeChildren[old];
+        FFreeChildren[old] = ANode->FChildren;
     }
-    ANode->FChildList = children;
-    ANode->FCapacityCode = code;
+    ANode->FChildren = children;
+    ANode->SetCapacityCode(code);
 }
 
 void TSourceTreeNodes::GrowChildren(TSourceTreeNode* ANode, int Capacity)
 {
-    // The old array stays in the slab until Clear; lists grow by doubling, so that is
+    // The old array stays in the range until Clear; lists grow by doubling, so that is
     // at most as much again. A first child goes in place.
     const int now = ANode->Capacity();
     SetChildren(ANode,
@@ -463,39 +558,36 @@ void TSourceTreeNodes::GrowChildren(TSourceTreeNode* ANode, int Capacity)
 
 void TSourceTreeNodes::FreeStorage()
 {
-    for (const TBlock& block : FNodeBlocks)
-        FreeNodeBlock(block);
-    for (const TBlock& block : FChildBlocks)
-        FreeBlock(block);
-    FNodeBlocks.clear();
-    FChildBlocks.clear();
-    FNodePage = FNodeNext = FNodeEnd = nullptr;
+    if (FRegion)
+        ReturnRegion({FRegion, static_cast<size_t>(FNodeEnd - FRegion),
+                      static_cast<size_t>(FRegion + SourceTreeRegionBytes - FChildEnd)});
+    FRegion = FNodeNext = FNodeEnd = nullptr;
     FChildNext = FChildEnd = nullptr;
-    FFreeSlots = nullptr;
-    std::fill(std::begin(FFreeChildren), std::end(FFreeChildren), nullptr);
+    FFreeSlots = 0;
+    std::fill(std::begin(FFreeChildren), std::end(FFreeChildren), 0);
     FBuiltNodes = 0;
     FTexts.clear();
-    FTextCount = 0;
+    FTextList.clear();
     FTextSlots.clear();
 }
 
 void TSourceTreeNodes::Reserve(int Nodes)
 {
     FNodeList.reserve(static_cast<size_t>(std::max(Nodes, 0)));
-    const size_t texts = FTextCount + static_cast<size_t>(std::max(Nodes, 0) / 8);
+    const size_t texts = FTextList.size() + static_cast<size_t>(std::max(Nodes, 0) / 8);
     if (texts * 4 > FTextSlots.size() * 3)
         GrowTexts(std::bit_ceil(texts * 4 / 3 + 1));
 }
 
-TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, const QString* AText,
+TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, TSourceTextId AText,
                                            TSourceTreeNodeType NodeType, int Children)
 {
     TSourceTreeNode* node = Allocate(AText);
-    node->FNodeType = NodeType;
+    node->SetNodeType(NodeType);
     if (Children > 0)
         SetChildren(node, Children);
     node->FIndex = static_cast<qint32>(FNodeList.size());
-    FNodeList.push_back(node);
+    FNodeList.push_back(node->Ref());
     if (AParent)
         AParent->AttachLast(node);
     return node;
@@ -514,7 +606,7 @@ void TSourceTreeNodes::ListBuiltNodes(bool InTreeOrder)
         ForEachMadeNode([this](TSourceTreeNode* node) {
             if (node->FIndex < 0) {
                 node->FIndex = static_cast<qint32>(FNodeList.size());
-                FNodeList.push_back(node);
+                FNodeList.push_back(node->Ref());
             }
         });
     assert(FNodeList.size() == FBuiltNodes);
@@ -537,8 +629,10 @@ TSourceTreeNode* TSourceTreeNodes::AddShared(TSourceTreeNode* AParent, const QSt
 {
     if (AParent && AParent->Owner() != this)
         throw ESourceTreeError(MovedToOtherTree);
-    assert(&ASharedText == InternText(ASharedText));
-    return NewNode(AParent, &ASharedText, NodeType, Children);
+    // A shared text stands first in its entry, beside its number.
+    const TSourceTextId id = reinterpret_cast<const TText*>(&ASharedText)->Id;
+    assert(id == InternText(ASharedText));
+    return NewNode(AParent, id, NodeType, Children);
 }
 
 void TSourceTreeNodes::IndexOutOfRange()
@@ -550,13 +644,13 @@ TSourceTreeNode* TSourceTreeNodes::RootNode() const
 {
     TSourceTreeNode* node = nullptr;
     if (!FNodeList.empty())
-        node = FNodeList.front();
+        node = NodeAt(FNodeList.front());
     else if (FBuiltNodes > 0)
-        node = reinterpret_cast<TSourceTreeNode*>(FNodeBlocks.front().Data + PageHeaderBytes);
+        node = reinterpret_cast<TSourceTreeNode*>(FRegion + RegionHeaderBytes);
     else
         return nullptr;
     while (node->FParent)
-        node = node->FParent;
+        node = node->Parent();
     return node;
 }
 
@@ -590,7 +684,7 @@ void TSourceTreeNodes::Delete(TSourceTreeNode* ANode)
     ForgetDetached(ANode);
     bool inList = false;
     for (TSourceTreeNode* node : nodes) {
-        node->FJustDie = true;
+        node->MarkJustDie();
         if (node->FIndex >= 0) {
             inList = true;
             node->FIndex = -1;
@@ -613,7 +707,7 @@ void TSourceTreeNodes::MoveTo(TSourceTreeNode* ANode, TSourceTreeNode* TargetNod
     if (AMode == naInsert)
         throw ESourceTreeError(QStringLiteral("Error 1028; naInsert is niet geimplementeerd"));
     TSourceTreeNode* newParent =
-        (AMode == naAddChild || AMode == naAddChildFirst) ? TargetNode : TargetNode->FParent;
+        (AMode == naAddChild || AMode == naAddChildFirst) ? TargetNode : TargetNode->Parent();
     if (newParent)
         ANode->CheckNewParent(newParent);
     switch (AMode) {
@@ -657,33 +751,36 @@ std::vector<TSourceTreeNode*> TSourceTreeNodes::SubtreePreOrder(TSourceTreeNode*
         stack.pop_back();
         result.push_back(node);
         for (int i = node->Count() - 1; i >= 0; --i)
-            stack.push_back(node->Children()[i]);
+            stack.push_back(node->At(node->Children()[i]));
     }
     return result;
 }
 
-void TSourceTreeNodes::ListPreOrder(
-    TSourceTreeNode* Root, std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>>& order)
+void TSourceTreeNodes::ListPreOrder(TSourceTreeNode* Root, TRefList& order) const
 {
     // One walk that numbers each node as it is placed; parent indexes are kept right by
     // every change, so they need no second pass. The stack holds at most the children
-    // waiting on the path from the root; the nodes to come are fetched ahead of use.
-    std::vector<TSourceTreeNode*> stack(64);
+    // waiting on the path from the root; the nodes to come are fetched ahead of use. A built
+    // tree's nodes lie in about the order the walk meets them, so the memory a little past
+    // each node is fetched too.
+    std::vector<TRef> stack(64);
     size_t top = 0;
-    stack[top++] = Root;
+    stack[top++] = Root->Ref();
     while (top > 0) {
-        TSourceTreeNode* node = stack.data()[--top];
+        const TRef ref = stack.data()[--top];
+        TSourceTreeNode* node = NodeAt(ref);
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + 512, 1);
         node->FIndex = static_cast<qint32>(order.size());
-        order.push_back(node);
+        order.push_back(ref);
         const int count = node->Count();
         if (count == 0)
             continue;
         if (top + static_cast<size_t>(count) > stack.size())
             stack.resize(std::max(stack.size() * 2, top + static_cast<size_t>(count)));
-        TSourceTreeNode* const* children = node->Children();
-        TSourceTreeNode** slot = stack.data() + top;
+        const TRef* children = node->Children();
+        TRef* slot = stack.data() + top;
         for (int i = count - 1; i >= 0; --i) {
-            __builtin_prefetch(children[i], 1);
+            __builtin_prefetch(NodeAt(children[i]), 1);
             *slot++ = children[i];
         }
         top += static_cast<size_t>(count);
@@ -695,19 +792,19 @@ void TSourceTreeNodes::Sort()
     TSourceTreeNode* root = RootNode();
     if (!root)
         return;
-    std::vector<TSourceTreeNode*, TLargeStorageAllocator<TSourceTreeNode*>> order;
+    TRefList order;
     order.reserve(FNodeList.size());
     ListPreOrder(root, order);
     if (order.size() < FNodeList.size()) {
         // Nodes outside the root's tree keep their relative order after it.
-        for (TSourceTreeNode* node : FNodeList)
-            node->FIndex = -1;
+        for (TRef ref : FNodeList)
+            NodeAt(ref)->FIndex = -1;
         for (size_t i = 0; i < order.size(); ++i)
-            order[i]->FIndex = static_cast<qint32>(i);
-        for (TSourceTreeNode* node : FNodeList)
-            if (node->FIndex < 0) {
+            NodeAt(order[i])->FIndex = static_cast<qint32>(i);
+        for (TRef ref : FNodeList)
+            if (TSourceTreeNode* node = NodeAt(ref); node->FIndex < 0) {
                 node->FIndex = static_cast<qint32>(order.size());
-                order.push_back(node);
+                order.push_back(ref);
             }
     }
     assert(order.size() == FNodeList.size());
@@ -719,11 +816,12 @@ void TSourceTreeNodes::CompactFlatList()
 {
     size_t out = 0;
     for (size_t i = 0; i < FNodeList.size(); ++i) {
-        TSourceTreeNode* node = FNodeList[i];
+        const TRef ref = FNodeList[i];
+        TSourceTreeNode* node = NodeAt(ref);
         if (node->FIndex < 0)
             continue;
         node->FIndex = static_cast<qint32>(out);
-        FNodeList[out++] = node;
+        FNodeList[out++] = ref;
     }
     FNodeList.resize(out);
 }
@@ -732,7 +830,7 @@ void TSourceTreeNodes::AppendSubtree(TSourceTreeNode* ANode)
 {
     for (TSourceTreeNode* node : SubtreePreOrder(ANode)) {
         node->FIndex = static_cast<qint32>(FNodeList.size());
-        FNodeList.push_back(node);
+        FNodeList.push_back(node->Ref());
     }
 }
 
@@ -744,14 +842,14 @@ TSourceTreeNode* TSourceTreeNodes::CopySubtree(TSourceTreeNode* ANode)
         auto [source, parent] = stack.back();
         stack.pop_back();
         TSourceTreeNode* node = Allocate(InternText(source->Text()));
-        node->FNodeType = source->FNodeType;
+        node->SetNodeType(source->NodeType());
         node->FLine = source->FLine;
         if (parent)
             parent->AttachLast(node);
         else
             copy = node;
         for (int i = source->Count() - 1; i >= 0; --i)
-            stack.push_back({source->Children()[i], node});
+            stack.push_back({source->GetItem(i), node});
     }
     return copy;
 }
@@ -761,7 +859,7 @@ TSourceTreeNode* TSourceTreeNodes::Insert(int Index, TSourceTreeNode* AParent, T
 {
     QorAssert(AParent != nullptr, QStringLiteral("AParent is not assigned"));
     TSourceTreeNode* node = Allocate(InternText(AText));
-    node->FNodeType = NodeType;
+    node->SetNodeType(NodeType);
     FDetached.push_back(node);
     return Insert(Index, AParent, node);
 }
@@ -796,7 +894,7 @@ void TSourceTreeNodes::RemoveFromTree(TSourceTreeNode* ANode)
     QorAssert(ANode != nullptr, QStringLiteral("ANode is nil"));
     if (ANode->Owner() != this)
         throw ESourceTreeError(MovedToOtherTree);
-    const bool wasAttached = ANode->FParent != nullptr || ANode->FIndex >= 0;
+    const bool wasAttached = ANode->FParent != 0 || ANode->FIndex >= 0;
     ANode->DetachFromParent();
     bool inList = false;
     for (TSourceTreeNode* node : SubtreePreOrder(ANode)) {
@@ -824,9 +922,9 @@ bool TSourceTreeNodes::NodeExists(TSourceTreeNode* ANode, const QList<int>& path
 
 int TSourceTreeNodes::ActionCount() const
 {
-    return static_cast<int>(
-        std::count_if(FNodeList.begin(), FNodeList.end(), [](const TSourceTreeNode* node) {
-            return node->FNodeType == snGoto_statement || node->FNodeType == snIO_statement ||
-                   node->FNodeType == snAssignment_statement;
-        }));
+    return static_cast<int>(std::count_if(FNodeList.begin(), FNodeList.end(), [this](TRef ref) {
+        const TSourceTreeNode* node = NodeAt(ref);
+        return node->NodeType() == snGoto_statement || node->NodeType() == snIO_statement ||
+               node->NodeType() == snAssignment_statement;
+    }));
 }

@@ -226,3 +226,42 @@ TEST(SourceTree, EveryNodeKnowsItsTreeAcrossPages)
     ExpectFlatIndexes(tree);
     EXPECT_EQ(tree.GetItem(1), copy);
 }
+
+// A freed tree leaves its storage to the next one: a tree made in it starts empty, and
+// trees alive side by side each keep their own nodes and texts.
+TEST(SourceTree, TreesMadeInTheStorageOfFreedOnesStartEmpty)
+{
+    auto fill = [](TSourceTreeNodes& tree, const QString& prefix, int nodes) {
+        TSourceTreeNode* root = tree.Add(nullptr, prefix, snFile);
+        for (int i = 1; i < nodes; ++i)
+            tree.Add(i % 3 == 1 ? root : root->GetItem(root->Count() - 1), prefix + QString::number(i % 50),
+                     snValue);
+    };
+    auto check = [](const TSourceTreeNodes& tree, const QString& prefix, int nodes) {
+        ASSERT_EQ(tree.Count(), nodes);
+        EXPECT_EQ(tree.RootNode(), tree.GetItem(0));
+        EXPECT_EQ(tree.RootNode()->Count(), (nodes + 1) / 3);
+        for (int i = 0; i < tree.Count(); ++i) {
+            const TSourceTreeNode* node = tree.GetItem(i);
+            ASSERT_EQ(node->Owner(), &tree) << i;
+            ASSERT_EQ(node->Index(), i);
+            ASSERT_TRUE(node->Text().startsWith(prefix)) << qPrintable(node->Text());
+        }
+    };
+    {
+        TSourceTreeNodes big;
+        fill(big, "a", 200000);
+        check(big, "a", 200000);
+    }
+    TSourceTreeNodes small, large;
+    fill(small, "b", 1000);
+    fill(large, "c", 150000);
+    check(small, "b", 1000);
+    check(large, "c", 150000);
+    small.Clear();
+    EXPECT_EQ(small.Count(), 0);
+    EXPECT_EQ(small.RootNode(), nullptr);
+    fill(small, "d", 10);
+    check(small, "d", 10);
+    check(large, "c", 150000);
+}
