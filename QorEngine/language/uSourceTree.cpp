@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <type_traits>
 
 namespace {
 
@@ -265,10 +266,12 @@ std::mutex& KeptRegionsLock()
     return lock;
 }
 
+// Never destroyed: a tree that lives until the program ends returns its range after the
+// statics are gone.
 std::vector<TKeptRegion>& KeptRegions()
 {
-    static std::vector<TKeptRegion> regions;
-    return regions;
+    static auto* regions = new std::vector<TKeptRegion>;
+    return *regions;
 }
 
 TKeptRegion ReserveRegion()
@@ -330,8 +333,8 @@ std::mutex& KeptSlabsLock()
 
 std::vector<void*>& KeptSlabs()
 {
-    static std::vector<void*> slabs;
-    return slabs;
+    static auto* slabs = new std::vector<void*>;
+    return *slabs;
 }
 
 } // namespace
@@ -488,7 +491,7 @@ void TSourceTreeNodes::GrowChildStorage(size_t bytes)
     while (static_cast<size_t>(FChildNext - FChildEnd) < bytes) {
         const size_t made = static_cast<size_t>(FRegion + SourceTreeRegionBytes - FChildEnd);
         const size_t step = StepBytes(made, bytes - static_cast<size_t>(FChildNext - FChildEnd));
-        if (FChildEnd - step < FNodeEnd)
+        if (step > static_cast<size_t>(FChildEnd - FNodeEnd))
             throw std::bad_alloc();
         MakeUsable(FChildEnd - step, step);
         FChildEnd -= step;
@@ -630,6 +633,7 @@ TSourceTreeNode* TSourceTreeNodes::AddShared(TSourceTreeNode* AParent, const QSt
     if (AParent && AParent->Owner() != this)
         throw ESourceTreeError(MovedToOtherTree);
     // A shared text stands first in its entry, beside its number.
+    static_assert(std::is_standard_layout_v<TText>);
     const TSourceTextId id = reinterpret_cast<const TText*>(&ASharedText)->Id;
     assert(id == InternText(ASharedText));
     return NewNode(AParent, id, NodeType, Children);
