@@ -50,7 +50,7 @@ QString PostedStatus(xmlNodePtr Node)
 // The text of a posted child when it is there.
 bool PostedText(xmlNodePtr Node, const char* Name, QString& Value)
 {
-    xmlNodePtr child = FindXmlChild(Node, Name);
+    xmlNodePtr child = FindXMLChild(Node, Name);
     if (!child)
         return false;
     Value = Trim(GetXMLNodeText(child));
@@ -332,7 +332,7 @@ void TUserManagement::ApplyPostedUser(TUserInfo* Poster, xmlNodePtr Node)
     };
     auto applyPassword = [&](TUserInfo& Target) {
         if (PostedText(Node, "password", value) && !value.isEmpty())
-            Target.SetPassWord(GetXMLNodeText(FindXmlChild(Node, "password")));
+            Target.SetPassWord(GetXMLChildText(Node, "password"));
     };
 
     if (status == QStringLiteral("new")) {
