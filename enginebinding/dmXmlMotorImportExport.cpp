@@ -339,13 +339,7 @@ void TmodXmlMotorImportExport::CopyModelToExport(TVarModel& Model, xmlNodePtr Pa
 
 xmlNodePtr TmodXmlMotorImportExport::ChildNamed(xmlNodePtr Record, const QString& Name)
 {
-    if (!Record)
-        return nullptr;
-    const QByteArray name = Name.toUtf8();
-    for (xmlNodePtr child = Record->children; child; child = child->next)
-        if (IsElement(child) && xmlStrcmp(child->name, BAD_CAST name.constData()) == 0)
-            return child;
-    return nullptr;
+    return FindXMLChild(Record, Name);
 }
 
 QString TmodXmlMotorImportExport::ReadNodeText(xmlNodePtr Node) const
