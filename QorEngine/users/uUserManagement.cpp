@@ -892,10 +892,7 @@ void TUserManagement::OpenXML(bool AllTheModels)
             }
             rewrite = true;
         }
-        for (xmlNodePtr a = node->children; a; a = a->next) {
-            if (a->type != XML_ELEMENT_NODE ||
-                xmlStrcmp(a->name, reinterpret_cast<const xmlChar*>("model_access")))
-                continue;
+        for (xmlNodePtr a : FindXMLChildren(node, "model_access")) {
             TModelInfo* model = GetModelByID(XmlChildInt(a, "id", 0));
             if (!model)
                 continue;

@@ -315,10 +315,7 @@ void TUserManagement::ApplyPostedUser(TUserInfo* Poster, xmlNodePtr Node)
     // Rights on the models the poster may hand out: all for administrators, a
     // maintainer's own models otherwise.
     auto applyRights = [&](TUserInfo& Target) {
-        for (xmlNodePtr a = Node->children; a; a = a->next) {
-            if (a->type != XML_ELEMENT_NODE ||
-                xmlStrcmp(a->name, reinterpret_cast<const xmlChar*>("model_access")))
-                continue;
+        for (xmlNodePtr a : FindXMLChildren(Node, "model_access")) {
             TModelInfo* model = GetModelByID(XmlChildInt(a, "id", 0));
             if (!model || (!admin && model->MaintainedBy() != Poster->ID()))
                 continue;

@@ -71,9 +71,7 @@ TVerseonVerzoek LeesVerseonVerzoek(const QString& FileName)
     }
     v.EDMSIdentificatie = YolChildText(result, "EDMSIdentificatie");
     v.ProductDatum = XMLShortDateTimeToDateTime(FindXMLChild(result, "ProductDatum_product"));
-    for (xmlNodePtr d = FindXMLChild(FindXMLChild(result, "RolDocumenten"), "Document"); d; d = d->next) {
-        if (d->type != XML_ELEMENT_NODE || xmlStrcmp(d->name, BAD_CAST "Document") != 0)
-            continue;
+    for (xmlNodePtr d : FindXMLChildren(FindXMLChild(result, "RolDocumenten"), "Document")) {
         TVerseonDocument document;
         if (FindXMLChild(d, "EDMSOmschrijving"))
             document.Omschrijving = YolChildText(d, "EDMSOmschrijving");
