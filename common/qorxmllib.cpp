@@ -267,6 +267,38 @@ QString GetXMLNodeText(xmlNodePtr Node)
     return TakeXml(xmlNodeGetContent(Node));
 }
 
+xmlNodePtr FindXMLChild(xmlNodePtr Node, const char* Name)
+{
+    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, reinterpret_cast<const xmlChar*>(Name)))
+            return c;
+    return nullptr;
+}
+
+xmlNodePtr FindXMLChild(xmlNodePtr Node, const QString& Name)
+{
+    return FindXMLChild(Node, Name.toUtf8().constData());
+}
+
+QList<xmlNodePtr> FindXMLChildren(xmlNodePtr Node, const char* Name)
+{
+    QList<xmlNodePtr> result;
+    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, reinterpret_cast<const xmlChar*>(Name)))
+            result.append(c);
+    return result;
+}
+
+QString GetXMLChildText(xmlNodePtr Node, const char* Name)
+{
+    return GetXMLNodeText(FindXMLChild(Node, Name));
+}
+
+QString GetXMLChildText(xmlNodePtr Node, const QString& Name)
+{
+    return GetXMLNodeText(FindXMLChild(Node, Name));
+}
+
 TDateTime XMLShortDateTimeToDateTime(xmlNodePtr Node)
 {
     if (!Node)

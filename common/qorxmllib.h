@@ -6,6 +6,7 @@
 #include "common/SysUtils.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -98,6 +99,16 @@ TDateTime XMLShortDateTimeToDateTime(xmlNodePtr Node);
 // otherwise yyyy-mm-dd before an optional "+" time-zone suffix; 0 when neither reads.
 TDateTime XMLNodeToDate(xmlNodePtr Node);
 QString GetXMLNodeText(xmlNodePtr Node);
+// The first child element of that name, compared byte for byte with the name as stored, which
+// is the local name (a prefix is not part of it, nor is the namespace looked at); null for none
+// and for a null Node.
+xmlNodePtr FindXMLChild(xmlNodePtr Node, const char* Name);
+xmlNodePtr FindXMLChild(xmlNodePtr Node, const QString& Name);
+// Every child element of that name, in document order.
+QList<xmlNodePtr> FindXMLChildren(xmlNodePtr Node, const char* Name);
+// GetXMLNodeText of FindXMLChild: the text as it stands, empty when the child is missing.
+QString GetXMLChildText(xmlNodePtr Node, const char* Name);
+QString GetXMLChildText(xmlNodePtr Node, const QString& Name);
 double GetXMLNodeFloat(xmlNodePtr Node);
 int GetXMLNodeInteger(xmlNodePtr Node);
 bool GetXMLNodeBoolean(xmlNodePtr Node);

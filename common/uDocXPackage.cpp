@@ -23,10 +23,7 @@ bool IsW(xmlNodePtr Node, const char* Local)
 
 QString Text(xmlNodePtr Node)
 {
-    xmlChar* content = xmlNodeGetContent(Node);
-    const QString result = QString::fromUtf8(reinterpret_cast<const char*>(content));
-    xmlFree(content);
-    return result;
+    return GetXMLNodeText(Node);
 }
 
 void SetText(xmlNodePtr Node, const QString& Value)

@@ -20,14 +20,6 @@ QString LocalName(xmlNodePtr Node)
     return QString::fromUtf8(reinterpret_cast<const char*>(Node->name));
 }
 
-xmlNodePtr Child(xmlNodePtr Node, const QString& Name)
-{
-    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && LocalName(c) == Name)
-            return c;
-    return nullptr;
-}
-
 xmlNodePtr Descendant(xmlNodePtr Node, const QString& Name)
 {
     for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next) {
@@ -39,12 +31,6 @@ xmlNodePtr Descendant(xmlNodePtr Node, const QString& Name)
             return found;
     }
     return nullptr;
-}
-
-QString ChildText(xmlNodePtr Node, const QString& Name)
-{
-    xmlNodePtr c = Child(Node, Name);
-    return c ? GetXMLNodeText(c) : QString();
 }
 
 bool EDocsErgensAan(TmodDataParent& Data)
@@ -154,17 +140,17 @@ bool XmlReadEdcObject(xmlDocPtr Document, QString& TempFileName, TExternDocument
                             : Descendant(root, QStringLiteral("object"));
     if (!object)
         return TempFileName.isEmpty();
-    ExternDocument.FIdentificatie = ChildText(object, QStringLiteral("identificatie"));
+    ExternDocument.FIdentificatie = GetXMLChildText(object, QStringLiteral("identificatie"));
     if (ReadOmschrijving)
-        ExternDocument.FOmschrijving = ChildText(object, QStringLiteral("dct.omschrijving"));
-    ExternDocument.FTitel = ChildText(object, QStringLiteral("titel"));
-    ExternDocument.FAuteur = ChildText(object, QStringLiteral("auteur"));
-    ExternDocument.FLink = ChildText(object, QStringLiteral("link"));
-    ExternDocument.FVertrouwelijkheid = ChildText(object, QStringLiteral("vertrouwelijkAanduiding"));
-    xmlNodePtr relevant = Child(object, QStringLiteral("isRelevantVoor"));
+        ExternDocument.FOmschrijving = GetXMLChildText(object, QStringLiteral("dct.omschrijving"));
+    ExternDocument.FTitel = GetXMLChildText(object, QStringLiteral("titel"));
+    ExternDocument.FAuteur = GetXMLChildText(object, QStringLiteral("auteur"));
+    ExternDocument.FLink = GetXMLChildText(object, QStringLiteral("link"));
+    ExternDocument.FVertrouwelijkheid = GetXMLChildText(object, QStringLiteral("vertrouwelijkAanduiding"));
+    xmlNodePtr relevant = FindXMLChild(object, QStringLiteral("isRelevantVoor"));
     if (xmlNodePtr id = Descendant(relevant, QStringLiteral("identificatie")))
         ExternDocument.FZaakIdentificatie = GetXMLNodeText(id);
-    xmlNodePtr inhoud = Child(object, QStringLiteral("inhoud"));
+    xmlNodePtr inhoud = FindXMLChild(object, QStringLiteral("inhoud"));
     if (inhoud) {
         ExternDocument.FBestandnaam = GetXMLAttribute(inhoud, QStringLiteral("bestandsnaam"));
         ExternDocument.FContentType = GetXMLAttribute(inhoud, QStringLiteral("contentType"));

@@ -167,14 +167,6 @@ QString OwnCases(int SubjectID)
     return QStringLiteral("ZAAKNR IN (SELECT ZAAKID FROM ZAAK WHERE SUBJECTNR = %1)").arg(SubjectID);
 }
 
-QString NodeContent(xmlNodePtr Node)
-{
-    xmlChar* content = xmlNodeGetContent(Node);
-    const QString text = content ? QString::fromUtf8(reinterpret_cast<const char*>(content)) : QString();
-    xmlFree(content);
-    return text;
-}
-
 } // namespace
 
 void TmodXmlMotorImportExport::RegisterEvenementKinds()
@@ -245,7 +237,7 @@ void TmodXmlMotorImportExport::UpdateHoofdeventBlob(xmlNodePtr Record, int Hoofd
     // The text goes in as the DOM holds it: these fields carry whole datasets of the engine.
     Db().UpdateBlob(Format(QStringLiteral("UPDATE HOOFDEVENT SET %s = :%sblob WHERE HOOFDEVENTID=%d"), Name,
                            Name, HoofdeventID),
-                    Name + QStringLiteral("blob"), NodeContent(child));
+                    Name + QStringLiteral("blob"), GetXMLNodeText(child));
 }
 
 // --- events ----------------------------------------------------------------------------

@@ -86,14 +86,6 @@ bool IsPlainName(const QString& Name)
     return re.match(Name).hasMatch();
 }
 
-QString NodeContent(xmlNodePtr Node)
-{
-    xmlChar* content = xmlNodeGetContent(Node);
-    const QString text = content ? QString::fromUtf8(reinterpret_cast<const char*>(content)) : QString();
-    xmlFree(content);
-    return text;
-}
-
 bool IsElement(xmlNodePtr Node)
 {
     return Node && Node->type == XML_ELEMENT_NODE;
@@ -300,7 +292,7 @@ void TmodXmlMotorImportExport::PourIntoModel(TVarModel& Model, xmlNodePtr Node)
             continue;
         for (TDataRec& cell : Model.GraphRef(graph).Nodes[import].Datas) {
             xmlNodePtr field = ChildNamed(record, cell.Name);
-            cell.Value = field ? NodeContent(field) : QString();
+            cell.Value = field ? GetXMLNodeText(field) : QString();
         }
     }
     if (row == 0)
@@ -339,20 +331,14 @@ void TmodXmlMotorImportExport::CopyModelToExport(TVarModel& Model, xmlNodePtr Pa
 
 xmlNodePtr TmodXmlMotorImportExport::ChildNamed(xmlNodePtr Record, const QString& Name)
 {
-    if (!Record)
-        return nullptr;
-    const QByteArray name = Name.toUtf8();
-    for (xmlNodePtr child = Record->children; child; child = child->next)
-        if (IsElement(child) && xmlStrcmp(child->name, BAD_CAST name.constData()) == 0)
-            return child;
-    return nullptr;
+    return FindXMLChild(Record, Name);
 }
 
 QString TmodXmlMotorImportExport::ReadNodeText(xmlNodePtr Node) const
 {
     if (!Node)
         return QString();
-    QString text = NodeContent(Node);
+    QString text = GetXMLNodeText(Node);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     if (text.endsWith(u'\n'))
@@ -368,7 +354,7 @@ TDateTime TmodXmlMotorImportExport::ReadNodeDate(xmlNodePtr Node) const
     if (!Node)
         return 0;
     TDateTime value = 0;
-    const QString text = NodeContent(Node).trimmed();
+    const QString text = GetXMLNodeText(Node).trimmed();
     const TFormatSettings& settings = FHelper->FormatSettings();
     if (TryStrToDateTime(text, value, settings) || TryStrToDate(text, value, settings))
         return value;
@@ -456,7 +442,7 @@ void TmodXmlMotorImportExport::UpdateColumnsFromNode(const QString& Table,
         xmlNodePtr child = ChildNamed(Record, column.toLower());
         if (!child)
             continue;
-        const QString value = ColumnValueSQL(Table, column, c.Width, c.Kind, NodeContent(child),
+        const QString value = ColumnValueSQL(Table, column, c.Width, c.Kind, GetXMLNodeText(child),
                                              QStringLiteral("waarde%1").arg(sets.size()), params);
         if (!value.isEmpty())
             sets << column + QStringLiteral(" = ") + value;
@@ -479,7 +465,7 @@ void TmodXmlMotorImportExport::UpdateColumnFromNode(const QString& Table, const 
 {
     xmlNodePtr child = ChildNamed(Record, Column.toLower());
     if (child)
-        UpdateColumn(Table, Column, Width, Kind, NodeContent(child), ID);
+        UpdateColumn(Table, Column, Width, Kind, GetXMLNodeText(child), ID);
 }
 
 void TmodXmlMotorImportExport::UpdateBedrijfColumn(const QString& Column, xmlNodePtr Record, TColumnKind Kind)
@@ -491,7 +477,7 @@ void TmodXmlMotorImportExport::RemoveNodeSpaces(xmlNodePtr Record, const QString
 {
     xmlNodePtr child = ChildNamed(Record, Name.toLower());
     if (child)
-        SetXMLNodeText(child, NodeContent(child).remove(u' '));
+        SetXMLNodeText(child, GetXMLNodeText(child).remove(u' '));
 }
 
 void TmodXmlMotorImportExport::UpdateSubject(int SubjectID, const QString& Naam, const QString& Straat,

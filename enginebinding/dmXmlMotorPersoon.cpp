@@ -120,11 +120,7 @@ void TmodXmlMotorHelper::XmlCustomWritePersonen(xmlNodePtr ANode, const QString&
         data.Ini().InstellingIsJa(Db(), QStringLiteral("gba_koppeling_aan"), FHuidigGebied);
     TmodPersoonLib persoonLib(nullptr, data);
 
-    xmlNodePtr list = nullptr;
-    const QByteArray listName = Namen.toUtf8();
-    for (xmlNodePtr child = ANode->children; child && !list; child = child->next)
-        if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, BAD_CAST listName.constData()) == 0)
-            list = child;
+    xmlNodePtr list = FindXMLChild(ANode, Namen);
     if (!list)
         list = AddXMLChildText(ANode, Namen, QString());
 

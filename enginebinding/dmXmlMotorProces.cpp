@@ -30,14 +30,6 @@ bool IsRecord(xmlNodePtr Node)
     return Node && Node->type == XML_ELEMENT_NODE;
 }
 
-xmlNodePtr FirstRecord(xmlNodePtr Root)
-{
-    xmlNodePtr node = Root->children;
-    while (node && !IsRecord(node))
-        node = node->next;
-    return node;
-}
-
 // The generic column updates of one row, the dates refused when they do not read.
 template <std::size_t N>
 void UpdateColumns(TmodXmlMotorImportExport& Module, const QString& Table, const TColumn (&Columns)[N],
@@ -297,7 +289,7 @@ void TmodXmlMotorImportExport::XmlWriteZaak(xmlNodePtr ANode)
 
 void TmodXmlMotorImportExport::XmlReadZaak(xmlNodePtr ExportRoot)
 {
-    xmlNodePtr record = FirstRecord(ExportRoot);
+    xmlNodePtr record = xmlFirstElementChild(ExportRoot);
     if (!record)
         return;
     const auto text = [&](const char* name) {
@@ -711,7 +703,7 @@ void TmodXmlMotorImportExport::XmlWriteBezwaarBeroep(xmlNodePtr ANode)
 
 void TmodXmlMotorImportExport::XmlReadBezwaarBeroep(xmlNodePtr ExportRoot)
 {
-    xmlNodePtr record = FirstRecord(ExportRoot);
+    xmlNodePtr record = xmlFirstElementChild(ExportRoot);
     if (!record)
         return;
     const QString table = QStringLiteral("BEZWAARBEROEP");

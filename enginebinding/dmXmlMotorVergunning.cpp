@@ -14,15 +14,6 @@
 
 #include <QHash>
 
-namespace {
-
-xmlNodePtr FirstRecord(xmlNodePtr Root)
-{
-    return Root ? xmlFirstElementChild(Root) : nullptr;
-}
-
-} // namespace
-
 // --- shared pieces of the permit, event and enforcement kinds ---------------------
 
 int TmodXmlMotorHelper::FieldIntValue(const TOraQuery& DataSet, const QString& FieldName)
@@ -223,7 +214,7 @@ void TmodXmlMotorImportExport::XmlWriteAanhangsel(xmlNodePtr ANode)
 
 void TmodXmlMotorImportExport::XmlReadAanhangsel(xmlNodePtr ANode)
 {
-    xmlNodePtr r = FirstRecord(ANode);
+    xmlNodePtr r = xmlFirstElementChild(ANode);
     if (!r)
         return;
     // An appendix is the subject's when it hangs from a permit case of the subject.
@@ -521,7 +512,7 @@ void TmodXmlMotorImportExport::XmlWriteLgGeweigerd(xmlNodePtr ANode)
 
 void TmodXmlMotorImportExport::XmlReadLgGeweigerd(xmlNodePtr ANode)
 {
-    xmlNodePtr r = FirstRecord(ANode);
+    xmlNodePtr r = xmlFirstElementChild(ANode);
     if (!r)
         return;
     const int id = Db().GetAnyID(QStringLiteral("GEN_LG_GEWEIGERDID"));

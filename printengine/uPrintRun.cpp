@@ -40,22 +40,6 @@ bool TakeSwitch(QString& Line, const QString& Switch)
     return true;
 }
 
-QString ElementText(xmlNodePtr Record, const char* Name)
-{
-    for (xmlNodePtr c = Record->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST Name) == 0)
-            return GetXMLNodeText(c);
-    return {};
-}
-
-xmlNodePtr FirstChildElement(xmlNodePtr Node)
-{
-    for (xmlNodePtr c = Node->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            return c;
-    return nullptr;
-}
-
 } // namespace
 
 TPrintParameters ParseCommandLine(const QStringList& Arguments)
@@ -355,7 +339,7 @@ bool TPrintRun::RunMultiDocuments()
         xmlFreeNode(c);
     }
     auto restore = [&] {
-        while (xmlNodePtr rec = FirstChildElement(store)) {
+        while (xmlNodePtr rec = xmlFirstElementChild(store)) {
             xmlUnlinkNode(rec);
             xmlAddChild(holder, xmlDocCopyNode(rec, holder->doc, 1));
             xmlFreeNode(rec);
@@ -364,12 +348,12 @@ bool TPrintRun::RunMultiDocuments()
     // Whatever stops the run, the records go back into the print data.
     try {
         for (int i = 1; i <= count; ++i) {
-            xmlNodePtr rec = FirstChildElement(store);
-            QString name = ElementText(rec, "achternaam");
+            xmlNodePtr rec = xmlFirstElementChild(store);
+            QString name = GetXMLChildText(rec, "achternaam");
             if (name.isEmpty())
-                name = ElementText(rec, "naam");
+                name = GetXMLChildText(rec, "naam");
             if (name.isEmpty())
-                name = ElementText(rec, "beschrijving");
+                name = GetXMLChildText(rec, "beschrijving");
             const QString status =
                 Format(QStringLiteral("Starten tekstproduktie %s (%d van %d)"), name, i, count);
             ShowStatus(status);

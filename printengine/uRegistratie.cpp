@@ -22,18 +22,9 @@ void Debug(const QString& Text)
     Log().AddLog(ltDebug, Text);
 }
 
-xmlNodePtr Child(xmlNodePtr Node, const char* Name)
-{
-    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST Name) == 0)
-            return c;
-    return nullptr;
-}
-
 QString ChildText(xmlNodePtr Node, const char* Name)
 {
-    xmlNodePtr c = Child(Node, Name);
-    return c ? GetXMLNodeText(c).trimmed() : QString();
+    return GetXMLChildText(Node, Name).trimmed();
 }
 
 bool SameFolder(const QString& A, const QString& B)
@@ -228,9 +219,9 @@ void TTekstproductie::CheckLinks()
         if (link->type != XML_ELEMENT_NODE)
             continue;
         Debug(QStringLiteral("Checking link"));
-        xmlNodePtr td = Child(link, "tdocument");
+        xmlNodePtr td = FindXMLChild(link, "tdocument");
         if (!td)
-            td = Child(link, "tdocumenten");
+            td = FindXMLChild(link, "tdocumenten");
         const QString kind = ChildText(td, "islinked");
         const QString name = ChildText(td, "documentname");
         const bool sameName = name.compare(sjabloon, Qt::CaseInsensitive) == 0;

@@ -129,11 +129,7 @@ xmlNodePtr ChildPath(xmlNodePtr Node, const QString& Path)
 {
     xmlNodePtr current = Node;
     for (const QString& part : Path.split(u'/', Qt::SkipEmptyParts)) {
-        const QByteArray name = part.toUtf8();
-        xmlNodePtr found = nullptr;
-        for (xmlNodePtr c = current ? current->children : nullptr; c && !found; c = c->next)
-            if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST name.constData()) == 0)
-                found = c;
+        xmlNodePtr found = FindXMLChild(current, part);
         if (!found)
             return nullptr;
         current = found;
@@ -156,22 +152,6 @@ xmlNodePtr FindPrintsPath(xmlNodePtr Node, const QString& Path)
     return nullptr;
 }
 
-xmlNodePtr FirstElement(xmlNodePtr Node)
-{
-    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            return c;
-    return nullptr;
-}
-
-xmlNodePtr NextElement(xmlNodePtr Node)
-{
-    for (xmlNodePtr c = Node->next; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            return c;
-    return nullptr;
-}
-
 xmlNodePtr FindLinkDoc(xmlNodePtr Node)
 {
     for (xmlNodePtr n = Node; n; n = n->next) {
@@ -188,10 +168,8 @@ xmlNodePtr FindLinkDoc(xmlNodePtr Node)
 // A field of a record: its child element of that name, else its attribute.
 QString FieldValue(xmlNodePtr Record, const QString& Field)
 {
-    const QByteArray name = Field.toUtf8();
-    for (xmlNodePtr c = Record->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST name.constData()) == 0)
-            return GetXMLNodeText(c);
+    if (xmlNodePtr c = FindXMLChild(Record, Field))
+        return GetXMLNodeText(c);
     return GetXMLAttribute(Record, Field);
 }
 
@@ -861,8 +839,8 @@ bool TTekstproductie::ProcessLoop()
 
     const QString r = h.Selection.mid(2);
     xmlNodePtr holder = FXMLInfo ? FindPrintsPath(FXMLInfo->children, r) : nullptr;
-    xmlNodePtr first = FirstElement(holder);
-    if (!first || !FirstElement(first)) {
+    xmlNodePtr first = xmlFirstElementChild(holder);
+    if (!first || !xmlFirstElementChild(first)) {
         Debug(QStringLiteral("Inhoud loop niet gevonden, dit stuk wissen:"));
         FText.remove(loopStart, loopText.size());
         Debug(QStringLiteral("Wissen tot hier."));
@@ -877,11 +855,11 @@ bool TTekstproductie::ProcessLoop()
             searchFrom = 0;
     }
     int records = 0;
-    for (xmlNodePtr record = first; record; record = NextElement(record)) {
+    for (xmlNodePtr record = first; record; record = xmlNextElementSibling(record)) {
         ++records;
         if (hasLoop2)
             ProcessLoop2(record);
-        if (FirstElement(record)) {
+        if (xmlFirstElementChild(record)) {
             for (qsizetype f = h.Fields.size() - 1; f >= 0; --f) {
                 const qsizetype at = FText.indexOf(tags[f], searchFrom, Qt::CaseInsensitive);
                 if (at >= 0)
@@ -889,8 +867,8 @@ bool TTekstproductie::ProcessLoop()
                                   LoopValue(h.Fields[f], FieldValue(record, h.Fields[f]), true));
             }
         }
-        xmlNodePtr next = NextElement(record);
-        if (next && FirstElement(next)) {
+        xmlNodePtr next = xmlNextElementSibling(record);
+        if (next && xmlFirstElementChild(next)) {
             const qsizetype at = FText.indexOf(h.EndTag, loopStart);
             if (at >= 0)
                 FText.replace(at, h.EndTag.size(), loopText);
@@ -924,8 +902,8 @@ void TTekstproductie::ProcessLoop2(xmlNodePtr OuterRecord)
     Debug(QStringLiteral("Loop tekst : ") + loopText);
     const QString r = h.Selection.mid(2);
     xmlNodePtr holder = ChildPath(OuterRecord, r);
-    xmlNodePtr first = FirstElement(holder);
-    if (!first || !FirstElement(first)) {
+    xmlNodePtr first = xmlFirstElementChild(holder);
+    if (!first || !xmlFirstElementChild(first)) {
         Debug(QStringLiteral("Inhoud loop niet gevonden, dit stuk wissen:"));
         FText.remove(start, loopText.size());
         Debug(QStringLiteral("Wissen tot hier."));
@@ -935,9 +913,9 @@ void TTekstproductie::ProcessLoop2(xmlNodePtr OuterRecord)
     for (const QString& f : h.Fields)
         tags << QStringLiteral("<loop2:") + r + u'/' + f + u'>';
     int records = 0;
-    for (xmlNodePtr record = first; record; record = NextElement(record)) {
+    for (xmlNodePtr record = first; record; record = xmlNextElementSibling(record)) {
         ++records;
-        if (FirstElement(record)) {
+        if (xmlFirstElementChild(record)) {
             for (qsizetype f = h.Fields.size() - 1; f >= 0; --f) {
                 const qsizetype at = FText.indexOf(tags[f], start, Qt::CaseInsensitive);
                 if (at >= 0)
@@ -945,8 +923,8 @@ void TTekstproductie::ProcessLoop2(xmlNodePtr OuterRecord)
                                   LoopValue(h.Fields[f], FieldValue(record, h.Fields[f]), false));
             }
         }
-        xmlNodePtr next = NextElement(record);
-        if (next && FirstElement(next)) {
+        xmlNodePtr next = xmlNextElementSibling(record);
+        if (next && xmlFirstElementChild(next)) {
             const qsizetype at = FText.indexOf(h.EndTag, start);
             if (at >= 0)
                 FText.replace(at, h.EndTag.size(), loopText);

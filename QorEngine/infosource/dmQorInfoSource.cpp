@@ -158,27 +158,6 @@ bool WriteChecked(QIODevice* Stream, TQorInformationSource* Source)
     }
 }
 
-xmlNodePtr Child(xmlNodePtr Node, const char* Name)
-{
-    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST Name) == 0)
-            return c;
-    return nullptr;
-}
-
-xmlNodePtr NextElement(xmlNodePtr Node)
-{
-    for (xmlNodePtr c = Node->next; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            return c;
-    return nullptr;
-}
-
-QString ChildText(xmlNodePtr Node, const char* Name)
-{
-    return GetXMLNodeText(Child(Node, Name));
-}
-
 xmlNodePtr AddElement(TQorXml& Doc, xmlNodePtr Parent, const QString& Name)
 {
     return xmlAddChild(Parent, Doc.CreateNode(Name));
@@ -244,7 +223,7 @@ bool LoadISXML(const QString& FileName, TQorInformationSource* Source)
     xmlNodePtr information = doc.SelectSingleNode(QStringLiteral("/informationsource/information"));
     if (!information)
         return false;
-    const QString version = ChildText(information, "technicalversion");
+    const QString version = GetXMLChildText(information, "technicalversion");
     if (version != InfoSourceTechnicalVersion) {
         const QString message =
             Format(QStringLiteral("Loading informationsource file %s with techversion %s, needs %s"),
@@ -253,30 +232,30 @@ bool LoadISXML(const QString& FileName, TQorInformationSource* Source)
         UserInteraction().ShowError(message);
         return false;
     }
-    Source->SetVersion(GetXMLNodeFloat(Child(information, "version")));
+    Source->SetVersion(GetXMLNodeFloat(FindXMLChild(information, "version")));
 
     for (xmlNodePtr n = doc.SelectSingleNode(QStringLiteral("/informationsource/sources/source")); n;
-         n = NextElement(n)) {
+         n = xmlNextElementSibling(n)) {
         TISSource* s = Source->AddISSource();
-        s->Description = ChildText(n, "description");
-        s->Version = GetXMLNodeFloat(Child(n, "version"));
-        s->SourceType = TSourceType(GetXMLNodeInteger(Child(n, "sourcetype")));
-        s->SourceParameters = ChildText(n, "parameter");
+        s->Description = GetXMLChildText(n, "description");
+        s->Version = GetXMLNodeFloat(FindXMLChild(n, "version"));
+        s->SourceType = TSourceType(GetXMLNodeInteger(FindXMLChild(n, "sourcetype")));
+        s->SourceParameters = GetXMLChildText(n, "parameter");
     }
 
     for (xmlNodePtr n = doc.SelectSingleNode(QStringLiteral("/informationsource/groups/group")); n;
-         n = NextElement(n)) {
-        TISGroup* g = Source->AddISGroup(ChildText(n, "guid"));
-        g->SetText(ChildText(n, "text"));
-        g->SetSourceName(ChildText(n, "sourcename"));
-        for (xmlNodePtr k = Child(n, "link"); k; k = NextElement(k)) {
-            TISLink* l = g->AddISLink(ChildText(k, "guid"));
-            l->SetLinkParameter(ChildText(k, "linkparameter"));
-            l->SetDescription(ChildText(k, "description"));
-            l->SetLinkType(TISLinkType(GetXMLNodeInteger(Child(k, "linktype"))));
-            l->SetSourceType(TSourceType(GetXMLNodeInteger(Child(k, "sourcetype"))));
-            l->SetSourceName(ChildText(k, "sourcename"));
-            l->SetSourceParameter(ChildText(k, "sourceparameter"));
+         n = xmlNextElementSibling(n)) {
+        TISGroup* g = Source->AddISGroup(GetXMLChildText(n, "guid"));
+        g->SetText(GetXMLChildText(n, "text"));
+        g->SetSourceName(GetXMLChildText(n, "sourcename"));
+        for (xmlNodePtr k = FindXMLChild(n, "link"); k; k = xmlNextElementSibling(k)) {
+            TISLink* l = g->AddISLink(GetXMLChildText(k, "guid"));
+            l->SetLinkParameter(GetXMLChildText(k, "linkparameter"));
+            l->SetDescription(GetXMLChildText(k, "description"));
+            l->SetLinkType(TISLinkType(GetXMLNodeInteger(FindXMLChild(k, "linktype"))));
+            l->SetSourceType(TSourceType(GetXMLNodeInteger(FindXMLChild(k, "sourcetype"))));
+            l->SetSourceName(GetXMLChildText(k, "sourcename"));
+            l->SetSourceParameter(GetXMLChildText(k, "sourceparameter"));
         }
     }
     return true;

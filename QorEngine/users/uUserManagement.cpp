@@ -52,17 +52,9 @@ QString YesNo(bool Value)
 
 // --- XML helpers shared with the administrator interface ------------------------------
 
-xmlNodePtr FindXmlChild(xmlNodePtr Node, const char* Name)
-{
-    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, reinterpret_cast<const xmlChar*>(Name)) == 0)
-            return c;
-    return nullptr;
-}
-
 QString XmlChildText(xmlNodePtr Node, const char* Name)
 {
-    return Trim(GetXMLNodeText(FindXmlChild(Node, Name)));
+    return Trim(GetXMLChildText(Node, Name));
 }
 
 int XmlChildInt(xmlNodePtr Node, const char* Name, int Default)
@@ -880,7 +872,7 @@ void TUserManagement::OpenXML(bool AllTheModels)
         user->SetRole(StringToRole(XmlChildText(node, "role")));
         user->SetOwnedModels(XmlChildInt(node, "nr_ownedmodels", 0));
         const QString version = XmlChildText(node, "version");
-        const QString password = GetXMLNodeText(FindXmlChild(node, "password"));
+        const QString password = GetXMLChildText(node, "password");
         if (version == kUserVersion) {
             user->SetPassWordHash(Trim(password));
         } else if (version == kChecksumVersion) {
@@ -900,14 +892,11 @@ void TUserManagement::OpenXML(bool AllTheModels)
             }
             rewrite = true;
         }
-        for (xmlNodePtr a = node->children; a; a = a->next) {
-            if (a->type != XML_ELEMENT_NODE ||
-                xmlStrcmp(a->name, reinterpret_cast<const xmlChar*>("model_access")))
-                continue;
+        for (xmlNodePtr a : FindXMLChildren(node, "model_access")) {
             TModelInfo* model = GetModelByID(XmlChildInt(a, "id", 0));
             if (!model)
                 continue;
-            if (FindXmlChild(a, "accessmode")) {
+            if (FindXMLChild(a, "accessmode")) {
                 rewrite = true;
                 const int mode = XmlChildInt(a, "accessmode", -99);
                 if (mode == -99)
@@ -967,7 +956,7 @@ void TUserManagement::Writexml()
         {"models", BuildModelsNode(*FLoginDoc, FModelList)},
         {"users", BuildUsersNode(*FLoginDoc, FUserList, true)}};
     for (const auto& [name, fresh] : freshLists) {
-        if (xmlNodePtr old = FindXmlChild(root, name)) {
+        if (xmlNodePtr old = FindXMLChild(root, name)) {
             xmlReplaceNode(old, fresh);
             xmlFreeNode(old);
         } else {

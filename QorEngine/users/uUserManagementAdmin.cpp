@@ -50,7 +50,7 @@ QString PostedStatus(xmlNodePtr Node)
 // The text of a posted child when it is there.
 bool PostedText(xmlNodePtr Node, const char* Name, QString& Value)
 {
-    xmlNodePtr child = FindXmlChild(Node, Name);
+    xmlNodePtr child = FindXMLChild(Node, Name);
     if (!child)
         return false;
     Value = Trim(GetXMLNodeText(child));
@@ -315,10 +315,7 @@ void TUserManagement::ApplyPostedUser(TUserInfo* Poster, xmlNodePtr Node)
     // Rights on the models the poster may hand out: all for administrators, a
     // maintainer's own models otherwise.
     auto applyRights = [&](TUserInfo& Target) {
-        for (xmlNodePtr a = Node->children; a; a = a->next) {
-            if (a->type != XML_ELEMENT_NODE ||
-                xmlStrcmp(a->name, reinterpret_cast<const xmlChar*>("model_access")))
-                continue;
+        for (xmlNodePtr a : FindXMLChildren(Node, "model_access")) {
             TModelInfo* model = GetModelByID(XmlChildInt(a, "id", 0));
             if (!model || (!admin && model->MaintainedBy() != Poster->ID()))
                 continue;
@@ -332,7 +329,7 @@ void TUserManagement::ApplyPostedUser(TUserInfo* Poster, xmlNodePtr Node)
     };
     auto applyPassword = [&](TUserInfo& Target) {
         if (PostedText(Node, "password", value) && !value.isEmpty())
-            Target.SetPassWord(GetXMLNodeText(FindXmlChild(Node, "password")));
+            Target.SetPassWord(GetXMLChildText(Node, "password"));
     };
 
     if (status == QStringLiteral("new")) {

@@ -4,9 +4,7 @@
 #include "QorEngine/users/uUserManagement.h"
 #include "common/qorxmllib.h"
 
-// The first child element of that name, or none.
-xmlNodePtr FindXmlChild(xmlNodePtr Node, const char* Name);
-// The trimmed text of that child, empty without one.
+// The trimmed text (Trim) of the first child element of that name, empty without one.
 QString XmlChildText(xmlNodePtr Node, const char* Name);
 int XmlChildInt(xmlNodePtr Node, const char* Name, int Default);
 // Fresh "models" and "users" elements of Doc, not yet linked. Without passwords for screens.

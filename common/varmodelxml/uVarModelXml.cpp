@@ -3,20 +3,6 @@
 #include "common/Exception.h"
 #include "common/qorxmllib.h"
 
-namespace {
-
-xmlNodePtr FirstChildElement(xmlNodePtr Node, const QString& Name)
-{
-    const QByteArray name = Name.toUtf8();
-    for (xmlNodePtr child = Node->children; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && xmlStrEqual(child->name, BAD_CAST name.constData()))
-            return child;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void CopyVarModelToXML(TVarModel& VarModel, xmlNodePtr ParentNode)
 {
     for (int g = 0; g < VarModel.GraphCount(); ++g) {
@@ -55,7 +41,7 @@ void CopyXMLToVarModel(TVarModel& VarModel, xmlNodePtr Node)
         const int node = VarModel.GetNodeByName(QStringLiteral("import"));
         if (node >= 0) {
             for (TDataRec& data : VarModel.GraphRef(row).Nodes[node].Datas)
-                data.Value = GetXMLNodeText(FirstChildElement(record, data.Name));
+                data.Value = GetXMLChildText(record, data.Name);
         }
         ++row;
     }

@@ -8,25 +8,6 @@
 
 namespace {
 
-xmlNodePtr Child(xmlNodePtr Node, const char* Name)
-{
-    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST Name))
-            return c;
-    return nullptr;
-}
-
-QString ChildText(xmlNodePtr Node, const char* Name)
-{
-    xmlNodePtr c = Child(Node, Name);
-    if (!c)
-        return {};
-    xmlChar* text = xmlNodeGetContent(c);
-    const QString result = QString::fromUtf8(reinterpret_cast<const char*>(text));
-    xmlFree(text);
-    return result;
-}
-
 QString TemplateName(const TDocumentLinkTarget& Target)
 {
     return QFileInfo(Target.BronDocument).completeBaseName();
@@ -35,7 +16,7 @@ QString TemplateName(const TDocumentLinkTarget& Target)
 // documentname of the link element, logged as it is read.
 QString DocumentName(xmlNodePtr LinkElement)
 {
-    const QString name = ChildText(LinkElement, "documentname");
+    const QString name = GetXMLChildText(LinkElement, "documentname");
     Log().AddLog(ltDebug, QStringLiteral("documentnaam:") + name);
     return name;
 }
@@ -77,10 +58,10 @@ QString DocumentLinkKind(const QString& IsLinked)
 
 QString DocumentLinkIsLinked(xmlNodePtr LinkElement)
 {
-    xmlNodePtr doc = Child(LinkElement, "tdocument");
+    xmlNodePtr doc = FindXMLChild(LinkElement, "tdocument");
     if (!doc)
-        doc = Child(LinkElement, "tdocumenten");
-    return doc ? ChildText(doc, "islinked") : QString();
+        doc = FindXMLChild(LinkElement, "tdocumenten");
+    return doc ? GetXMLChildText(doc, "islinked") : QString();
 }
 
 void VerwijzingNaarVergunning(TOraBaseDatabase& Db, xmlNodePtr LinkElement, const TDocumentLinkTarget& Target)
@@ -102,7 +83,7 @@ void VerwijzingNaarAanhangsel(TOraBaseDatabase& Db, xmlNodePtr LinkElement, cons
     Log().AddLog(ltDebug, QStringLiteral("Verwijzing Naar Aanhangsel maken"));
     int id = -1;
     bool named = false;
-    const QString nr = ChildText(LinkElement, "aanhangselnr").trimmed();
+    const QString nr = GetXMLChildText(LinkElement, "aanhangselnr").trimmed();
     if (!nr.isEmpty()) {
         named = true;
         bool ok = false;
@@ -140,7 +121,7 @@ void VerwijzingNaarHandhaving(TOraBaseDatabase& Db, xmlNodePtr LinkElement, cons
     if (!SameName(QFileInfo(DocumentName(LinkElement)).completeBaseName(), TemplateName(Target)))
         return;
     bool ok = false;
-    const int definitie = ChildText(LinkElement, "id").trimmed().toInt(&ok);
+    const int definitie = GetXMLChildText(LinkElement, "id").trimmed().toInt(&ok);
     if (!ok)
         return;
     // Going back from the last one, the first of that definition.

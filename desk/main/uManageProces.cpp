@@ -41,17 +41,10 @@ QStringList ParseSquitZaakTypen(const QString& Xml)
     xmlNodePtr tabel = doc.SelectSingleNode(QStringLiteral("//antwoord/referentieTabel"));
     if (!tabel)
         return result;
-    const auto kind = [](xmlNodePtr Node, const char* Naam) -> QString {
-        for (xmlNodePtr c = Node->children; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE &&
-                xmlStrcmp(c->name, reinterpret_cast<const xmlChar*>(Naam)) == 0)
-                return GetXMLNodeText(c);
-        return QString();
-    };
     for (xmlNodePtr n = tabel->children; n; n = n->next) {
         if (n->type != XML_ELEMENT_NODE)
             continue;
-        const QString regel = kind(n, "code") + u'=' + kind(n, "omschrijving");
+        const QString regel = GetXMLChildText(n, "code") + u'=' + GetXMLChildText(n, "omschrijving");
         Log().AddLog(ltDebug, QStringLiteral("Squitzaak : ") + regel);
         result.append(regel);
     }

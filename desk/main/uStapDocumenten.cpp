@@ -50,18 +50,10 @@ TXmlDocPtr ExportXml(const QString& Text, QString* FirstGraph)
     return doc;
 }
 
-QString ChildText(xmlNodePtr Record, const char* Name)
-{
-    for (xmlNodePtr c = Record->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST Name))
-            return GetXMLNodeText(c);
-    return QString();
-}
-
 void ProduceDocument(TStapTekstProductie& Productie, xmlNodePtr Record, const TStapDocumentContext& Context,
                      bool DebugMode, const std::function<void()>& Commit)
 {
-    QString name = ChildText(Record, "documentname");
+    QString name = GetXMLChildText(Record, "documentname");
     if (name.isEmpty())
         return;
     try {
@@ -71,7 +63,7 @@ void ProduceDocument(TStapTekstProductie& Productie, xmlNodePtr Record, const TS
             Productie.AddDocMultiple(name);
             name.truncate(colon);
         }
-        if (const QString multi = ChildText(Record, "multidocname"); !multi.isEmpty())
+        if (const QString multi = GetXMLChildText(Record, "multidocname"); !multi.isEmpty())
             Productie.AddDocMultiple(multi);
         Productie.SetLinkDoc(Record);
         Commit();

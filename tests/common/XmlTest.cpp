@@ -104,6 +104,36 @@ TEST(XmlNodes, BuildersAndReaders)
     EXPECT_EQ(NodeXml(z), "<z>a&amp;lt;b</z>"); // escaped twice when serialised
 }
 
+// Children by name: the local name as stored, exact case, any namespace, elements only.
+TEST(XmlNodes, ChildrenByName)
+{
+    TXmlDocPtr doc = Parse("<r xmlns:p=\"urn:p\">naam<!--naam--><Naam>hoofd</Naam><p:naam> een </p:naam>"
+                           "<leeg/><naam>twee<b>!</b></naam><ë>e</ë></r>");
+    xmlNodePtr r = Root(doc);
+    ASSERT_TRUE(r);
+    xmlNodePtr first = FindXMLChild(r, "naam");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(NodeXml(first), "<p:naam> een </p:naam>");
+    EXPECT_EQ(FindXMLChild(r, QStringLiteral("naam")), first);
+    EXPECT_EQ(FindXMLChild(r, "p:naam"), nullptr);
+    EXPECT_EQ(FindXMLChild(r, "ontbreekt"), nullptr);
+    EXPECT_EQ(FindXMLChild(nullptr, "naam"), nullptr);
+    EXPECT_EQ(GetXMLChildText(r, QString::fromUtf8("ë")), "e");
+
+    const QList<xmlNodePtr> all = FindXMLChildren(r, "naam");
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0], first);
+    EXPECT_EQ(NodeXml(all[1]), "<naam>twee<b>!</b></naam>");
+    EXPECT_TRUE(FindXMLChildren(r, "b").isEmpty()); // a grandchild is no child
+    EXPECT_TRUE(FindXMLChildren(nullptr, "naam").isEmpty());
+
+    EXPECT_EQ(GetXMLChildText(r, "naam"), " een "); // as it stands, not trimmed
+    EXPECT_EQ(GetXMLChildText(r, "Naam"), "hoofd");
+    EXPECT_TRUE(GetXMLChildText(r, "leeg").isEmpty());
+    EXPECT_TRUE(GetXMLChildText(r, "ontbreekt").isEmpty());
+    EXPECT_TRUE(GetXMLChildText(nullptr, "naam").isEmpty());
+}
+
 TEST(XmlNodes, DateReaders)
 {
     const QString shortDate = FormatSettings().ShortDateFormat;

@@ -33,20 +33,6 @@ bool IsElement(xmlNodePtr ANode, const char* AName)
     return ANode && ANode->type == XML_ELEMENT_NODE && xmlStrcmp(ANode->name, BAD_CAST AName) == 0;
 }
 
-xmlNodePtr Child(xmlNodePtr ANode, const char* AName)
-{
-    for (xmlNodePtr c = ANode ? ANode->children : nullptr; c; c = c->next)
-        if (IsElement(c, AName))
-            return c;
-    return nullptr;
-}
-
-QString ChildText(xmlNodePtr ANode, const char* AName)
-{
-    xmlNodePtr c = Child(ANode, AName);
-    return c ? GetXMLNodeText(c) : QString();
-}
-
 QString Attribute(xmlNodePtr ANode, const char* AName)
 {
     xmlChar* value = xmlGetProp(ANode, BAD_CAST AName);
@@ -64,7 +50,7 @@ int Nummer(xmlNodePtr ADocument)
 
 void SetStatus(xmlNodePtr ADocument, const QString& AStatus)
 {
-    if (xmlNodePtr status = Child(ADocument, "status"))
+    if (xmlNodePtr status = FindXMLChild(ADocument, "status"))
         SetXMLNodeText(status, AStatus);
     else
         AddXMLChildText(ADocument, QStringLiteral("status"), AStatus);
@@ -292,10 +278,10 @@ QString TmodDocUpdate::SchrijfStatus(QStringList& AStrings)
             AStrings << file.Error();
         } else {
             for (xmlNodePtr d : file.Documents()) {
-                const QString status = ChildText(d, "status");
+                const QString status = GetXMLChildText(d, "status");
                 AStrings << QStringLiteral("%1: %2 \"%3\" (%4)")
-                                .arg(Attribute(d, "nummer"), ActieOmschrijving(ChildText(d, "actie")),
-                                     ChildText(d, "naam"), status);
+                                .arg(Attribute(d, "nummer"), ActieOmschrijving(GetXMLChildText(d, "actie")),
+                                     GetXMLChildText(d, "naam"), status);
                 if (status == QLatin1String("open"))
                     ++FAantalMeldingen;
             }
@@ -315,7 +301,7 @@ void TmodDocUpdate::ReopenInterrupted()
             continue;
         bool changed = false;
         for (xmlNodePtr d : file.Documents())
-            if (ChildText(d, "status") == QLatin1String("bezig") && Nummer(d) > 0) {
+            if (GetXMLChildText(d, "status") == QLatin1String("bezig") && Nummer(d) > 0) {
                 SetStatus(d, QStringLiteral("open"));
                 changed = true;
                 WriteLog(QStringLiteral("Actie %1 van '%2' was onderbroken en staat weer open")
@@ -375,16 +361,16 @@ bool TmodDocUpdate::TakeNextOpenAction(TXMLDocumentActie& AActie)
         }
         bool found = false;
         for (xmlNodePtr d : file.Documents()) {
-            if (ChildText(d, "status") != QLatin1String("open"))
+            if (GetXMLChildText(d, "status") != QLatin1String("open"))
                 continue;
             found = true;
             AActie.nummer = Nummer(d);
-            AActie.DocumentNaam = ChildText(d, "naam");
-            AActie.Actie = ChildText(d, "actie");
-            AActie.ZoekTekst = ChildText(d, "zoektekst");
-            AActie.Vervanging = ChildText(d, "vervanging");
-            AActie.Confirmatie = IsTrue(ChildText(d, "confirmatie"));
-            AActie.Beschrijving = ChildText(d, "beschrijving");
+            AActie.DocumentNaam = GetXMLChildText(d, "naam");
+            AActie.Actie = GetXMLChildText(d, "actie");
+            AActie.ZoekTekst = GetXMLChildText(d, "zoektekst");
+            AActie.Vervanging = GetXMLChildText(d, "vervanging");
+            AActie.Confirmatie = IsTrue(GetXMLChildText(d, "confirmatie"));
+            AActie.Beschrijving = GetXMLChildText(d, "beschrijving");
             FCurrentFile = path;
             SetStatus(d, QStringLiteral("bezig"));
             if (!file.Save()) {
@@ -411,8 +397,8 @@ void TmodDocUpdate::CleanFile(const QString& AFile, xmlNodePtr ARoot)
     for (xmlNodePtr c = ARoot->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE)
             continue;
-        if (Child(c, "naam"))
-            naam = ChildText(c, "naam");
+        if (FindXMLChild(c, "naam"))
+            naam = GetXMLChildText(c, "naam");
         if (!IsBareName(naam))
             continue;
         for (const char* ext : {".rtf", ".txt", ".doc", ".docx"})

@@ -154,9 +154,8 @@ void TmodSquitXOClientKoppeling::ControleerInlogNamen(int GebiedID)
         QSet<QString> codes;
         if (const xmlNodePtr tabel =
                 SelectFirstNode(doc.get(), QStringLiteral("//*[local-name()='referentieTabel']")))
-            for (xmlNodePtr item : KindElementen(tabel))
-                if (xmlStrEqual(item->name, reinterpret_cast<const xmlChar*>("item")))
-                    codes.insert(KindTekst(item, QStringLiteral("code")));
+            for (xmlNodePtr item : FindXMLChildren(tabel, "item"))
+                codes.insert(KindTekst(item, QStringLiteral("code")));
         QStringList onbekend;
         TQueryHandle q = FData.Db().OpenQuery(
             QStringLiteral("select inlognaam, naam from gebruiker order by gebruikerid"));

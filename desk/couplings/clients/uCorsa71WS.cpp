@@ -63,37 +63,15 @@ void AddTypeValues(xmlNodePtr Parent, const char* Name, const ArrayOfTypeValue& 
     }
 }
 
-QString LocalName(xmlNodePtr Node)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(Node->name));
-}
-
-// The first element child of that local name (prefixes and namespaces ignored).
-xmlNodePtr ChildOf(xmlNodePtr Parent, const char* Name)
-{
-    if (!Parent)
-        return nullptr;
-    const QLatin1String name(Name);
-    for (xmlNodePtr c = Parent->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && LocalName(c) == name)
-            return c;
-    return nullptr;
-}
-
-QString TextOf(xmlNodePtr Parent, const char* Name)
-{
-    return YolNodeText(ChildOf(Parent, Name));
-}
-
 bool BoolOf(xmlNodePtr Parent, const char* Name)
 {
-    const QString v = TextOf(Parent, Name).toLower();
+    const QString v = YolChildText(Parent, Name).toLower();
     return v == QLatin1String("true") || v == QLatin1String("1");
 }
 
 int IntOf(xmlNodePtr Parent, const char* Name)
 {
-    return TextOf(Parent, Name).toInt();
+    return YolChildText(Parent, Name).toInt();
 }
 
 void ReadVersionInfo(xmlNodePtr Node, DSVersionInfo& Info)
@@ -101,18 +79,18 @@ void ReadVersionInfo(xmlNodePtr Node, DSVersionInfo& Info)
     Info = DSVersionInfo();
     if (!Node)
         return;
-    Info.ObjectType = TextOf(Node, "ObjectType");
-    Info.ObjectID = TextOf(Node, "ObjectID");
-    Info.ObjectKind = TextOf(Node, "ObjectKind");
-    Info.DeviceID = TextOf(Node, "DeviceID");
+    Info.ObjectType = YolChildText(Node, "ObjectType");
+    Info.ObjectID = YolChildText(Node, "ObjectID");
+    Info.ObjectKind = YolChildText(Node, "ObjectKind");
+    Info.DeviceID = YolChildText(Node, "DeviceID");
     Info.Version = IntOf(Node, "Version");
-    Info.VersionDate = TextOf(Node, "VersionDate");
-    Info.VersionTime = TextOf(Node, "VersionTime");
-    Info.Author = TextOf(Node, "Author");
-    Info.FileExtension = TextOf(Node, "FileExtension");
+    Info.VersionDate = YolChildText(Node, "VersionDate");
+    Info.VersionTime = YolChildText(Node, "VersionTime");
+    Info.Author = YolChildText(Node, "Author");
+    Info.FileExtension = YolChildText(Node, "FileExtension");
     Info.FileSize = IntOf(Node, "FileSize");
-    Info.VersionDescription = TextOf(Node, "VersionDescription");
-    Info.DocumentName = TextOf(Node, "DocumentName");
+    Info.VersionDescription = YolChildText(Node, "VersionDescription");
+    Info.DocumentName = YolChildText(Node, "DocumentName");
     Info.FTI = BoolOf(Node, "FTI");
     Info.PDF = BoolOf(Node, "PDF");
     Info.OCR = BoolOf(Node, "OCR");
@@ -233,7 +211,7 @@ TXmlDocPtr CORSA71WSSoap::Call(const QString& Operation, xmlDocPtr Message, bool
     if (doc && (doc->intSubset || doc->extSubset))
         throw unreadable();
     if (xmlNodePtr fault = SelectFirstNode(doc.get(), QStringLiteral("//*[local-name()='Fault']"))) {
-        const QString reason = TextOf(fault, "faultstring");
+        const QString reason = YolChildText(fault, "faultstring");
         throw ECorsaError(QStringLiteral("Corsa meldt een fout bij %1: %2")
                               .arg(Operation, reason.isEmpty() ? YolNodeText(fault) : reason));
     }
@@ -252,7 +230,7 @@ QString CORSA71WSSoap::LastErrorMessage()
     xmlNodePtr op = nullptr, response = nullptr;
     TXmlDocPtr message = NewMessage(QStringLiteral("LastErrorMessage"), op);
     TXmlDocPtr answer = Call(QStringLiteral("LastErrorMessage"), message.get(), false, response);
-    return TextOf(response, "LastErrorMessageResult");
+    return YolChildText(response, "LastErrorMessageResult");
 }
 
 bool CORSA71WSSoap::Connect(const QString& ApplicationID, const QString& ConnectionID,
@@ -293,7 +271,7 @@ void CORSA71WSSoap::CreateMetaDocument(const QString& ObjectID, const QString& O
     Leaf(op, "DSPTemplateID", DSPTemplateID);
     TXmlDocPtr answer = Call(QStringLiteral("CreateMetaDocument"), message.get(), true, response);
     CreateMetaDocumentResult = BoolOf(response, "CreateMetaDocumentResult");
-    NewObjectID = TextOf(response, "NewObjectID");
+    NewObjectID = YolChildText(response, "NewObjectID");
 }
 
 void CORSA71WSSoap::CreateMetaFolder(const QString& ObjectID, const QString& ObjectKind,
@@ -309,7 +287,7 @@ void CORSA71WSSoap::CreateMetaFolder(const QString& ObjectID, const QString& Obj
     AddTypeValues(op, "ReferenceValues", ReferenceValues);
     TXmlDocPtr answer = Call(QStringLiteral("CreateMetaFolder"), message.get(), true, response);
     CreateMetaFolderResult = BoolOf(response, "CreateMetaFolderResult");
-    NewObjectID = TextOf(response, "NewObjectID");
+    NewObjectID = YolChildText(response, "NewObjectID");
 }
 
 QueryExecuteResult CORSA71WSSoap::QueryExecute(const QString& ObjectType, const ArrayOfQueryItem& QueryItems,
@@ -341,10 +319,10 @@ QueryExecuteResult CORSA71WSSoap::QueryExecute(const QString& ObjectType, const 
     for (const QString& r : ResultItems)
         Leaf(result, "string", r);
     TXmlDocPtr answer = Call(QStringLiteral("QueryExecute"), message.get(), false, response);
-    xmlNodePtr node = ChildOf(response, "QueryExecuteResult");
+    xmlNodePtr node = FindXMLChild(response, "QueryExecuteResult");
     QueryExecuteResult r;
-    r.schema = TextOf(node, "schema");
-    r.diffgram = DiffgramText(ChildOf(node, "diffgram"));
+    r.schema = YolChildText(node, "schema");
+    r.diffgram = DiffgramText(FindXMLChild(node, "diffgram"));
     return r;
 }
 
@@ -370,7 +348,7 @@ void CORSA71WSSoap::CreateFileVersion(const QString& ObjectType, const QString& 
         Leaf(actions, "DSAction", EnumName(a));
     TXmlDocPtr answer = Call(QStringLiteral("CreateFileVersion"), message.get(), true, response);
     CreateFileVersionResult = BoolOf(response, "CreateFileVersionResult");
-    ReadVersionInfo(ChildOf(response, "VersionInfo"), VersionInfo);
+    ReadVersionInfo(FindXMLChild(response, "VersionInfo"), VersionInfo);
 }
 
 void CORSA71WSSoap::GetFileVersion(const QString& ObjectType, const QString& ObjectID, DSFileType FileType,
@@ -386,11 +364,11 @@ void CORSA71WSSoap::GetFileVersion(const QString& ObjectType, const QString& Obj
     TXmlDocPtr answer = Call(QStringLiteral("GetFileVersion"), message.get(), false, response);
     GetFileVersionResult = BoolOf(response, "GetFileVersionResult");
     try {
-        FileBytes = DecodeBase64Strict(TextOf(response, "FileBytes"));
+        FileBytes = DecodeBase64Strict(YolChildText(response, "FileBytes"));
     } catch (const EConvertError&) {
         throw ECorsaError(QStringLiteral("Het antwoord van Corsa op GetFileVersion is geen geldig bericht."));
     }
-    ReadVersionInfo(ChildOf(response, "VersionInfo"), VersionInfo);
+    ReadVersionInfo(FindXMLChild(response, "VersionInfo"), VersionInfo);
 }
 
 bool CORSA71WSSoap::ModObjectRelation(ModObjectRelation_Action Action, const QString& ObjectType_1,

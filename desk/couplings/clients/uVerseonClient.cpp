@@ -39,14 +39,6 @@ QString Leaf(const QString& Tag, const QString& Value)
     return QStringLiteral("<ns:%1>%2</ns:%1>").arg(Tag, XMLEscapeText(Value));
 }
 
-QString ChildText(xmlNodePtr Parent, const char* Name)
-{
-    for (xmlNodePtr c = Parent->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST Name) == 0)
-            return YolNodeText(c);
-    return QString();
-}
-
 QString FileBase64(const QString& FileName)
 {
     QFile f(FileName);
@@ -219,8 +211,8 @@ void TVerseonClient::GetFileList(int ZaakID, QStringList& IDs, QStringList& File
     for (xmlNodePtr c = docs->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE)
             continue;
-        IDs << ChildText(c, "Productkenmerk");
-        FileNames << ChildText(c, "ProductOmschrijving");
+        IDs << YolChildText(c, "Productkenmerk");
+        FileNames << YolChildText(c, "ProductOmschrijving");
     }
 }
 

@@ -27,19 +27,6 @@ QString Pad(const QStringList& Names)
     return q;
 }
 
-xmlNodePtr Child(xmlNodePtr Parent, const char* Name)
-{
-    for (xmlNodePtr c = Parent ? Parent->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST Name) == 0)
-            return c;
-    return nullptr;
-}
-
-QString ChildText(xmlNodePtr Parent, const char* Name)
-{
-    return YolNodeText(Child(Parent, Name));
-}
-
 QString Setting(TmodDataParent& Data, const char* Name, int Gebied)
 {
     return Data.Ini().InstellingByName(Data.Db(), QString::fromLatin1(Name), Gebied);
@@ -72,28 +59,26 @@ TVerseonVerzoek LeesVerseonVerzoek(const QString& FileName)
     xmlNodePtr result = SelectFirstNode(
         doc.get(), Pad({QStringLiteral("Envelope"), QStringLiteral("Body"),
                         QStringLiteral("OpvragenZaakResponse"), QStringLiteral("OpvragenZaakResult")}));
-    if (xmlNodePtr naw = Child(Child(result, "RolNamens"), "NAW")) {
+    if (xmlNodePtr naw = FindXMLChild(FindXMLChild(result, "RolNamens"), "NAW")) {
         v.HeeftNaw = true;
-        v.Sleutel2 = ChildText(naw, "NAWSleutel2");
-        v.Naam = ChildText(naw, "NAWVolledigeNaam");
-        v.Postcode = ChildText(naw, "NAWPostcode");
-        v.Straat = ChildText(naw, "NAWToeStraat");
-        v.Huisnummer = ChildText(naw, "NAWToeHuisnummer");
-        v.Huisletter = ChildText(naw, "NAWToeHuisletter");
-        v.Plaats = ChildText(naw, "NAWPlaats");
+        v.Sleutel2 = YolChildText(naw, "NAWSleutel2");
+        v.Naam = YolChildText(naw, "NAWVolledigeNaam");
+        v.Postcode = YolChildText(naw, "NAWPostcode");
+        v.Straat = YolChildText(naw, "NAWToeStraat");
+        v.Huisnummer = YolChildText(naw, "NAWToeHuisnummer");
+        v.Huisletter = YolChildText(naw, "NAWToeHuisletter");
+        v.Plaats = YolChildText(naw, "NAWPlaats");
     }
-    v.EDMSIdentificatie = ChildText(result, "EDMSIdentificatie");
-    v.ProductDatum = XMLShortDateTimeToDateTime(Child(result, "ProductDatum_product"));
-    for (xmlNodePtr d = Child(Child(result, "RolDocumenten"), "Document"); d; d = d->next) {
-        if (d->type != XML_ELEMENT_NODE || xmlStrcmp(d->name, BAD_CAST "Document") != 0)
-            continue;
+    v.EDMSIdentificatie = YolChildText(result, "EDMSIdentificatie");
+    v.ProductDatum = XMLShortDateTimeToDateTime(FindXMLChild(result, "ProductDatum_product"));
+    for (xmlNodePtr d : FindXMLChildren(FindXMLChild(result, "RolDocumenten"), "Document")) {
         TVerseonDocument document;
-        if (Child(d, "EDMSOmschrijving"))
-            document.Omschrijving = ChildText(d, "EDMSOmschrijving");
+        if (FindXMLChild(d, "EDMSOmschrijving"))
+            document.Omschrijving = YolChildText(d, "EDMSOmschrijving");
         else
             v.Fouten << QStringLiteral("//ns:RolDocumenten/ns:Document/ns:EDMSOmschrijving niet gevonden!");
-        if (Child(d, "DocKenmerkProduct"))
-            document.Kenmerk = ChildText(d, "DocKenmerkProduct");
+        if (FindXMLChild(d, "DocKenmerkProduct"))
+            document.Kenmerk = YolChildText(d, "DocKenmerkProduct");
         else
             v.Fouten << QStringLiteral("//ns:RolDocumenten/ns:Document/ns:DocKenmerkProduct niet gevonden!");
         v.Documenten.push_back(document);

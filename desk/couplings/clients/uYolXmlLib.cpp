@@ -53,6 +53,16 @@ QString YolNodeText(xmlNodePtr Node)
     return text.trimmed();
 }
 
+QString YolChildText(xmlNodePtr Parent, const char* Name)
+{
+    return YolNodeText(FindXMLChild(Parent, Name));
+}
+
+QString YolChildText(xmlNodePtr Parent, const QString& Name)
+{
+    return YolNodeText(FindXMLChild(Parent, Name));
+}
+
 QString YolNodeXml(xmlNodePtr Node)
 {
     if (!Node)

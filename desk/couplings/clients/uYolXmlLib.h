@@ -15,6 +15,9 @@ TXmlDocPtr ParseYolXml(const QString& XmlText);
 // A node's text: its text and CDATA descendants joined, whitespace-only pieces left out,
 // the whole trimmed at both ends; entity references are not expanded.
 QString YolNodeText(xmlNodePtr Node);
+// YolNodeText of the first child element of that local name (FindXMLChild).
+QString YolChildText(xmlNodePtr Parent, const char* Name);
+QString YolChildText(xmlNodePtr Parent, const QString& Name);
 // A node and its descendants as XML text (empty for none).
 QString YolNodeXml(xmlNodePtr Node);
 // The first node the XPath selects (local-name() queries), null when none.

@@ -428,12 +428,7 @@ bool TeDocsClient::GetDocumentVersie(const QString& ExternID, int Versie, const 
         throw TeDocsNoContentException(
             QStringLiteral("eDocs geef geen documentinhoud terug. Er is dus geen document."));
     QString attachment;
-    xmlNodePtr include = nullptr;
-    for (xmlNodePtr c = inhoud->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE) {
-            include = c;
-            break;
-        }
+    xmlNodePtr include = xmlFirstElementChild(inhoud);
     if (include && include->properties) {
         Log().AddLog(ltDebug, QStringLiteral("Heeft attachment."));
         xmlChar* href = xmlGetProp(include, reinterpret_cast<const xmlChar*>("href"));

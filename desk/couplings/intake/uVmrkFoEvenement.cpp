@@ -19,16 +19,6 @@ bool Ja(const QString& Tekst)
     return Tekst == QLatin1String("true");
 }
 
-// The direct children of that name (a location holds a "locatie" of its own).
-QList<xmlNodePtr> Kinderen(xmlNodePtr Element, const char* Naam)
-{
-    QList<xmlNodePtr> lijst;
-    for (xmlNodePtr c = Element ? Element->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, reinterpret_cast<const xmlChar*>(Naam)) == 0)
-            lijst.append(c);
-    return lijst;
-}
-
 const QString DatasetBegin = QStringLiteral("<dataset name=\"\">");
 const QString DatasetEind = QStringLiteral("</dataset>");
 const QString OverigeInformatie = QStringLiteral("evenementen - overige informatie");
@@ -200,7 +190,8 @@ void TVmrkFoRequest::VerwerkElementGegevensDeel2()
 void TVmrkFoRequest::VerwerkElementLocaties(xmlNodePtr Locaties)
 {
     QString waarde;
-    const QList<xmlNodePtr> locaties = Kinderen(Locaties, "locatie");
+    // Direct children only: a location holds a "locatie" of its own.
+    const QList<xmlNodePtr> locaties = FindXMLChildren(Locaties, "locatie");
     if (!locaties.isEmpty()) {
         TVarModel model;
         for (int i = 0; i < locaties.size(); ++i)
@@ -253,14 +244,14 @@ void TVmrkFoRequest::VerwerkElementEvenementData(xmlNodePtr Element)
         return d;
     };
     QString tekst = DatasetBegin;
-    const QList<xmlNodePtr> data = Kinderen(Element, "evenementDatum");
+    const QList<xmlNodePtr> data = FindXMLChildren(Element, "evenementDatum");
     bool langer = false;
     if (data.isEmpty()) {
         // A period; kept on purpose: it counts as longer than a week whatever its length.
         langer = true;
         const TDateTime van = datum(KindTekst(Element, QStringLiteral("datumVan")));
         const TDateTime tot = datum(KindTekst(Element, QStringLiteral("datumTot")));
-        const QList<xmlNodePtr> tijden = Kinderen(Element, "tijdPerDag");
+        const QList<xmlNodePtr> tijden = FindXMLChildren(Element, "tijdPerDag");
         const int dagen = int(tot - van) + 1;
         for (int i = 0; i < dagen; ++i) {
             const TDateTime dag = van + i;
@@ -303,8 +294,8 @@ void TVmrkFoRequest::VerwerkElementBouwdata(xmlNodePtr Element)
     } soorten[] = {{"opbouwData", "opbouwDatum", "op"}, {"afbouwData", "afbouwDatum", "af"}};
     for (const auto& s : soorten) {
         int i = 0;
-        for (xmlNodePtr lijst : Kinderen(Element, s.Lijst))
-            for (xmlNodePtr d : Kinderen(lijst, s.Datum)) {
+        for (xmlNodePtr lijst : FindXMLChildren(Element, s.Lijst))
+            for (xmlNodePtr d : FindXMLChildren(lijst, s.Datum)) {
                 TDateTime dag = 0;
                 const QString tekst = KindTekst(d, QStringLiteral("datum"));
                 if (!TryStrToDate(tekst.trimmed(), dag, FFormatSettings))

@@ -67,10 +67,7 @@ xmlNodePtr TVmrkFoRequest::AanwezigElement(const QString& Naam) const
     const QList<xmlNodePtr> lijst = Elementen(Naam);
     if (lijst.isEmpty())
         return nullptr;
-    for (xmlNodePtr c = lijst.first()->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            return lijst.first();
-    return nullptr;
+    return xmlFirstElementChild(lijst.first()) ? lijst.first() : nullptr;
 }
 
 int TVmrkFoRequest::InfoID(const QString& Hoofdstuk, const QString& Item, bool MetTekst)

@@ -44,14 +44,6 @@ QString Lokaal(xmlNodePtr Node)
     return QString::fromUtf8(reinterpret_cast<const char*>(Node->name));
 }
 
-xmlNodePtr EersteKind(xmlNodePtr Element, const QString& Naam)
-{
-    for (xmlNodePtr c = Element ? Element->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && Lokaal(c) == Naam)
-            return c;
-    return nullptr;
-}
-
 void Verzamel(xmlNodePtr Node, const QString& Naam, QList<xmlNodePtr>& Lijst)
 {
     for (xmlNodePtr c = Node; c; c = c->next) {
@@ -228,7 +220,7 @@ QString TVmrkFoRequest::Waarde(const QString& Ouder, const QString& Naam) const
 {
     // The child of the first element Ouder, not of any later one.
     const QList<xmlNodePtr> ouders = Elementen(Ouder);
-    return ouders.isEmpty() ? QString() : YolNodeText(EersteKind(ouders.first(), Naam));
+    return ouders.isEmpty() ? QString() : YolChildText(ouders.first(), Naam);
 }
 
 QString TVmrkFoRequest::WaardeIn(xmlNodePtr Element, const QString& Naam)
@@ -249,7 +241,7 @@ QList<xmlNodePtr> TVmrkFoRequest::Elementen(const QString& Naam) const
 
 xmlNodePtr TVmrkFoRequest::Kind(xmlNodePtr Element, const QString& Naam)
 {
-    return EersteKind(Element, Naam);
+    return FindXMLChild(Element, Naam);
 }
 
 QList<xmlNodePtr> TVmrkFoRequest::ElementenIn(xmlNodePtr Element, const QString& Naam)
@@ -262,7 +254,7 @@ QList<xmlNodePtr> TVmrkFoRequest::ElementenIn(xmlNodePtr Element, const QString&
 
 QString TVmrkFoRequest::KindTekst(xmlNodePtr Element, const QString& Naam)
 {
-    return YolNodeText(EersteKind(Element, Naam));
+    return YolChildText(Element, Naam);
 }
 
 // --- The message, the attachments and the payment ------------------------------------------------
@@ -330,7 +322,7 @@ void TVmrkFoRequest::VerzamelBijlages()
         for (xmlNodePtr c = Node; c; c = c->next) {
             if (c->type != XML_ELEMENT_NODE)
                 continue;
-            if (EersteKind(c, QStringLiteral("docid")))
+            if (FindXMLChild(c, QStringLiteral("docid")))
                 VerwerkBijlage(c);
             loop(c->children);
         }
@@ -341,8 +333,8 @@ void TVmrkFoRequest::VerzamelBijlages()
 
 void TVmrkFoRequest::VerwerkBijlage(xmlNodePtr Element)
 {
-    const QString docid = YolNodeText(EersteKind(Element, QStringLiteral("docid")));
-    const QString functie = YolNodeText(EersteKind(Element, QStringLiteral("docfunctie")));
+    const QString docid = YolChildText(Element, QStringLiteral("docid"));
+    const QString functie = YolChildText(Element, QStringLiteral("docfunctie"));
     Debug(Format(QStringLiteral("VerwerkBijlage(docid: %s; docfunctie: %s)"), docid, functie));
     int versie = 0;
     FBijlages.emplace_back(functie, FeDocsClient->GetDocumentInfo(docid, versie, true));
@@ -737,12 +729,10 @@ void TVmrkFoRequest::SaveLeges()
 {
     QList<xmlNodePtr> regels;
     for (xmlNodePtr calculatie : Elementen(QStringLiteral("kostCalculatie")))
-        for (xmlNodePtr c = calculatie->children; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE && Lokaal(c) == QLatin1String("kostRegel"))
-                regels.append(c);
+        regels += FindXMLChildren(calculatie, "kostRegel");
     for (xmlNodePtr regel : regels) {
-        const QString bedragTekst = YolNodeText(EersteKind(regel, QStringLiteral("bedrag")));
-        const QString post = YolNodeText(EersteKind(regel, QStringLiteral("kostenPost")));
+        const QString bedragTekst = YolChildText(regel, QStringLiteral("bedrag"));
+        const QString post = YolChildText(regel, QStringLiteral("kostenPost"));
         int bedrag = 0;
         // An amount that is not a whole number would book a wrong fee: the request waits for a person.
         if (!TryStrToInt(bedragTekst.trimmed(), bedrag)) {

@@ -197,10 +197,10 @@ void TZsDmsRequest::VerwerkObject()
     FRechtsvormNr = 1;
     xmlNodePtr object = ObjectNode();
     // Without a start date the run keeps the date it was given (a date of 1899 starts no term).
-    const TDateTime start = StUFDateToDateTime(KindTekst(object, "startdatum"));
+    const TDateTime start = StUFDateToDateTime(YolChildText(object, "startdatum"));
     if (start != 0)
         FAanvraagDatum = start;
-    FRegistratiedatum = StUFDateToDateTime(KindTekst(object, "registratiedatum"));
+    FRegistratiedatum = StUFDateToDateTime(YolChildText(object, "registratiedatum"));
 }
 
 void TZsDmsRequest::VerwerkAangevraagdeZaaktypes()
@@ -212,7 +212,7 @@ void TZsDmsRequest::VerwerkAangevraagdeZaaktypes()
     FMayCreateOrModify = false;
     bool typeBekend = false;
     QString typeInrichting;
-    if (xmlNodePtr extra = Kind(ObjectNode(), "extraElementen")) {
+    if (xmlNodePtr extra = FindXMLChild(ObjectNode(), "extraElementen")) {
         QString zaaktypes;
         FIsMaximaalGevuldBericht = ExtraWaarde(extra, QStringLiteral("aangevraagdeZaaktypes"), zaaktypes);
         typeBekend = ExtraWaarde(extra, QStringLiteral("aw.typeInrichting"), typeInrichting);
@@ -274,7 +274,7 @@ bool TZsDmsRequest::isWijziging(const QString& EdgeCode, bool& BetreftLeidinggev
 void TZsDmsRequest::VerwerkObjectExtraElementen()
 {
     Debug(QStringLiteral("TZsDmsRequest.VerwerkObjectExtraElementen"));
-    xmlNodePtr extra = Kind(ObjectNode(), "extraElementen");
+    xmlNodePtr extra = FindXMLChild(ObjectNode(), "extraElementen");
     if (!extra)
         return;
     if (FIsMaximaalGevuldBericht) {

@@ -80,13 +80,13 @@ void TZsDmsRequest::VerwerkHeeftBetrekkingOp()
     zoek(reinterpret_cast<xmlNodePtr>(FRequest));
     for (xmlNodePtr relatie : relaties) {
         xmlNodePtr gerelateerde = EersteIn(relatie, "gerelateerde");
-        if (xmlNodePtr adres = Kind(gerelateerde, "adres"))
+        if (xmlNodePtr adres = FindXMLChild(gerelateerde, "adres"))
             VerwerkBedrijfsadres(adres);
-        if (xmlNodePtr element = Kind(gerelateerde, "inrichtingselement"))
+        if (xmlNodePtr element = FindXMLChild(gerelateerde, "inrichtingselement"))
             VerwerkInrichtingselement(element, relatie);
-        if (Kind(gerelateerde, "natuurlijkPersoon"))
+        if (FindXMLChild(gerelateerde, "natuurlijkPersoon"))
             throw Exception(QStringLiteral("Aanvraag kan geen betrekking hebben op natuurlijk persoon."));
-        if (Kind(gerelateerde, "nietNatuurlijkPersoon")) {
+        if (FindXMLChild(gerelateerde, "nietNatuurlijkPersoon")) {
             QString soort, id;
             VerwerkRelatie(relatie, soort, id, 1);
         }
@@ -131,7 +131,7 @@ void TZsDmsRequest::VerwerkRelatie(xmlNodePtr Relatie, QString& SoortGerelateerd
     xmlNodePtr gerelateerde = EersteIn(Relatie, "gerelateerde");
     if (!gerelateerde)
         throw Exception(QStringLiteral("Relatie bevat geen gerelateerde."));
-    xmlNodePtr eerste = EersteKind(gerelateerde);
+    xmlNodePtr eerste = xmlFirstElementChild(gerelateerde);
     SoortGerelateerde = eerste ? LokaleNaam(eerste) : QString();
     Standaard(QStringLiteral("SoortGerelateerde: ") + SoortGerelateerde);
     const QByteArray soort = SoortGerelateerde.toUtf8();

@@ -51,22 +51,6 @@ xmlNodePtr EersteIn(xmlNodePtr Context, const char* Naam, bool ZelfOok)
     return Zoek(Context, Naam);
 }
 
-xmlNodePtr Kind(xmlNodePtr Parent, const char* Naam)
-{
-    for (xmlNodePtr c = Parent ? Parent->children : nullptr; c; c = c->next)
-        if (IsElement(c, Naam))
-            return c;
-    return nullptr;
-}
-
-xmlNodePtr EersteKind(xmlNodePtr Parent)
-{
-    for (xmlNodePtr c = Parent ? Parent->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            return c;
-    return nullptr;
-}
-
 QString NodeTekst(xmlNodePtr Node)
 {
     return Node ? YolNodeText(Node) : QString();
@@ -75,11 +59,6 @@ QString NodeTekst(xmlNodePtr Node)
 QString Tekst(xmlNodePtr Context, const char* Naam)
 {
     return NodeTekst(EersteIn(Context, Naam));
-}
-
-QString KindTekst(xmlNodePtr Parent, const char* Naam)
-{
-    return NodeTekst(Kind(Parent, Naam));
 }
 
 xmlNodePtr ExtraElement(xmlNodePtr Context, const QString& Naam)

@@ -22,15 +22,10 @@ inline bool IsElement(xmlNodePtr Node, const char* Naam)
 
 // The first descendant element of that local name (the node itself too when asked).
 xmlNodePtr EersteIn(xmlNodePtr Context, const char* Naam, bool ZelfOok = false);
-// The first child element of that local name.
-xmlNodePtr Kind(xmlNodePtr Parent, const char* Naam);
-// The first child element of any name.
-xmlNodePtr EersteKind(xmlNodePtr Parent);
 // The text of a node (its text pieces joined, trimmed); empty for none.
 QString NodeTekst(xmlNodePtr Node);
 // The text of the first descendant of that name; empty when absent.
 QString Tekst(xmlNodePtr Context, const char* Naam);
-QString KindTekst(xmlNodePtr Parent, const char* Naam);
 // The first extraElement below Context whose attribute naam equals Naam exactly.
 xmlNodePtr ExtraElement(xmlNodePtr Context, const QString& Naam);
 // True when the extra element is present (its value may be empty); Waarde is left alone

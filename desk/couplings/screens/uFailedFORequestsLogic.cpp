@@ -8,6 +8,7 @@
 #include "common/dmYOLIniFile.h"
 #include "common/qorlib.h"
 #include "common/qorlibFiles.h"
+#include "common/qorxmllib.h"
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/couplings/clients/uZsDmsClient.h"
@@ -207,10 +208,7 @@ TXmlDocPtr TFailedFORequestsLogic::ExtractAction(const QString& SoapMsg, QString
     Naam = lokaal(root);
     if (Naam == QLatin1String("Envelope")) {
         try {
-            xmlNodePtr body = nullptr;
-            for (xmlNodePtr n = root->children; n && !body; n = n->next)
-                if (n->type == XML_ELEMENT_NODE && lokaal(n) == QLatin1String("Body"))
-                    body = n;
+            xmlNodePtr body = FindXMLChild(root, "Body");
             if (!body)
                 throw Exception(QStringLiteral("The envelope has no element Body."));
             xmlNodePtr kind = xmlFirstElementChild(body);

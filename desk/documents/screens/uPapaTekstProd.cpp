@@ -80,10 +80,7 @@ void TfrmPapaTekstProd::AddXMLInfo(xmlNodePtr ANode, const QString& GraphName)
         return;
     xmlNodePtr target = prints;
     if (!GraphName.isEmpty()) {
-        target = nullptr;
-        for (xmlNodePtr c = prints->children; c && !target; c = c->next)
-            if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST GraphName.toUtf8().constData()))
-                target = c;
+        target = FindXMLChild(prints, GraphName);
         if (!target)
             target = xmlNewChild(prints, nullptr, BAD_CAST GraphName.toUtf8().constData(), nullptr);
     }

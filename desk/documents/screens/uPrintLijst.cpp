@@ -19,18 +19,6 @@ namespace {
 
 const char* const StandaardDocument = "printen (standaard document)";
 
-QString ChildText(xmlNodePtr Node, const char* Name)
-{
-    for (xmlNodePtr c = Node->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST Name)) {
-            xmlChar* text = xmlNodeGetContent(c);
-            const QString result = QString::fromUtf8(reinterpret_cast<const char*>(text));
-            xmlFree(text);
-            return result;
-        }
-    return {};
-}
-
 void AddChild(xmlNodePtr Node, const char* Name, const QString& Text)
 {
     xmlNewTextChild(Node, nullptr, BAD_CAST Name, BAD_CAST Text.toUtf8().constData());
@@ -142,7 +130,7 @@ void TfrmPrintLijst::Start()
             const QString id = QString::number(binding.BedrijfID());
             xmlNodePtr record = nullptr;
             for (xmlNodePtr c = FBedrijfNode->children; c && !record; c = c->next)
-                if (c->type == XML_ELEMENT_NODE && ChildText(c, "bedrijfid") == id)
+                if (c->type == XML_ELEMENT_NODE && GetXMLChildText(c, "bedrijfid") == id)
                     record = c;
             if (record) {
                 helper.XmlWriteVergunningHouders(record);

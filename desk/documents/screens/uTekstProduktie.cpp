@@ -43,23 +43,6 @@ QString TemplateBaseName(const QString& Document)
     return name;
 }
 
-xmlNodePtr ElementChild(xmlNodePtr Node, const QString& Name)
-{
-    const QByteArray name = Name.toUtf8();
-    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST name.constData()))
-            return c;
-    return nullptr;
-}
-
-xmlNodePtr FirstElement(xmlNodePtr Node)
-{
-    for (xmlNodePtr c = Node ? Node->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            return c;
-    return nullptr;
-}
-
 QString ErrorText(const std::exception& E)
 {
     if (const auto* e = dynamic_cast<const Exception*>(&E))
@@ -239,7 +222,7 @@ void TfrmTekstProduktie::DetermineFileNames(const QString& Document)
 
 void TfrmTekstProduktie::MultipleDocuments(const QString& Document, const QString& Graph)
 {
-    xmlNodePtr node = ElementChild(XMLInfo(), Graph);
+    xmlNodePtr node = FindXMLChild(XMLInfo(), Graph);
     if (!node)
         return;
     // The children wait in a working copy and come into the print data one at a time.
@@ -276,7 +259,7 @@ void TfrmTekstProduktie::MultipleDocuments(const QString& Document, const QStrin
     };
     try {
         for (int b = 1; b <= n; ++b) {
-            xmlNodePtr child = FirstElement(copy);
+            xmlNodePtr child = xmlFirstElementChild(copy);
             xmlUnlinkNode(child);
             xmlNodePtr inData = xmlDocCopyNode(child, node->doc, 1);
             xmlFreeNode(child);
