@@ -50,6 +50,15 @@ protected:
         return log;
     }
     QByteArray Read(const QString& name) const { return ReadFileBytes(Dir() + "/" + name); }
+    // The log file "jovlog.txt" in the test's folder, as a log names it.
+    TLogFileTarget Target() const
+    {
+        TLogFileTarget target;
+        target.Path = Dir() + "/";
+        target.LogName = "jovlog.txt";
+        target.LogFile = target.Path + target.LogName;
+        return target;
+    }
 
     QTemporaryDir FDir;
 };
@@ -232,10 +241,7 @@ TEST_F(LogFileTest, RotatesFromTheExactSizeUnderTheClock)
 
 TEST_F(LogFileTest, LinesAreWrittenAsUtf8WithCrLf)
 {
-    TLogFileTarget target;
-    target.Path = Dir() + "/";
-    target.LogName = "jovlog.txt";
-    target.LogFile = target.Path + target.LogName;
+    TLogFileTarget target = Target();
     ASSERT_TRUE(WriteLogLines({"plain", QString::fromUtf8("caf\u00e9 \u20ac 1"), "", "end"}, target));
     EXPECT_EQ(Read("jovlog.txt"), kBom + QByteArray("plain\r\ncaf\xc3\xa9 \xe2\x82\xac 1\r\n\r\nend\r\n"));
 }
@@ -248,10 +254,7 @@ TEST_F(LogFileTest, ABigBatchRotatesAtTheLimitUnderUniqueNamesAndLosesNoLine)
     QStringList lines;
     for (int i = 0; i < 11000; ++i)
         lines << QString("%1 ").arg(i, 6, 10, QChar('0')) + QString(993, 'r');
-    TLogFileTarget target;
-    target.Path = Dir() + "/";
-    target.LogName = "jovlog.txt";
-    target.LogFile = target.Path + target.LogName;
+    TLogFileTarget target = Target();
     ASSERT_TRUE(WriteLogLines(lines, target));
 
     const QStringList files = {"jovlog 2026.12.14 18-48-22.txt", "jovlog 2026.12.14 18-48-22_001.txt",
@@ -286,10 +289,7 @@ TEST_F(LogFileTest, APipeAsTheLogFileGetsEveryLineOfABatchPastTheRotationSize)
     QStringList lines;
     for (int i = 0; i < 6000; ++i)
         lines << QString("%1 ").arg(i, 6, 10, QChar('0')) + QString(993, 'p');
-    TLogFileTarget target;
-    target.Path = Dir() + "/";
-    target.LogName = "jovlog.txt";
-    target.LogFile = target.Path + target.LogName;
+    TLogFileTarget target = Target();
     EXPECT_TRUE(WriteLogLines(lines, target));
     const QByteArray written = pipe.Finish();
     QByteArray expected;
