@@ -248,6 +248,24 @@ void MakeUsable(char* start, size_t bytes)
         throw std::bad_alloc();
 }
 
+// Size bytes mapped on their own, aligned to Alignment (a power of two), huge pages asked
+// for: twice what is needed is mapped and the rest given back.
+char* MapAligned(size_t Size, size_t Alignment, int Protection, int Flags)
+{
+    void* mapped = mmap(nullptr, Size + Alignment, Protection, MAP_PRIVATE | MAP_ANONYMOUS | Flags, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    char* start = static_cast<char*>(mapped);
+    char* aligned =
+        reinterpret_cast<char*>((reinterpret_cast<quintptr>(start) + Alignment - 1) & ~(Alignment - 1));
+    if (aligned > start)
+        munmap(start, static_cast<size_t>(aligned - start));
+    if (char* end = start + Size + Alignment; end > aligned + Size)
+        munmap(aligned + Size, static_cast<size_t>(end - (aligned + Size)));
+    madvise(aligned, Size, MADV_HUGEPAGE);
+    return aligned;
+}
+
 // Freed ranges are kept for the next tree, with the pages they touched up to a bound:
 // those pages are in place already, and the kernel zeroing fresh pages is a third of a
 // big parse. The rest of a kept range goes back to the system.
@@ -284,19 +302,7 @@ TKeptRegion ReserveRegion()
             return kept;
         }
     }
-    // Twice the size, so that an aligned range lies within; the rest is given back.
-    const size_t size = SourceTreeRegionBytes;
-    void* mapped = mmap(nullptr, 2 * size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    char* start = static_cast<char*>(mapped);
-    char* aligned = reinterpret_cast<char*>((reinterpret_cast<quintptr>(start) + size - 1) & ~(size - 1));
-    if (aligned > start)
-        munmap(start, static_cast<size_t>(aligned - start));
-    if (char* end = start + 2 * size; end > aligned + size)
-        munmap(aligned + size, static_cast<size_t>(end - (aligned + size)));
-    madvise(aligned, size, MADV_HUGEPAGE);
-    return {aligned, 0, 0};
+    return {MapAligned(SourceTreeRegionBytes, SourceTreeRegionBytes, PROT_NONE, MAP_NORESERVE), 0, 0};
 }
 
 void ReturnRegion(const TKeptRegion& region)
@@ -355,19 +361,7 @@ void* AllocateLargeStorage(size_t bytes)
             return slab;
         }
     }
-    void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    // Keep the huge-page-aligned part.
-    char* start = static_cast<char*>(mapped);
-    char* aligned =
-        reinterpret_cast<char*>((reinterpret_cast<quintptr>(start) + HugePage - 1) & ~(HugePage - 1));
-    if (aligned > start)
-        munmap(start, static_cast<size_t>(aligned - start));
-    if (char* end = start + size + HugePage; end > aligned + size)
-        munmap(aligned + size, static_cast<size_t>(end - (aligned + size)));
-    madvise(aligned, size, MADV_HUGEPAGE);
-    return aligned;
+    return MapAligned(size, HugePage, PROT_READ | PROT_WRITE, 0);
 }
 
 void FreeLargeStorage(void* data, size_t bytes)
@@ -423,8 +417,6 @@ void TSourceTreeNodes::GrowTexts(size_t Slots)
 
 TSourceTextId TSourceTreeNodes::InternText(QStringView AText)
 {
-    if (FTextList.empty())
-        FTextList.push_back(&EmptyTextEntry.Text);
     if (AText.isEmpty())
         return 0;
     const quint32 hash = TextHash(AText);
@@ -466,8 +458,6 @@ void TSourceTreeNodes::TakeRegion()
         FNodeEnd = FRegion + FirstStepBytes;
     }
     *reinterpret_cast<TSourceTreeNodes**>(FRegion) = this;
-    if (FTextList.empty())
-        FTextList.push_back(&EmptyTextEntry.Text);
 }
 
 void TSourceTreeNodes::GrowNodeStorage()
@@ -570,7 +560,7 @@ void TSourceTreeNodes::FreeStorage()
     std::fill(std::begin(FFreeChildren), std::end(FFreeChildren), 0);
     FBuiltNodes = 0;
     FTexts.clear();
-    FTextList.clear();
+    FTextList.assign(1, &EmptyTextEntry.Text);
     FTextSlots.clear();
 }
 
@@ -585,8 +575,7 @@ void TSourceTreeNodes::Reserve(int Nodes)
 TSourceTreeNode* TSourceTreeNodes::NewNode(TSourceTreeNode* AParent, TSourceTextId AText,
                                            TSourceTreeNodeType NodeType, int Children)
 {
-    TSourceTreeNode* node = Allocate(AText);
-    node->SetNodeType(NodeType);
+    TSourceTreeNode* node = Allocate(AText, NodeType);
     if (Children > 0)
         SetChildren(node, Children);
     node->FIndex = static_cast<qint32>(FNodeList.size());
@@ -845,9 +834,7 @@ TSourceTreeNode* TSourceTreeNodes::CopySubtree(TSourceTreeNode* ANode)
     while (!stack.empty()) {
         auto [source, parent] = stack.back();
         stack.pop_back();
-        TSourceTreeNode* node = Allocate(InternText(source->Text()));
-        node->SetNodeType(source->NodeType());
-        node->FLine = source->FLine;
+        TSourceTreeNode* node = Allocate(InternText(source->Text()), source->NodeType(), 0, source->FLine);
         if (parent)
             parent->AttachLast(node);
         else
@@ -862,8 +849,7 @@ TSourceTreeNode* TSourceTreeNodes::Insert(int Index, TSourceTreeNode* AParent, T
                                           const QString& AText)
 {
     QorAssert(AParent != nullptr, QStringLiteral("AParent is not assigned"));
-    TSourceTreeNode* node = Allocate(InternText(AText));
-    node->SetNodeType(NodeType);
+    TSourceTreeNode* node = Allocate(InternText(AText), NodeType);
     FDetached.push_back(node);
     return Insert(Index, AParent, node);
 }

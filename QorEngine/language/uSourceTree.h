@@ -307,11 +307,6 @@ private:
     [[noreturn]] static void IndexOutOfRange();
     // The number of the tree's one copy of a text.
     TSourceTextId InternText(QStringView AText);
-    const QString& TextOf(TSourceTextId Id) const
-    {
-        return Id & FixedSourceTextBit ? *SourceTreeDetail::FixedTexts[Id & ~FixedSourceTextBit]
-                                       : *FTextList[Id];
-    }
     TSourceTreeNode* NodeAt(TRef Ref) const
     {
         return reinterpret_cast<TSourceTreeNode*>(FRegion + size_t(Ref) * TSourceTreeNode::RefUnit);
@@ -351,8 +346,8 @@ private:
     }
     void ListBuiltNodes(bool InTreeOrder);
     // A new node in this tree's storage, in no list and under no parent.
-    TSourceTreeNode* Allocate(TSourceTextId AText, TSourceTreeNodeType NodeType = snFile,
-                              quint32 CapacityCode = 0, quint32 Line = 0)
+    TSourceTreeNode* Allocate(TSourceTextId AText, TSourceTreeNodeType NodeType, quint32 CapacityCode = 0,
+                              quint32 Line = 0)
     {
         char* slot;
         if (FFreeSlots) {
@@ -397,7 +392,7 @@ private:
     TRefList FNodeList;
     // The distinct texts and the open table that finds them; FTextList[0] is the empty text.
     std::deque<TText> FTexts;
-    std::vector<const QString*> FTextList;
+    std::vector<const QString*> FTextList{&EmptyTextEntry.Text};
     std::vector<TTextSlot> FTextSlots;
     // The tree's range (none before the first node), the next free node slot and the end of
     // the usable part of the node side; the lowest child array and the lowest usable byte of
