@@ -635,6 +635,8 @@ void TfrmMain::ApplyUserSettings(const QString& Settings)
     const int fast = ui->cbxFastFilter->itemData(index).toInt();
     for (TmodDataParent* m : {FmodDataParent, static_cast<TmodDataParent*>(FmodData)})
         m->SetFastFilter(fast);
+    // The company dossiers open the node "Bedrijf" as the user left it.
+    FmodData->SetDefaultBedrijfUitgeklapt(s.DossierUitgeklapt);
     TUserSetting& prefs = FIni->UserSetting();
     prefs.SetBedrijfDigDosHeight(s.BedrijfDigDosHeight);
     prefs.SetSubPersoonDigDosHeight(s.SubPersoonDigDosHeight);
@@ -691,6 +693,7 @@ QString TfrmMain::GetUserSettings() const
     for (int i = 0; i < 9; ++i)
         s.Breedtes[i] = ui->lstvBak->columnWidth(StoredWidthColumns[i]);
     s.FastFilterIndex = qMax(0, ui->cbxFastFilter->currentIndex());
+    s.DossierUitgeklapt = FmodData->DefaultBedrijfUitgeklapt();
     s.Werkbakken = ui->acWerkbakken->isChecked();
     const TUserSetting& prefs = FIni->UserSetting();
     s.BedrijfDigDosHeight = prefs.BedrijfDigDosHeight();

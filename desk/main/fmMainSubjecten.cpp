@@ -173,7 +173,7 @@ void TfrmMain::lstvBakDblClick()
                 // with, also when the window or the step does not come.
                 QFile::remove(bestand);
                 TfrmSubject* w = OpenBedrijf(subjectID, proces, true, false, row->text(SubItemSoort + 1));
-                FOptions.Services.SubjectVensters->StartStap(*w, edge, zaak, [] {});
+                FOptions.Services.SubjectVensters->StartStap(*w, edge, zaak);
             }
             return;
         }

@@ -117,14 +117,12 @@ public:
         (void)ProcesID;
         (void)GebruikerID;
     }
-    // Starts the step runner of a window at a start edge and case; Finished runs when the
-    // step has finished (not when it was stopped).
-    virtual void StartStap(TfrmSubject& Window, int EdgeID, int ZaakID, std::function<void()> Finished)
+    // Starts the step runner of a window at a start edge and case.
+    virtual void StartStap(TfrmSubject& Window, int EdgeID, int ZaakID)
     {
         (void)Window;
         (void)EdgeID;
         (void)ZaakID;
-        (void)Finished;
     }
 };
 

@@ -62,10 +62,16 @@ TsfmBedrijfOverzicht::TsfmBedrijfOverzicht(TmodData& Data, TDossierGebruiker Geb
       FOnderdelen(Onderdelen ? std::move(Onderdelen) : std::make_shared<TDossierOnderdelen>())
 {
     ui->setupUi(this);
-    // The hidden columns carry the rows' keys.
-    ui->lstvWerknemers->header()->resizeSection(5, 0);
-    ui->lstvWerknemers->header()->resizeSection(6, 0);
-    ui->lstvLeges->header()->resizeSection(5, 0);
+    // The hidden columns carry the rows' keys (a width of 0 would still show them).
+    ui->lstvWerknemers->setColumnHidden(5, true);
+    ui->lstvWerknemers->setColumnHidden(6, true);
+    ui->lstvLeges->setColumnHidden(5, true);
+    if (QWidget* documenten = FOnderdelen->MaakDocumentenLijst(ui->tabDocumenten)) {
+        ui->laytabDocumenten->insertWidget(1, documenten, 1);
+        ui->laytabDocumenten->removeItem(ui->sptabDocumenten);
+        delete ui->sptabDocumenten;
+        ui->sptabDocumenten = nullptr;
+    }
     // The case overview takes the data module, so it is made here, above the page's spacer.
     sfmZaakOverzicht1 = new TsfmZaakOverzicht(FData, ui->tabZaak);
     sfmZaakOverzicht1->setObjectName(QStringLiteral("sfmZaakOverzicht1"));
@@ -256,6 +262,11 @@ void TsfmBedrijfOverzicht::UpdateUI(int SubjectID, int BedrijfID)
         UpdateUIPersonenList(ui->cbxProduktlijst->currentText().section(u'=', -1).toInt(),
                              *ui->lstvWerknemers, FGes_BedrijfID, ui->chkToonAanvraagInfo->isChecked());
         break;
+    case 2: {
+        const bool actueel = ui->chkToonAanvraagInfo->isChecked();
+        FOnderdelen->UpdateDocumenten(SubjectID, actueel ? -1 : FGes_BedrijfID, actueel, FStatischArchief);
+        break;
+    }
     case 15: UpdateUILegesList(*ui->lstvLeges); break;
     case PaginaZaak:
         sfmZaakOverzicht1->SetSubjectID(SubjectID);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QCheckBox;
+class QWidget;
 class QLabel;
 class QStackedWidget;
 class QTreeWidget;
@@ -21,12 +22,25 @@ class TsfmBedrijfOverzicht;
 }
 
 // The frames other screens embed in the dossier (documents, permit lists, exemptions,
-// enforcement, extra information, the case overview); empty until those screens plug in.
-// The Squit XO dialog is the coupling's manual mode.
+// enforcement, extra information, the case overview). Each dossier has its own object, made
+// with its window; frames not plugged in yet stay empty. The Squit XO dialog is the coupling's
+// manual mode.
 class TDossierOnderdelen {
 public:
     virtual ~TDossierOnderdelen() = default;
+    // The documents list for the "Documenten" page, parented to it; null: the page stays empty.
+    virtual QWidget* MaakDocumentenLijst(QWidget* Pagina)
+    {
+        (void)Pagina;
+        return nullptr;
+    }
     virtual void InitializeDocumenten(int SubjectID, int GebiedID) { (void)SubjectID, (void)GebiedID; }
+    // The list for the subject, of the live rows (ToonAanvraagInfo) or of the history company.
+    virtual void UpdateDocumenten(int SubjectID, int Ges_BedrijfID, bool ToonAanvraagInfo,
+                                  bool StatischArchief)
+    {
+        (void)SubjectID, (void)Ges_BedrijfID, (void)ToonAanvraagInfo, (void)StatischArchief;
+    }
     virtual void InitializeVergunningen(bool StatischArchief, bool Inkijk, bool Wijzigen, bool Verwijderen)
     {
         (void)StatischArchief, (void)Inkijk, (void)Wijzigen, (void)Verwijderen;
@@ -40,6 +54,10 @@ public:
     // "SXO bericht": the Squit XO manual mode for the subject.
     virtual void ToonSxoBericht(int SubjectID);
 };
+
+class TmodData;
+// Makes the dossier parts of one window.
+using TDossierOnderdelenMaker = std::function<std::shared_ptr<TDossierOnderdelen>(TmodData& Data)>;
 
 // The logged-in user as the dossier needs it.
 struct TDossierGebruiker {

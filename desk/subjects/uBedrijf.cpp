@@ -266,7 +266,7 @@ void TfrmBedrijf::closeEvent(QCloseEvent* Event)
     }
 }
 
-TBedrijfVensters::TBedrijfVensters(TStappenFrameMaker Stappen, std::shared_ptr<TDossierOnderdelen> Onderdelen)
+TBedrijfVensters::TBedrijfVensters(TStappenFrameMaker Stappen, TDossierOnderdelenMaker Onderdelen)
     : FStappen(std::move(Stappen)), FOnderdelen(std::move(Onderdelen))
 {}
 
@@ -303,13 +303,19 @@ TfrmSubject* TBedrijfVensters::CreateBedrijf(QWidget* Owner, TmodData& Data, con
     TStappenFrameMaker maker = FStappen;
     if (!maker)
         maker = [&Data, helper](QWidget* Parent) { return MaakBedrijfStappen(Data, *helper, Parent); };
-    auto* w = new TfrmBedrijf(Owner, Data, binding, g, maker, FOnderdelen);
+    auto* w = new TfrmBedrijf(Owner, Data, binding, g, maker, FOnderdelen ? FOnderdelen(Data) : nullptr);
     const bool aanvraag = G.StartAanvraagEnabled;
     if (QAction* a = w->Stappen().mnuRestartProdukt())
         a->setEnabled(aanvraag);
     if (QAction* a = w->Stappen().mnuForceeraanvraag())
         a->setEnabled(aanvraag);
     return w;
+}
+
+void TBedrijfVensters::StartStap(TfrmSubject& Window, int EdgeID, int ZaakID)
+{
+    if (auto* w = qobject_cast<TfrmBedrijf*>(&Window))
+        w->Stappen().StartKennisSysteem(EdgeID, ZaakID);
 }
 
 void TBedrijfVensters::EditBedrijf(int SubjectID, int BedrijfID, int ProcesID, int GebruikerID)

@@ -87,11 +87,13 @@ private:
 // The main window's factory for the subject windows, making the company window.
 class TBedrijfVensters : public TSubjectVensters {
 public:
-    // Stappen: makes the step frame (empty: the real one); Onderdelen: the embedded frames.
-    explicit TBedrijfVensters(TStappenFrameMaker Stappen = {},
-                              std::shared_ptr<TDossierOnderdelen> Onderdelen = {});
+    // Stappen: makes the step frame (empty: the real one); Onderdelen: makes each window's
+    // embedded frames (empty: none).
+    explicit TBedrijfVensters(TStappenFrameMaker Stappen = {}, TDossierOnderdelenMaker Onderdelen = {});
     ~TBedrijfVensters() override;
     TfrmSubject* CreateBedrijf(QWidget* Owner, TmodData& Data, const TSubjectVensterGegevens& G) override;
+    // The step runner of the company window at that start edge and case.
+    void StartStap(TfrmSubject& Window, int EdgeID, int ZaakID) override;
     // Runs the company editor under the lock the closed window kept, then releases it, so
     // that the window opened after the edit takes it again.
     void EditBedrijf(int SubjectID, int BedrijfID, int ProcesID, int GebruikerID) final;
@@ -106,7 +108,7 @@ protected:
 private:
     TmodData* FData = nullptr;
     TStappenFrameMaker FStappen;
-    std::shared_ptr<TDossierOnderdelen> FOnderdelen;
+    TDossierOnderdelenMaker FOnderdelen;
     std::unique_ptr<TmodXmlMotorHelper> FHelper;
     std::unique_ptr<TmodXmlMotorImportExport> FBinding;
 };

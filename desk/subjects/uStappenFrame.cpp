@@ -39,6 +39,10 @@ public:
     QAction* mnuRestartProdukt() const override { return F->mnuRestartProdukt(); }
     QAction* mnuForceeraanvraag() const override { return F->mnuForceeraanvraag(); }
     void SetTermijnDialog(TTermijnDialog Dialog) override { F->TermijnDialog = std::move(Dialog); }
+    void StartKennisSysteem(int StartEdgeID, int ZaakID) override
+    {
+        F->StartKennisSysteem(StartEdgeID, ZaakID);
+    }
 
 private:
     static void Call(const TNotify& N)

@@ -39,6 +39,8 @@ public:
     virtual QAction* mnuRestartProdukt() const = 0;
     virtual QAction* mnuForceeraanvraag() const = 0;
     virtual void SetTermijnDialog(TTermijnDialog Dialog) = 0;
+    // Runs the last step label of that start edge with the case (a request from the post room).
+    virtual void StartKennisSysteem(int StartEdgeID, int ZaakID) = 0;
 
     // Set by the window; the frame calls them.
     TNotify OnUpdateUI;

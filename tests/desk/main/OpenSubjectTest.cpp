@@ -58,17 +58,15 @@ public:
 
 class TOpnameVensters : public TSubjectVensters {
 public:
-    void StartStap(TfrmSubject& Window, int EdgeID, int ZaakID, std::function<void()> Finished) override
+    void StartStap(TfrmSubject& Window, int EdgeID, int ZaakID) override
     {
         Stappen << QStringLiteral("%1:%2:%3").arg(Window.SubjectID()).arg(EdgeID).arg(ZaakID);
-        Klaar = std::move(Finished);
     }
     void EditBedrijf(int SubjectID, int BedrijfID, int ProcesID, int GebruikerID) override
     {
         Bewerkt << QStringLiteral("%1:%2:%3:%4").arg(SubjectID).arg(BedrijfID).arg(ProcesID).arg(GebruikerID);
     }
     QStringList Stappen;
-    std::function<void()> Klaar;
     QStringList Bewerkt;
 };
 

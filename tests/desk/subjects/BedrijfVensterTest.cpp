@@ -2,6 +2,7 @@
 // records what the window asks of it: caption, processes, height rule, close handling,
 // activation, debug mode; the dossier's pruning, check boxes, labels and remarks.
 #include "desk/couplings/clients/dmSquitXOClientKoppeling.h"
+#include "desk/subjects/list/uSubjectLijst.h"
 #include "desk/subjects/uBedrijf.h"
 #include "tests/desk/main/MainWindowTestBase.h"
 
@@ -15,6 +16,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -55,6 +57,10 @@ public:
     QAction* mnuRestartProdukt() const override { return nullptr; }
     QAction* mnuForceeraanvraag() const override { return nullptr; }
     void SetTermijnDialog(TTermijnDialog) override {}
+    void StartKennisSysteem(int Edge, int Zaak) override
+    {
+        FLog << QStringLiteral("StartKennisSysteem %1 %2").arg(Edge).arg(Zaak);
+    }
 
 private:
     QWidget* FW;
@@ -767,6 +773,74 @@ TEST_P(BedrijfVensterTest, RealStepFrameOnTheFixtureCompany)
     EXPECT_TRUE(w->OfficiallyDead());
     EXPECT_EQ(LockedBy(fixture::SubjectBedrijf), -1);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+}
+
+// The post room hands a case request to the company window it opens: that window's step runner
+// starts at the request's start edge with its case.
+TEST_P(BedrijfVensterTest, PostRoomItemStartsTheStepOfItsEdgeInTheCompanyWindow)
+{
+    struct TPostkamer : TLijstKoppelingen {
+        void VulPostkamer(QTreeWidget& Lijst) override
+        {
+            Lijst.clear();
+            auto* row = new QTreeWidgetItem(&Lijst);
+            row->setText(0, QStringLiteral("Brief.xml"));
+            row->setText(SubItemSubjectID + 1, QStringLiteral("-1"));
+            row->setText(SubItemProcesID + 1, QStringLiteral("/nergens/Brief.xml"));
+            row->setText(SubItemSoort + 1, QStringLiteral("Uit Verseon"));
+        }
+        void OpenPostkamerZaak(const QString&, int& EdgeID, int& SubjectID, int& ZaakID,
+                               int& ProcesID) override
+        {
+            EdgeID = fixture::EdgeStart;
+            SubjectID = fixture::SubjectBedrijf;
+            ZaakID = fixture::ZaakLopend;
+            ProcesID = fixture::ProcesLopend;
+        }
+    };
+    SetInstelling(QStringLiteral("verseon_koppeling"), QStringLiteral("ja"));
+    TStartOptions o = Options();
+    o.Services.LijstKoppelingen = std::make_shared<TPostkamer>();
+    o.Services.SubjectVensters = std::make_shared<TBedrijfVensters>(
+        [this](QWidget* Parent) { return std::make_unique<TOpnameStappen>(Parent, StapLog, Faalt); });
+    Start(std::move(o));
+    QTest::mouseClick(main->BakButton(13), Qt::LeftButton);
+    QTreeWidget& lijst = *Child<QTreeWidget>(*main, QStringLiteral("lstvBak"));
+    ASSERT_EQ(lijst.topLevelItemCount(), 1);
+    const QPoint at = lijst.visualItemRect(lijst.topLevelItem(0)).center();
+    QTest::mouseClick(lijst.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(lijst.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(main->BedrijfFormList().size(), 1u) << Messages().join(u'\n').toStdString();
+    EXPECT_TRUE(StapLog.contains(
+        QStringLiteral("StartKennisSysteem %1 %2").arg(fixture::EdgeStart).arg(fixture::ZaakLopend)))
+        << StapLog.join(u'|').toStdString();
+    main->BedrijfFormList().front()->close();
+}
+
+// Position 41 of the settings string: the dossier opens the node "Bedrijf" as stored, and the
+// state the user leaves it in is what is stored at the end.
+TEST_P(BedrijfVensterTest, DossierNodeExpandedRoundTripsThroughTheSettingsString)
+{
+    Begin();
+    QString s = main->GetUserSettings();
+    s[40] = u'0';
+    main->ApplyUserSettings(s);
+    TfrmBedrijf* w = Open(fixture::SubjectBedrijf);
+    ASSERT_NE(w, nullptr);
+    QTreeWidgetItem* bedrijf = w->Dossier().Tree().topLevelItem(3);
+    ASSERT_EQ(bedrijf->text(0), QStringLiteral("Bedrijf"));
+    EXPECT_FALSE(bedrijf->isExpanded());
+    bedrijf->setExpanded(true);
+    w->close();
+    EXPECT_EQ(main->GetUserSettings().at(40), u'1');
+    s[40] = u'1';
+    main->ApplyUserSettings(s);
+    w = Open(fixture::SubjectBedrijf);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Dossier().Tree().topLevelItem(3)->isExpanded());
+    w->Dossier().Tree().topLevelItem(3)->setExpanded(false);
+    w->close();
+    EXPECT_EQ(main->GetUserSettings().at(40), u'0');
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BedrijfVensterTest, ::testing::ValuesIn(AllBackends()),
