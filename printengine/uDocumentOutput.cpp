@@ -332,7 +332,7 @@ void TTekstproductie::ConvertWordToRtf(const QString& WordFile)
 {
     if (!QFileInfo::exists(WordFile))
         throw ETekstproductie(WordFile + QStringLiteral(" niet gevonden"));
-    UpdateStatus(QStringLiteral("Converting doc -> rtf: Connectie maken met Word"));
+    UpdateStatus(QStringLiteral("Converting doc -> rtf: Connectie maken met LibreOffice"));
     UpdateStatus(QStringLiteral("Converting doc -> rtf: Openen ") + WordFile);
     UpdateStatus(QStringLiteral("Converting doc -> rtf: Opslaan doelbestand (") + FDoelDocument + u')');
     // A failing conversion says why (the original gave up quietly and failed later on a
@@ -350,10 +350,10 @@ void TTekstproductie::ConvertToWordFormat()
         try {
             LibreOffice().ProgramPath();
         } catch (const ELibreOfficeError&) {
-            throw ETekstproductie(
-                Format(QStringLiteral("Kan niet converteren, omdat MS Word niet op de locatie staat waar de "
-                                      "instelling naar verwijst: %s"),
-                       Instelling(QStringLiteral("ms_word"))));
+            throw ETekstproductie(Format(
+                QStringLiteral("Kan niet converteren, omdat LibreOffice niet op de locatie staat waar de "
+                               "instelling naar verwijst: %s"),
+                Instelling(QStringLiteral("ms_word"))));
         }
         const QString target = WithoutExt(FDoelDocument) + wordExt;
         LibreOffice().ConvertTo(FDoelDocument, target);
@@ -396,16 +396,16 @@ void TTekstproductie::OutputStep()
                 return;
             if (Instelling(QStringLiteral("open_word_met_ole")) != QLatin1String("nee") || FDoPrint)
                 OpenInWord(FDoelDocument, false);
-            else if (!OpenDocument(FDoelDocument))
-                Log().AddLog(ltError, Format(QStringLiteral("Kan %s niet openen"), FDoelDocument));
+            else
+                OpenForUser(FDoelDocument);
         } else if (FDoPrint) {
             try {
                 LibreOffice().ProgramPath();
             } catch (const ELibreOfficeError&) {
-                throw ETekstproductie(
-                    Format(QStringLiteral("Kan niet printen, omdat MS Word niet op de locatie staat waar de "
-                                          "instelling naar verwijst: %s"),
-                           Instelling(QStringLiteral("ms_word"))));
+                throw ETekstproductie(Format(
+                    QStringLiteral("Kan niet printen, omdat LibreOffice niet op de locatie staat waar de "
+                                   "instelling naar verwijst: %s"),
+                    Instelling(QStringLiteral("ms_word"))));
             }
             OpenInWord(FDoelDocument, true);
         }
@@ -414,10 +414,22 @@ void TTekstproductie::OutputStep()
     ProduceViaWord();
 }
 
+// The document is made and registered whether or not it opens; the user hears when it did not.
+void TTekstproductie::OpenForUser(const QString& FileName)
+{
+    if (QFileInfo::exists(FileName) && OpenDocument(FileName))
+        return;
+    Log().AddLog(ltError, Format(QStringLiteral("Kan %s niet openen"), FileName));
+    UserInteraction().ShowError(Format(QStringLiteral("Kan het document %s niet openen."), FileName));
+}
+
 void TTekstproductie::OpenInWord(const QString& FileName, bool QuitAfter)
 {
-    if (!QFileInfo::exists(FileName))
+    if (!QFileInfo::exists(FileName)) {
+        if (!QuitAfter)
+            OpenForUser(FileName);
         return;
+    }
     if (FDoPrint) {
         std::unique_ptr<QPrinter> printer;
         if (PrinterSlot())
@@ -436,8 +448,7 @@ void TTekstproductie::OpenInWord(const QString& FileName, bool QuitAfter)
     if (QuitAfter)
         return;
     Debug(QStringLiteral("connecting to (") + FileName + u')');
-    if (!OpenDocument(FileName))
-        Log().AddLog(ltError, Format(QStringLiteral("Kan %s niet openen"), FileName));
+    OpenForUser(FileName);
 }
 
 void TTekstproductie::DeleteTempFile(const QString& FileName)
@@ -504,8 +515,8 @@ void TTekstproductie::ProduceViaWord()
         throw;
     }
     DeleteTempFile(temp);
-    if (!NietHierOpenen() && !OpenDocument(FDoelDocument))
-        Log().AddLog(ltError, Format(QStringLiteral("Kan %s niet openen"), FDoelDocument));
+    if (!NietHierOpenen())
+        OpenForUser(FDoelDocument);
 }
 
 void TTekstproductie::RunMacro(const QString& DocumentName, const QString& Package)

@@ -118,6 +118,8 @@ public:
     void ProduceViaWord();
     void ConvertToWordFormat();
     void OpenInWord(const QString& FileName, bool QuitAfter);
+    // Opens the document for the user; a document that does not open is said in a box.
+    void OpenForUser(const QString& FileName);
     // Makes WordFile's RTF twin (same name, ".rtf") with LibreOffice.
     void ConvertWordToRtf(const QString& WordFile);
     // The three custom properties into the "docProps/custom.xml" of Package (DocumentName

@@ -1,7 +1,7 @@
 // The filler's choice of files (letter or mail, variants, usedot, extensions, unique names),
 // its two questions under offscreen, and the output step: saved, converted and put into a
 // Word template by real LibreOffice, printed through QPrinter, with LibreOffice missing or
-// hanging.
+// hanging, and a document the desktop does not open.
 #include "common/Clock.h"
 #include "common/UserInteraction.h"
 #include "common/uDocXPackage.h"
@@ -459,6 +459,36 @@ TEST_P(PrintOutputTest, RtfTargetOpenedUnlessAnArchiveTakesIt)
     EXPECT_TRUE(FOpened.isEmpty());
 }
 
+TEST_P(PrintOutputTest, DocumentThatDoesNotOpenIsToldOnce)
+{
+    QStringList shown;
+    FHeadless->SetLogSink([&](const QString& Line) { shown << Line; });
+    SetDocumentOpener([](const QUrl&) { return false; });
+    WritePiece(QStringLiteral("brief.rtf"), RtfDoc(QStringLiteral("x")));
+    FFiller->SetDoSave(false);
+    // Both roads that open an RTF letter: the word processor's (open_word_met_ole) and the shell's.
+    for (const char* ole : {"ja", "nee"}) {
+        SCOPED_TRACE(ole);
+        Setting(QStringLiteral("open_word_met_ole"), QLatin1String(ole));
+        shown.clear();
+        FFiller->SetBronDocument(QStringLiteral("brief.rtf"));
+        FFiller->MaakNamenBestanden(QString(), false, QString());
+        ASSERT_TRUE(FFiller->GenerateDocument(FFiller->BronDocument(), QString()));
+        EXPECT_TRUE(QFileInfo::exists(FFiller->DoelDocument()));
+        EXPECT_EQ(shown, QStringList{"Error: Kan het document " + FFiller->DoelDocument() + " niet openen."});
+    }
+    // A file that is not there is not handed to the desktop at all.
+    SetDocumentOpener([this](const QUrl& Url) {
+        FOpened << Url.toLocalFile();
+        return true;
+    });
+    shown.clear();
+    const QString weg = FDir.filePath(QStringLiteral("weg.rtf"));
+    FFiller->OpenInWord(weg, false);
+    EXPECT_EQ(shown, QStringList{"Error: Kan het document " + weg + " niet openen."});
+    EXPECT_TRUE(FOpened.isEmpty());
+}
+
 TEST_P(PrintOutputTest, WithoutLibreOfficeConversionShowsItAndKeepsTheRtf)
 {
     WritePiece(QStringLiteral("brief.rtf"), RtfDoc(QStringLiteral("x")));
@@ -474,8 +504,8 @@ TEST_P(PrintOutputTest, WithoutLibreOfficeConversionShowsItAndKeepsTheRtf)
     EXPECT_TRUE(QFileInfo::exists(FFiller->DoelDocument()));
     EXPECT_EQ(
         FHeadless->Messages(),
-        QStringList{"Converteren .rtf -> .doc mislukt. Originele foutmelding: Kan niet converteren, omdat MS "
-                    "Word niet op de locatie staat waar de instelling naar verwijst: " +
+        QStringList{"Converteren .rtf -> .doc mislukt. Originele foutmelding: Kan niet converteren, omdat "
+                    "LibreOffice niet op de locatie staat waar de instelling naar verwijst: " +
                     missing});
     // Printing without it fails the document.
     FFiller->SetDoPrint(true);
@@ -483,9 +513,9 @@ TEST_P(PrintOutputTest, WithoutLibreOfficeConversionShowsItAndKeepsTheRtf)
         FFiller->GenerateDocument(FFiller->BronDocument(), QString());
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_TRUE(MessageOf(e).endsWith(
-            "Kan niet printen, omdat MS Word niet op de locatie staat waar de instelling naar verwijst: " +
-            missing))
+        EXPECT_TRUE(MessageOf(e).endsWith("Kan niet printen, omdat LibreOffice niet op de locatie staat waar "
+                                          "de instelling naar verwijst: " +
+                                          missing))
             << MessageOf(e).toStdString();
     }
 }

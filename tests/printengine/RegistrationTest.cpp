@@ -156,6 +156,24 @@ TEST_P(PrintRegistrationTest, DocumentRowWithNumberDescriptionAndPath)
     EXPECT_TRUE(FHeadless->Messages().isEmpty()) << FHeadless->Messages().join(u'\n').toStdString();
 }
 
+TEST_P(PrintRegistrationTest, DocumentThatDoesNotOpenIsToldAndStillRegistered)
+{
+    // A machine without a program that opens letters.
+    SetDocumentOpener([](const QUrl&) { return false; });
+    QStringList shown;
+    FHeadless->SetLogSink([&](const QString& Line) { shown << Line; });
+    const int before = LastDocument();
+    QString job;
+    ASSERT_TRUE(SaveRun(QString(), &job)) << FError.toStdString();
+    const QString file = SubjectFolder() + QStringLiteral("brief_20240402.rtf");
+    EXPECT_EQ(shown, QStringList{"Error: Kan het document " + file + " niet openen."});
+    const int id = LastDocument();
+    ASSERT_GT(id, before);
+    EXPECT_EQ(Column(id, "PAD"), "brief_20240402.rtf");
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(job)) << "a made document ends its job";
+}
+
 TEST_P(PrintRegistrationTest, EachLinkKindWritesItsRow)
 {
     const QString doel = SubjectFolder() + QStringLiteral("brief_20240402");
