@@ -245,16 +245,17 @@ bool TmodDocUpdate::XMLBeschrijfbaar(QString& FileName)
                 return false;
             }
         }
+        // No updates is the normal state between releases: told, not reported as a fault.
         if (files.isEmpty()) {
-            UserInteraction().ShowError(QStringLiteral("Kan de geen xml-bestanden in '") + dir.path() +
-                                        QStringLiteral("' vinden, er zijn kennelijk geen updates?"));
+            UserInteraction().ShowMessage(QStringLiteral("Kan de geen xml-bestanden in '") + dir.path() +
+                                          QStringLiteral("' vinden, er zijn kennelijk geen updates?"));
             return false;
         }
         return true;
     }
     if (QFileInfo::exists(ProgramDir() + QStringLiteral("Jovik_ora")))
-        UserInteraction().ShowError(QStringLiteral("Kan de directory '") + dir.path() +
-                                    QStringLiteral("' niet vinden, er zijn kennelijk geen updates?"));
+        UserInteraction().ShowMessage(QStringLiteral("Kan de directory '") + dir.path() +
+                                      QStringLiteral("' niet vinden, er zijn kennelijk geen updates?"));
     else
         UserInteraction().ShowError(
             QStringLiteral("Dit programma staat niet in dezelfde directory als Jovik, "
@@ -611,8 +612,7 @@ bool TmodDocUpdate::EditAction(const TXMLDocumentActie& AActie)
         // "vervang" changes every occurrence, "extra" and "verwijder" the first.
         count = EditDocument(path, AActie.ZoekTekst, with, vervang, FLibreOffice);
     } catch (const EDocReadError& e) {
-        WriteLog(e.Message());
-        MeldEnLog(QStringLiteral("Kan geen connectie maken met word of het document"));
+        MeldEnLog(QStringLiteral("Kan het document '%1' niet lezen: %2").arg(path, e.Message()));
         return false;
     } catch (const EDocWriteError& e) {
         MeldEnLog(QStringLiteral("Kan het document '%1' niet opslaan: %2").arg(path, e.Message()));
@@ -625,7 +625,7 @@ bool TmodDocUpdate::EditAction(const TXMLDocumentActie& AActie)
         return true;
     const QString closing =
         QStringLiteral("niet uitvoeren. Het programma gaat gewoon door, omdat waarschijnlijk de "
-                       "tekst al aangepast was. In Word is het document nu geopend, indien u "
+                       "tekst al aangepast was. Het document is nu geopend, indien u "
                        "dit wilt controleren.");
     if (vervang) {
         WriteLog(QStringLiteral("Kan de vervanging in '") + path + QStringLiteral("' van\n'") +

@@ -148,6 +148,13 @@ TEST_P(DocUpdate, CarriesOutEveryActionWord)
          true,
          {},
          "' is niet gevonden, kan de aanpassing daarom niet doen!"},
+        {"vervang in a document that does not read",
+         {"brief.rtf={\\rtf1 {\\b heer}"},
+         {},
+         A("vervang", "brief", "heer", "mevrouw"),
+         false,
+         {"brief.rtf={\\rtf1 {\\b heer}"},
+         "brief.rtf' niet lezen: 1 groep(en) niet gesloten"},
         {"vervang beside a LibreOffice lock",
          {"brief.txt=heer", ".~lock.brief.txt#=x"},
          {},
@@ -258,18 +265,20 @@ TEST_P(DocUpdate, StartChecks)
     EXPECT_TRUE(Doc().XMLBeschrijfbaar(name));
     EXPECT_TRUE(name.isEmpty());
 
+    // No updates at all is the normal outcome between releases: an information box.
     const struct {
         bool Folder, Jovik;
-        const char* Error;
+        TMsgDlgType Type;
+        const char* Text;
     } cases[] = {
-        {true, true, "Kan de geen xml-bestanden in '"},
-        {false, true, "' niet vinden, er zijn kennelijk geen updates?"},
-        {false, false,
+        {true, true, mtInformation, "Kan de geen xml-bestanden in '"},
+        {false, true, mtInformation, "' niet vinden, er zijn kennelijk geen updates?"},
+        {false, false, mtError,
          "Dit programma staat niet in dezelfde directory als Jovik, neem contact op met uw "
          "applicatiebeheerder."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Error);
+        SCOPED_TRACE(c.Text);
         DeleteFolder(FUpdate);
         if (c.Folder)
             QDir().mkpath(FUpdate);
@@ -277,7 +286,9 @@ TEST_P(DocUpdate, StartChecks)
             QFile::remove(FProgram + QStringLiteral("Jovik_ora"));
         FRecorder->Shown.clear();
         EXPECT_FALSE(Doc().XMLBeschrijfbaar(name));
-        EXPECT_TRUE(FRecorder->Has(QString::fromUtf8(c.Error), mtError)) << FRecorder->All().toStdString();
+        ASSERT_EQ(FRecorder->Shown.size(), 1) << FRecorder->All().toStdString();
+        EXPECT_EQ(FRecorder->Shown[0].first, c.Type);
+        EXPECT_TRUE(FRecorder->Shown[0].second.contains(QString::fromUtf8(c.Text)));
     }
     // A full "docreplace4" is enough.
     WriteText(FProgram + QStringLiteral("docreplace4/nieuw.rtf"), QStringLiteral("x"));

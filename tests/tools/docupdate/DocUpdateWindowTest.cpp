@@ -1,6 +1,7 @@
 // The document updater's window under the offscreen platform on both backends: "Start"
 // clicked on a document folder of .rtf, .txt, .docx and .doc letters with two update files,
-// a failing action that the next run does, and a picture of the window.
+// a failing action that the next run does, a start with nothing to do, and a picture of
+// the window.
 #include "common/controls/uFormUtil.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/tools/docupdate/DocUpdateTestSupport.h"
@@ -187,6 +188,20 @@ TEST_P(DocUpdateWindow, AnUnwritableUpdateFileClosesTheWindow)
                                    QStringLiteral("'.\nU heeft niet voldoende rechten op het netwerk"),
                                mtError))
         << FRecorder->All().toStdString();
+    EXPECT_TRUE(closing.wait(2000));
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_P(DocUpdateWindow, NothingToDoIsToldAsInformationAndTheWindowCloses)
+{
+    JOVIK_REQUIRE_FIXTURE(FFixture);
+    // The folder "docupdate" is there and empty: every update has been carried out.
+    jovdocupdate::TfrmMain form(*FDoc);
+    QSignalSpy closing(&form.CloseTimer(), &QTimer::timeout);
+    form.show();
+    ASSERT_EQ(FRecorder->Shown.size(), 1) << FRecorder->All().toStdString();
+    EXPECT_EQ(FRecorder->Shown[0].first, mtInformation) << FRecorder->All().toStdString();
+    EXPECT_TRUE(FRecorder->Shown[0].second.endsWith(QStringLiteral("er zijn kennelijk geen updates?")));
     EXPECT_TRUE(closing.wait(2000));
     EXPECT_FALSE(form.isVisible());
 }
