@@ -513,7 +513,7 @@ void TfrmMain::acHelpExecute(bool Overschrijven)
     const QString bron = QDir(ProgramDir()).filePath(naam);
     Log().AddLog(ltStandard, Format(QStringLiteral("helpfile : %s"), bron));
     if (!QFileInfo(bron).isFile()) {
-        UserInteraction().ShowError(Format(QStringLiteral("Kan helpfile niet vinden (%s)!"), bron));
+        UserInteraction().ShowError(Format(QStringLiteral("Kan de helppagina niet vinden (%s)!"), bron));
         return;
     }
     QString map = Instelling(QStringLiteral("temp_directory"));

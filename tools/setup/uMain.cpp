@@ -283,17 +283,17 @@ void TfrmMain::CheckXml()
 {
     TQorXml xml;
     if (!xml.LoadXML(QStringLiteral("<test><interessant>xml test gelukt</interessant></test>"))) {
-        UserInteraction().ShowError(QStringLiteral("kan IXMLDOMDocument niet aanroepen"));
+        UserInteraction().ShowError(QStringLiteral("kan het XML-document niet laden"));
         UserInteraction().ShowError(xml.Error());
         return;
     }
     if (!xml.DocumentElement()) {
-        UserInteraction().ShowError(QStringLiteral("kan IXMLDOMElement niet aanroepen"));
+        UserInteraction().ShowError(QStringLiteral("kan het hoofdelement van het XML-document niet lezen"));
         return;
     }
     xmlNodePtr node = xml.SelectSingleNode(QStringLiteral("//interessant"));
     if (!node) {
-        UserInteraction().ShowError(QStringLiteral("kan IXMLDOMNode niet aanroepen"));
+        UserInteraction().ShowError(QStringLiteral("kan het element interessant niet vinden"));
         return;
     }
     UserInteraction().ShowMessage(GetXMLNodeText(node));

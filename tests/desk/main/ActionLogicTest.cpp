@@ -309,7 +309,8 @@ TEST_P(MainActionsTest, HelpIsCopiedAndOpenedAsHtml)
 {
     StartAsMedewerker();
     Act("acHelp")->trigger();
-    EXPECT_TRUE(HasMessage(QStringLiteral("Kan helpfile niet vinden (")));
+    EXPECT_TRUE(HasMessage(QStringLiteral("Kan de helppagina niet vinden (") +
+                           dir.filePath(QString::fromLatin1(HelpFileName)) + QStringLiteral(")!")));
     EXPECT_TRUE(opener->Opened.isEmpty());
 
     QFile f(dir.filePath(QString::fromLatin1(HelpFileName)));

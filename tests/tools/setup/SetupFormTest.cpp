@@ -111,6 +111,9 @@ TEST_F(SetupForm, FieldsWithoutFileAndFromFile)
 {
     TfrmMain& form = Open();
     EXPECT_EQ(Get<QTabWidget>("pgcMain")->currentIndex(), 0);
+    // The caption and the check name no server or library this system does not use.
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Yol Setup"));
+    EXPECT_EQ(Get<QPushButton>("btnControleerXML")->text(), QStringLiteral("Controleer XML mogelijkheden"));
     const TSetupSettings none = form.Settings();
     EXPECT_EQ(none.ConnectionType, ctNone);
     EXPECT_EQ(none.UserName, QStringLiteral("vostra"));
