@@ -7,6 +7,7 @@
 #include "common/qordblib.h"
 #include "common/qorlib.h"
 #include "common/uLog.h"
+#include "desk/couplings/clients/ueDocsClient.h"
 #include "desk/main/uBedrijfStappenLogic.h"
 #include "domain/dmData.h"
 #include "domain/dmHistory.h"
@@ -49,9 +50,10 @@ void TStappenKoppelingen::VerseonCloseZaak(int GebiedID, int ProcesID, int ZaakI
     CouplingServices().Verseon->CloseZaak(GebiedID, ProcesID, ZaakID);
 }
 
-void TStappenKoppelingen::EDocsRegistreerZaak(int GebiedID, const QString& Gebruiker,
+void TStappenKoppelingen::EDocsRegistreerZaak(TmodDataParent& Data, int GebiedID, const QString& Gebruiker,
                                               const QString& Zaaksleutel)
 {
+    (void)Data;
     StandIn(Format(QStringLiteral("RegistreerZaak(%d, %s, %s)"), GebiedID, Gebruiker, Zaaksleutel));
 }
 
@@ -60,9 +62,30 @@ TStappenKoppelingen& StappenKoppelingen()
     return *KoppelingenSlot();
 }
 
+std::shared_ptr<TStappenKoppelingen> GetStappenKoppelingen()
+{
+    return KoppelingenSlot();
+}
+
 void SetStappenKoppelingen(std::shared_ptr<TStappenKoppelingen> Koppelingen)
 {
     KoppelingenSlot() = Koppelingen ? std::move(Koppelingen) : std::make_shared<TStappenKoppelingen>();
+}
+
+TDoorgevendeStappenKoppelingen::TDoorgevendeStappenKoppelingen(std::shared_ptr<TStappenKoppelingen> Vorige)
+    : FVorige(Vorige ? std::move(Vorige) : std::make_shared<TStappenKoppelingen>())
+{}
+
+void TEDocsStappenKoppelingen::EDocsRegistreerZaak(TmodDataParent& Data, int GebiedID,
+                                                   const QString& Gebruiker, const QString& Zaaksleutel)
+{
+    TeDocsClient client(Data, GebiedID, Gebruiker);
+    client.RegistreerZaak(Zaaksleutel);
+}
+
+void InstallEDocsStapKoppeling()
+{
+    SetStappenKoppelingen(std::make_shared<TEDocsStappenKoppelingen>(GetStappenKoppelingen()));
 }
 
 // --- The finish ----------------------------------------------------------------------------
@@ -435,7 +458,7 @@ void TBedrijfStappenFinish::ExecuteAssignmentEdocs()
                 FData.Db().CommitRetaining();
             }
         }
-        StappenKoppelingen().EDocsRegistreerZaak(gebied, gebruiker, key);
+        StappenKoppelingen().EDocsRegistreerZaak(FData, gebied, gebruiker, key);
     });
 }
 

@@ -12,10 +12,12 @@
 #include <vector>
 
 class TmodData;
+class TmodDataParent;
 
 // The outside systems that the step's end tells and that have no service of their own yet (the
 // case store and ZS-DMS go through CouplingServices()). The defaults are stand-ins that only
-// log; the couplings install theirs with SetStappenKoppelingen.
+// log; the couplings install theirs with SetStappenKoppelingen, each wrapping the parts
+// installed before it (TDoorgevendeStappenKoppelingen), so that Squit XO and eDocs live together.
 class TStappenKoppelingen {
 public:
     virtual ~TStappenKoppelingen() = default;
@@ -26,11 +28,51 @@ public:
     virtual bool SquitPutZaak(int ProcesID, QString& Sleutel);
     // Verseon: close the process's case (through the Verseon service of CouplingServices()).
     virtual void VerseonCloseZaak(int GebiedID, int ProcesID, int ZaakID);
-    // eDocs: register the case under its outside key for the user.
-    virtual void EDocsRegistreerZaak(int GebiedID, const QString& Gebruiker, const QString& Zaaksleutel);
+    // eDocs: register the case under its outside key for the user (his display name); errors raise.
+    virtual void EDocsRegistreerZaak(TmodDataParent& Data, int GebiedID, const QString& Gebruiker,
+                                     const QString& Zaaksleutel);
 };
 TStappenKoppelingen& StappenKoppelingen();
+// The installed parts, for a coupling that wraps them.
+std::shared_ptr<TStappenKoppelingen> GetStappenKoppelingen();
+// Empty: the stand-ins.
 void SetStappenKoppelingen(std::shared_ptr<TStappenKoppelingen> Koppelingen);
+
+// Passes every call on to the parts it wraps; a coupling overrides its own calls.
+class TDoorgevendeStappenKoppelingen : public TStappenKoppelingen {
+public:
+    // Empty Vorige: the stand-ins.
+    explicit TDoorgevendeStappenKoppelingen(std::shared_ptr<TStappenKoppelingen> Vorige);
+    void SquitSluitZaak(int ProcesID, int ZaakID) override { FVorige->SquitSluitZaak(ProcesID, ZaakID); }
+    void SquitPutLocatieDossier(int SubjectID) override { FVorige->SquitPutLocatieDossier(SubjectID); }
+    bool SquitPutZaak(int ProcesID, QString& Sleutel) override
+    {
+        return FVorige->SquitPutZaak(ProcesID, Sleutel);
+    }
+    void VerseonCloseZaak(int GebiedID, int ProcesID, int ZaakID) override
+    {
+        FVorige->VerseonCloseZaak(GebiedID, ProcesID, ZaakID);
+    }
+    void EDocsRegistreerZaak(TmodDataParent& Data, int GebiedID, const QString& Gebruiker,
+                             const QString& Zaaksleutel) override
+    {
+        FVorige->EDocsRegistreerZaak(Data, GebiedID, Gebruiker, Zaaksleutel);
+    }
+
+private:
+    std::shared_ptr<TStappenKoppelingen> FVorige;
+};
+
+// eDocs at the step's end: assignment EDOCS registers the step's case with the eDocs client of
+// the area, under the logged-in user's display name.
+class TEDocsStappenKoppelingen : public TDoorgevendeStappenKoppelingen {
+public:
+    using TDoorgevendeStappenKoppelingen::TDoorgevendeStappenKoppelingen;
+    void EDocsRegistreerZaak(TmodDataParent& Data, int GebiedID, const QString& Gebruiker,
+                             const QString& Zaaksleutel) override;
+};
+// Puts the eDocs part in front of the installed ones (the program's start-up).
+void InstallEDocsStapKoppeling();
 
 // What the step's "YOL" handler holds when the model ends.
 struct TStapUitkomst {

@@ -42,7 +42,7 @@ void InstallSquitXO(TmodData& Data, QWidget* MainWindow)
 {
     InstallSquitXOKoppeling(Data);
     InstallSquitXOVensters(MainWindow);
-    SetStappenKoppelingen(std::make_shared<TSquitXOStappenKoppelingen>());
+    SetStappenKoppelingen(std::make_shared<TSquitXOStappenKoppelingen>(GetStappenKoppelingen()));
     if (auto* main = qobject_cast<TfrmMain*>(MainWindow))
         main->SetActieFormulier(QStringLiteral("acSynchronizeSquitXO"), [](TActieContext&) {
             dmSquitXOClientKoppeling().SynchroniseerSquit();

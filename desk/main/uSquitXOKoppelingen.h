@@ -43,9 +43,10 @@ private:
 };
 
 // The step's end closes the case and sends the location dossier; the engine's "sxo:" passes
-// the case on (the frame stores the key).
-class TSquitXOStappenKoppelingen : public TStappenKoppelingen {
+// the case on (the frame stores the key). The other outside systems are the wrapped parts'.
+class TSquitXOStappenKoppelingen : public TDoorgevendeStappenKoppelingen {
 public:
+    using TDoorgevendeStappenKoppelingen::TDoorgevendeStappenKoppelingen;
     void SquitSluitZaak(int ProcesID, int ZaakID) override;
     void SquitPutLocatieDossier(int SubjectID) override;
     bool SquitPutZaak(int ProcesID, QString& Sleutel) override;
@@ -53,7 +54,7 @@ public:
 
 // Before the main window is made: its services get the Squit XO ones.
 void WrapSquitXOServices(TMainServices& Services);
-// Once the main window and its data module exist: the modules, the windows, the step's end,
-// the main window's synchronisation and the reference tables of process management (area 1's
-// settings).
+// Once the main window and its data module exist: the modules, the windows, the step's end (in
+// front of the parts installed before), the main window's synchronisation and the reference
+// tables of process management (area 1's settings).
 void InstallSquitXO(TmodData& Data, QWidget* MainWindow);

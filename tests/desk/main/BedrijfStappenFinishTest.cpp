@@ -3,7 +3,9 @@
 // one transaction that a refused statement rolls back whole, and outside systems told only
 // after the commit.
 #include "desk/main/uBedrijfStappenFinish.h"
+#include "tests/desk/couplings/CouplingTestSupport.h"
 #include "tests/desk/main/BedrijfStappenTestBase.h"
+#include "tests/support/TestHttpServer.h"
 
 using namespace testsupport;
 using namespace stappentest;
@@ -249,6 +251,46 @@ TEST_P(BedrijfStappenFinishTest, CaseStoreHearsStatusAndEdocsGetsAKeyOfItsOwn)
     EXPECT_TRUE(FUser->Messages()[0].contains(QStringLiteral("verbinding geweigerd")))
         << FUser->Messages()[0].toStdString();
     EXPECT_EQ(States(fixture::ProcesLopend).size(), 3);
+}
+
+// The eDocs part in front of the installed couplings: a refused registration shows the client's
+// error and undoes nothing of the finish; the other systems' calls still reach their parts.
+TEST_P(BedrijfStappenFinishTest, EdocsRefusalShowsTheClientsErrorAndTheOtherCouplingsStay)
+{
+    TestHttpServer server;
+    server.SetHandler([](const HttpRequest&) {
+        return HttpReply{500,
+                         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
+                         "<faultstring>zaaktype DHW onbekend</faultstring></s:Fault></s:Body></s:Envelope>"};
+    });
+    SetHttpTransportSettings(QuickTransport());
+    const std::shared_ptr<void> transport(nullptr, [](void*) { ResetHttpTransportSettings(); });
+    SetSetting(QStringLiteral("zakenmagazijn_koppeling"), QStringLiteral("ja"));
+    SetSetting(QStringLiteral("edocs_koppeling"), QStringLiteral("ja"));
+    SetSetting(QStringLiteral("edocs_server_adres"), server.Url(QStringLiteral("/edocs")));
+    Exec(QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'DHW.2024.7' WHERE ZAAKID = %1")
+             .arg(fixture::ZaakLopend));
+    Db().CommitRetaining();
+    InstallEDocsStapKoppeling();
+    FUser->ClearMessages();
+    TStapUitkomst u;
+    u.WorkFlowResult = QStringLiteral("ja");
+    u.ZaakID = fixture::ZaakLopend;
+    u.Assignment = QStringLiteral("EDOCS:");
+    ASSERT_TRUE(Finish(u));
+    EXPECT_EQ(States(fixture::ProcesLopend).size(), 3);
+    ASSERT_EQ(FUser->Messages().size(), 1);
+    EXPECT_TRUE(FUser->Messages()[0].startsWith(
+        QStringLiteral("Melding aan extern systeem is mislukt. Oorspronkelijke melding: ")))
+        << FUser->Messages()[0].toStdString();
+    EXPECT_TRUE(FUser->Messages()[0].contains(QStringLiteral("zaaktype DHW onbekend")))
+        << FUser->Messages()[0].toStdString();
+    // The client's three attempts, each with the case's own key.
+    ASSERT_EQ(server.RequestCount(), 3);
+    EXPECT_TRUE(server.Requests()[0].Body.contains("<zaakIdentificatie>DHW.2024.7</zaakIdentificatie>"));
+    EXPECT_TRUE(FRec.Calls.isEmpty()) << FRec.Calls.join(u'|').toStdString();
+    StappenKoppelingen().SquitSluitZaak(fixture::ProcesLopend, fixture::ZaakLopend);
+    EXPECT_EQ(FRec.Calls, QStringList({QStringLiteral("SluitZaak 1 1")}));
 }
 
 DOMAIN_SUITE(BedrijfStappenFinishTest);

@@ -7,6 +7,7 @@
 #include "desk/main/uManageProces.h"
 #include "desk/main/uSquitXOKoppelingen.h"
 #include "desk/subjects/list/fmSubject.h"
+#include "tests/desk/couplings/EDocsStandIn.h"
 #include "tests/desk/couplings/SquitStandIn.h"
 #include "tests/desk/main/MainWindowTestBase.h"
 #include "tests/support/TestHttpServer.h"
@@ -117,6 +118,22 @@ TEST_P(SquitXOMainTest, CasesFromTheStepAndTheMainWindow)
     Exec(QStringLiteral("UPDATE ZAAK SET SXOZAAKSLEUTEL = '7001' WHERE ZAAKID = 1"));
     StappenKoppelingen().SquitSluitZaak(fixture::ProcesLopend, fixture::ZaakLopend);
     EXPECT_EQ(FPeer.Roots(), QStringList({QStringLiteral("putZaak"), QStringLiteral("wijzigStatus")}));
+}
+
+// Squit XO's part of the step's end goes in front of the parts installed before it: eDocs stays.
+TEST_P(SquitXOMainTest, TheStepsEndKeepsEDocsBesideSquitXO)
+{
+    TestHttpServer eDocsServer;
+    EDocsStandIn edocs(eDocsServer);
+    SetInstelling(QStringLiteral("edocs_server_adres"), eDocsServer.Url(QStringLiteral("/edocs")));
+    Exec(QStringLiteral("UPDATE SUBJECT SET SXOLOCDSLEUTEL = '77' WHERE SUBJECTID = 1"));
+    InstallEDocsStapKoppeling();
+    InstallSquitXO(*FData, nullptr);
+    StappenKoppelingen().EDocsRegistreerZaak(*FData, 1, QStringLiteral("Medewerker"),
+                                             QStringLiteral("DHW.2024.7"));
+    EXPECT_EQ(edocs.Zaken(), QStringList(QStringLiteral("DHW.2024.7")));
+    StappenKoppelingen().SquitPutLocatieDossier(1);
+    EXPECT_EQ(FPeer.Roots(), QStringList(QStringLiteral("putLocatieDossier")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SquitXOMainTest, ::testing::ValuesIn(AllBackends()), BackendNamePrinter());
