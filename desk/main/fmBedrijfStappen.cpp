@@ -1077,11 +1077,7 @@ bool TsfmBedrijfStappen::StartEngine(const QString& AModel, int StepID, const QS
     FYolCommunicator->SetStartNextModel(false);
     FYolCommunicator->OnMakeTempHistory = [this](TInterfaceStringYOL*) { MakeTempHistoryForStep(); };
     FYolCommunicator->OnMakeSquitXOZaak = [this](TInterfaceStringYOL*) { MakeSquitXOZaak(); };
-    FYolCommunicator->OnConvertRtfToPdf = [this](TInterfaceStringYOL*) {
-        Log().AddLog(ltDebug, QStringLiteral("rtf2pdf: ConvertRtfToPdf (niet gekoppeld)"));
-        if (OnUpdateUI)
-            OnUpdateUI(this);
-    };
+    FYolCommunicator->OnConvertRtfToPdf = [this](TInterfaceStringYOL*) { ConvertDocumentsToPdf(); };
     FYolCommunicator->OnAskEventLocations = [](TInterfaceStringYOL*) {
         Log().AddLog(ltDebug, QStringLiteral("ael: locatiekiezer (niet gekoppeld)"));
     };
@@ -1559,6 +1555,13 @@ void TsfmBedrijfStappen::MakeSquitXOZaak()
     FData.Db().ExecuteSQLStatement(
         Format(QStringLiteral("update zaak set sxozaaksleutel = :k where procesnr = %d"), FProcesID),
         {{QStringLiteral("k"), key}});
+}
+
+void TsfmBedrijfStappen::ConvertDocumentsToPdf()
+{
+    ConvertStapDocumentsToPdf(FData, FSubjectID, FProduktTypeNr, this);
+    if (OnUpdateUI)
+        OnUpdateUI(this);
 }
 
 void TsfmBedrijfStappen::MakeTempHistoryForStep()

@@ -214,6 +214,8 @@ private:
     // The text production form of this frame, made when first needed.
     TStapTekstProductie& TekstProductie();
     void MakeSquitXOZaak();
+    // "rtf2pdf:": the subject's documents of the step's product type become PDFs.
+    void ConvertDocumentsToPdf();
     void MakeTempHistoryForStep();
     void MethodCallingHome(TObject* Sender);
     void RefreshInspector(bool WithNode);

@@ -35,6 +35,12 @@ TStapTekstProductieMaker& MakerSlot()
     return maker;
 }
 
+TStapPdfConversie& ConversieSlot()
+{
+    static TStapPdfConversie conversie;
+    return conversie;
+}
+
 // The dataset text as the element export with one child per row; null when it holds no model.
 TXmlDocPtr ExportXml(const QString& Text, QString* FirstGraph)
 {
@@ -100,6 +106,21 @@ std::unique_ptr<TStapTekstProductie> MaakStapTekstProductie(TmodData& Data)
         if (std::unique_ptr<TStapTekstProductie> made = MakerSlot()(Data))
             return made;
     return std::make_unique<TStandInTekstProductie>();
+}
+
+void SetStapPdfConversie(TStapPdfConversie Conversie)
+{
+    ConversieSlot() = std::move(Conversie);
+}
+
+void ConvertStapDocumentsToPdf(TmodData& Data, int SubjectID, int ProdukttypeNr, QWidget* Parent)
+{
+    if (ConversieSlot()) {
+        ConversieSlot()(Data, SubjectID, ProdukttypeNr, Parent);
+        return;
+    }
+    Log().AddLog(ltDebug, Format(QStringLiteral("ConvertRtfToPdf(%d, %d) (niet gekoppeld)"), SubjectID,
+                                 ProdukttypeNr));
 }
 
 void AddPrintData(TStapTekstProductie& Productie, const QString& Text)

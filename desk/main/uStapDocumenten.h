@@ -1,6 +1,7 @@
 // The documents of a running step: the model's print data ("printen") and documents
-// ("documenten") handed to the text production form. The form lives in a library above the
-// main window, so the program installs a maker for it; without one a document is only logged.
+// ("documenten") handed to the text production form, and their conversion to PDF ("rtf2pdf:").
+// The forms live in a library above the main window, so the program installs a maker for the
+// one and a conversion for the other; without them a document or conversion is only logged.
 #pragma once
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <libxml/tree.h>
 #include <memory>
 
+class QWidget;
 class TmodData;
 
 // For whom a document is made.
@@ -43,6 +45,14 @@ using TStapTekstProductieMaker = std::function<std::unique_ptr<TStapTekstProduct
 // Empty: the stand-in that logs.
 void SetStapTekstProductieMaker(TStapTekstProductieMaker Maker);
 std::unique_ptr<TStapTekstProductie> MaakStapTekstProductie(TmodData& Data);
+
+// Converts the subject's documents of the product type to PDF, modal over Parent, and returns
+// when it is done; it shows its own errors.
+using TStapPdfConversie =
+    std::function<void(TmodData& Data, int SubjectID, int ProdukttypeNr, QWidget* Parent)>;
+// Empty: the stand-in that logs.
+void SetStapPdfConversie(TStapPdfConversie Conversie);
+void ConvertStapDocumentsToPdf(TmodData& Data, int SubjectID, int ProdukttypeNr, QWidget* Parent);
 
 // The model's print data for the form: the dataset's export rows under its first row's name.
 void AddPrintData(TStapTekstProductie& Productie, const QString& Text);

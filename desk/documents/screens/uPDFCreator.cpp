@@ -53,6 +53,8 @@ bool IsCompletePdf(const QString& File)
 TfrmPDFCreator::TfrmPDFCreator(TmodData& Data, QWidget* Parent) : QDialog(Parent), FData(Data)
 {
     setWindowTitle(QStringLiteral("Cre\u00eber PDF"));
+    // Shown modally: the hot folder's waits run the event loop, the windows behind must not act.
+    setModal(true);
     auto* layout = new QVBoxLayout(this);
     FPanel = new QLabel(QStringLiteral("Converteer RTF naar PDF"), this);
     FPanel->setObjectName(QStringLiteral("pnlMain"));

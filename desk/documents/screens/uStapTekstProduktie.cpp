@@ -2,8 +2,10 @@
 
 #include "desk/documents/screens/uTekstProduktie.h"
 
-TStapTekstProduktieForm::TStapTekstProduktieForm(TmodData& Data, const QString& ProgramDirectory)
-    : FForm(std::make_unique<TfrmTekstProduktie>(Data))
+TStapTekstProduktieForm::TStapTekstProduktieForm(
+    TmodData& Data, const QString& ProgramDirectory,
+    std::shared_ptr<const TStapTekstProduktieInstellingen> Instellingen)
+    : FForm(std::make_unique<TfrmTekstProduktie>(Data)), FInstellingen(std::move(Instellingen))
 {
     FForm->SetProgramDirectory(ProgramDirectory);
 }
@@ -48,12 +50,24 @@ void TStapTekstProduktieForm::SetContext(const TStapDocumentContext& Context)
 
 void TStapTekstProduktieForm::GenerateDocument(const QString& Document)
 {
+    // The start-up's setting holds for every letter, also of a form made before it.
+    if (FInstellingen)
+        FForm->SetDoSave(FInstellingen->DoSave);
     FForm->GenerateDocument(Document);
 }
 
-TStapTekstProductieMaker StapTekstProduktieMaker(const QString& ProgramDirectory)
+TStapTekstProductieMaker
+StapTekstProduktieMaker(const QString& ProgramDirectory,
+                        std::shared_ptr<const TStapTekstProduktieInstellingen> Instellingen)
 {
-    return [ProgramDirectory](TmodData& Data) -> std::unique_ptr<TStapTekstProductie> {
-        return std::make_unique<TStapTekstProduktieForm>(Data, ProgramDirectory);
+    return [ProgramDirectory, Instellingen](TmodData& Data) -> std::unique_ptr<TStapTekstProductie> {
+        return std::make_unique<TStapTekstProduktieForm>(Data, ProgramDirectory, Instellingen);
     };
 }
+
+TTekstProduktieSchermen::TTekstProduktieSchermen(
+    std::shared_ptr<TSchermen> Vorige, std::shared_ptr<TStapTekstProduktieInstellingen> Instellingen)
+    : FVorige(Vorige ? std::move(Vorige) : std::make_shared<TSchermen>()),
+      FInstellingen(Instellingen ? std::move(Instellingen)
+                                 : std::make_shared<TStapTekstProduktieInstellingen>())
+{}

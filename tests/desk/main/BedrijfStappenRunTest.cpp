@@ -9,9 +9,14 @@
 #include "QorEngine/runtime/dmGroups.h"
 #include "QorEngine/runtime/uCompiledCase.h"
 #include "QorEngine/runtime/uDataCase.h"
+#include "desk/couplings/clients/uZakenmagazijnClient.h"
+#include "desk/documents/screens/uStapPdfConversie.h"
 #include "desk/main/uStapDocumenten.h"
+#include "tests/desk/couplings/CouplingTestSupport.h"
+#include "tests/desk/couplings/EDocsStandIn.h"
 #include "tests/desk/main/BedrijfStappenHost.h"
 #include "tests/desk/main/BedrijfStappenTestBase.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "QorEngine/model/uVarModel.h"
 #include "QorEngine/model/uVarModelMethods.h"
@@ -20,13 +25,17 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 using namespace testsupport;
 using namespace stappentest;
@@ -117,6 +126,15 @@ std::map<QString, THandler> YolWrites(std::initializer_list<const char*> Items)
     return m;
 }
 
+// A step without questions whose end writes Assignment to "YOL".
+QString OpdrachtModel(const QString& Assignment)
+{
+    return QStringLiteral("model dh_opdracht;\ngraph main;\nbegin\n  node einde;\n  var result, assignment;\n"
+                          "  begin\n    result := 'ok';\n    assignment := '%1';\n    ask result;\n"
+                          "    ask assignment\n  end;\nend.\n")
+        .arg(Assignment);
+}
+
 void Picture(QWidget& W, const QString& Name)
 {
     QDir().mkpath(QStringLiteral("step-frame"));
@@ -163,6 +181,22 @@ public:
         return h.Frame->findChild<QScrollArea*>(QStringLiteral("boxMotorScreen"))->widget();
     }
     int Zaken() { return Count(QStringLiteral("ZAAK"), QStringLiteral("SUBJECTNR = 1")); }
+    // The first step of the company's product runs a model without questions that writes
+    // Assignment; it has ended when the click returns.
+    std::unique_ptr<TStappenHost> RunOpdracht(const QString& Assignment,
+                                              const std::function<void(TStappenHost&)>& Voor = {})
+    {
+        CompileStep(FModels.path(), OpdrachtModel(Assignment), YolWrites({"result", "assignment"}));
+        Exec(QStringLiteral("UPDATE STEP SET MODEL = 'dh_opdracht' WHERE STEPID = %1")
+                 .arg(fixture::StepAanvraag));
+        Db().CommitRetaining();
+        auto host = Host();
+        if (Voor)
+            Voor(*host);
+        QTest::mouseClick(host->Frame->StepLabels(1).value(0), Qt::LeftButton);
+        EXPECT_FALSE(host->Frame->EngineRunning());
+        return host;
+    }
 
     QTemporaryDir FModels;
 };
@@ -414,6 +448,107 @@ TEST_P(BedrijfStappenRunTest, CompanyReadChangedAndWrittenBackThroughYolcommAndA
     EXPECT_EQ(docs->Link, QStringLiteral("brief"));
     EXPECT_EQ(docs->Context.StartedMRUFilename, QStringLiteral("dh_bedrijf"));
     EXPECT_EQ(States(fixture::ProcesLopend), QStringList({QStringLiteral("2:2024-06-18:OK:ok")}));
+}
+
+// "rtf2pdf:" converts the company's letters of the step's product with the PDF printer program
+// (a stand-in that records its arguments and leaves a fixed PDF), before the host hears of it.
+TEST_P(BedrijfStappenRunTest, Rtf2PdfConvertsTheProductsLettersBeforeTheScreenIsUpdated)
+{
+    QTemporaryDir dir;
+    const QString map = dir.path() + QStringLiteral("/1/");
+    const QString temp = dir.path() + QStringLiteral("/temp/");
+    QDir().mkpath(map);
+    {
+        QPdfWriter writer(dir.filePath(QStringLiteral("vast.pdf")));
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("Besluit"));
+    }
+    const QString soffice = dir.filePath(QStringLiteral("soffice"));
+    {
+        QFile script(soffice);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + dir.filePath(QStringLiteral("args.txt")).toUtf8() +
+            "'\nout=; prev=; last=\nfor a in \"$@\"; do\n"
+            "  [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; last=\"$a\"\ndone\n"
+            "base=$(basename \"$last\"); cp \"$(dirname \"$0\")/vast.pdf\" \"$out/${base%.*}.pdf\"\n");
+    }
+    QFile::setPermissions(soffice, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SetSetting(QStringLiteral("doelbestanden"), dir.path());
+    SetSetting(QStringLiteral("pdfcreatie_temp_directory"), temp);
+    SetSetting(QStringLiteral("conversietool"), QStringLiteral("pdfcreator"));
+    SetSetting(QStringLiteral("locatie_pdfcreator"), soffice);
+    // The letter of product 1 and one of product 3; both files in the company's folder.
+    for (const auto& [id, produkt, pad] :
+         {std::tuple{201, 1, "brief.rtf"}, std::tuple{202, 3, "ander.rtf"}}) {
+        Exec(QStringLiteral(
+                 "INSERT INTO DOCUMENT (DOCUMENTID, SUBJECTNR, PROCESNR, ZAAKNR, PRODUKTTYPENR, NAAM, "
+                 "PAD) VALUES (%1, 1, 1, 1, %2, '%3', '%3')")
+                 .arg(id)
+                 .arg(produkt)
+                 .arg(QLatin1String(pad)));
+        QFile f(map + QLatin1String(pad));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\\rtf1 Besluit op de aanvraag.\\par}");
+    }
+    Db().CommitRetaining();
+    InstallStapPdfConversie();
+    const std::shared_ptr<void> unset(nullptr, [](void*) { SetStapPdfConversie({}); });
+    FUser->ClearMessages();
+    // What the host finds when the frame tells it while the model still runs.
+    QStringList seen;
+    auto host = RunOpdracht(QStringLiteral("rtf2pdf:"), [this, &seen](TStappenHost& h) {
+        h.Frame->OnUpdateUI = [this, &seen](TsfmBedrijfStappen* f) {
+            if (f->EngineRunning())
+                seen << Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE DOCUMENTID = 201"));
+        };
+    });
+    EXPECT_TRUE(FUser->Messages().isEmpty()) << FUser->Messages().join(u'|').toStdString();
+    EXPECT_EQ(seen, QStringList({QStringLiteral("brief (1).pdf")}));
+    EXPECT_TRUE(QFileInfo(map + QStringLiteral("brief (1).pdf")).size() > 0);
+    EXPECT_FALSE(QFileInfo::exists(map + QStringLiteral("brief.rtf")));
+    // The other product's letter is not this step's.
+    EXPECT_EQ(Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE DOCUMENTID = 202")),
+              QStringLiteral("ander.rtf"));
+    EXPECT_TRUE(QFileInfo::exists(map + QStringLiteral("ander.rtf")));
+    QFile args(dir.filePath(QStringLiteral("args.txt")));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), map + QStringLiteral("brief.rtf"));
+}
+
+// "EDOCS:" at the end of a first step: the new case gets a number of the case store and is
+// registered in eDocs under it, for the logged-in user (the stand-in serves both).
+TEST_P(BedrijfStappenRunTest, EdocsAtTheStepsEndRegistersTheNewCaseUnderTheStoresNumber)
+{
+    TestHttpServer server;
+    EDocsStandIn edocs(server);
+    SetHttpTransportSettings(QuickTransport());
+    const std::shared_ptr<void> transport(nullptr, [](void*) { ResetHttpTransportSettings(); });
+    SetSetting(QStringLiteral("edocs_koppeling"), QStringLiteral("ja"));
+    SetSetting(QStringLiteral("zakenmagazijn_koppeling"), QStringLiteral("ja"));
+    SetSetting(QStringLiteral("edocs_server_adres"), server.Url(QStringLiteral("/edocs")));
+    SetSetting(QStringLiteral("zakenmagazijn_server_adres_base"), server.Url(QStringLiteral("/zm")));
+    Db().CommitRetaining();
+    CouplingServices().Zakenmagazijn = std::make_shared<TZakenmagazijnClient>(Data(), 1);
+    InstallEDocsStapKoppeling();
+    FUser->ClearMessages();
+    const int zaken = Zaken();
+    auto host = RunOpdracht(QStringLiteral("EDOCS:"));
+    EXPECT_TRUE(FUser->Messages().isEmpty()) << FUser->Messages().join(u'|').toStdString();
+    ASSERT_EQ(Zaken(), zaken + 1);
+    const int zaak = Int(QStringLiteral("SELECT MAX(ZAAKID) FROM ZAAK WHERE SUBJECTNR = 1"));
+    EXPECT_EQ(Text(QStringLiteral("SELECT EXTERNEZAAKSLEUTEL FROM ZAAK WHERE ZAAKID = %1").arg(zaak)),
+              QStringLiteral("YOL.2026.1"));
+    EXPECT_EQ(edocs.Zaken(), QStringList({QStringLiteral("YOL.2026.1")}));
+    QList<QByteArray> registraties;
+    for (const HttpRequest& r : server.Requests())
+        if (r.Header("SOAPAction").contains("zaakRegistreren"))
+            registraties << r.Body;
+    ASSERT_EQ(registraties.size(), 1);
+    EXPECT_TRUE(registraties[0].contains("<zaakTypeIdentificatie>YOL</zaakTypeIdentificatie>"));
+    EXPECT_TRUE(registraties[0].contains("<subject>Medewerker</subject>")) << registraties[0].toStdString();
 }
 
 DOMAIN_SUITE(BedrijfStappenRunTest);

@@ -7,6 +7,7 @@
 #include "tests/desk/documents/DocxFixture.h"
 #include "tests/domain/DomainTestBase.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -187,12 +188,14 @@ TEST_P(PDFCreatorConversionTest, HotFolderTakesOnlyCompletePdfsAndStopsOnNo)
     }
     int tick = 0;
     bool halfSeen = false;
+    QWidget* modal = nullptr; // what takes the input while the form waits
     QTimer tool;
     tool.setInterval(100);
     QObject::connect(&tool, &QTimer::timeout, [&] {
         if (!QFileInfo::exists(FTemp + QStringLiteral("a.rtf")) && tick == 0)
             return;
         ++tick;
+        modal = QApplication::activeModalWidget();
         QFile out(FTemp + QStringLiteral("a.pdf"));
         if (tick == 1) {
             out.open(QIODevice::WriteOnly);
@@ -213,6 +216,7 @@ TEST_P(PDFCreatorConversionTest, HotFolderTakesOnlyCompletePdfsAndStopsOnNo)
     creator.SetMaxWachttijd(2);
     creator.ConvertRtfToPdf(fixture::SubjectBedrijf, 1);
     tool.stop();
+    EXPECT_EQ(modal, &creator);
     EXPECT_TRUE(halfSeen); // the half-written PDF stood for several checks and was not taken
     EXPECT_EQ(Text(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE DOCUMENTID = 231")),
               QStringLiteral("a (1).pdf"));
