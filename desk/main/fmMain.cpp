@@ -359,7 +359,7 @@ void TfrmMain::Initialize()
 {
     Debug(QStringLiteral("Starting initialize"));
     FActionManager->SetSuspended(true);
-    const QString help = QDir(ProgramDir()).filePath(QStringLiteral("JovikHelp.hlp"));
+    const QString help = QDir(ProgramDir()).filePath(QString::fromLatin1(HelpFileName));
     if (QFileInfo::exists(help)) {
         setProperty("HelpFile", help);
         Debug(QStringLiteral("Application.HelpFile := ") + help);
