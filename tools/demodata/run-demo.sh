@@ -2,7 +2,7 @@
 # Sets up this machine and starts the main program on the demo: as root on a fresh Debian 12 it
 # installs the packages (.ci/packages) first; a user who has them skips that. It builds the
 # programs, makes the demo database on the embedded default when there is none yet, prints the
-# logins and starts Jovik_ora with the print engine beside it.
+# logins and starts Jovik_ora with the print engine and the help page beside it.
 #   bash tools/demodata/run-demo.sh [build-folder]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,11 +30,11 @@ echo "== bouwen in $build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target Jovik_ora YolPE_ora demodata
 
-# The main program starts the print engine from its own folder, and finds no jovik_ora.ini
-# there: it uses the embedded default database.
+# The main program starts the print engine from its own folder, finds its help page there
+# ("Help..."), and finds no jovik_ora.ini there: it uses the embedded default database.
 bin=$build/demo-bin
 mkdir -p "$bin"
-cp -f "$build/desk/main/Jovik_ora" "$build/printengine/YolPE_ora" "$bin/"
+cp -f "$build/desk/main/Jovik_ora" "$build/printengine/YolPE_ora" "$top/tools/demodata/JovikHelp.html" "$bin/"
 rm -f "$bin/jovik_ora.ini"
 
 db=${XDG_DATA_HOME:-$HOME/.local/share}/jovik/jovik.db
