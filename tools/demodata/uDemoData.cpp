@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -70,9 +71,23 @@ constexpr int Vergunningen = 2;
 constexpr int Handhaving = 3;
 
 // Users: the schema makes the administrator (1) and the service user (2).
+constexpr int Beheerder = 1;
 constexpr int Vergunningverlener = 3;
 constexpr int Handhaver = 4;
 constexpr int Inkijker = 5;
+
+// Edges of the workflow script: the licensing of product type 1 and the supervision of 19.
+constexpr int EdgeStart = 1;
+constexpr int EdgeOntvangst = 2;
+constexpr int EdgeBeoordelen = 3;
+constexpr int EdgeVerlenen = 4;
+constexpr int EdgeWeigeren = 5;
+constexpr int EdgeControle = 6;
+constexpr int EdgeOvertreding = 7;
+
+// The inspector's work at a company: none, the round of supervision, or an enforcement case
+// after a violation.
+enum TToezicht { tzGeen, tzToezicht, tzHandhaving };
 
 struct TCompany {
     const char* Naam;
@@ -91,35 +106,32 @@ struct TCompany {
     const char* Tussenvoegsel;
     const char* Achternaam;
     const char* Geslacht;
-    // The process's edge: 0 none, else the open edge of product type 1.
+    // Where the licensing process stands; 0: it went the whole road and the permit is granted.
     int OpenEdge;
     int DeadlineOffset;
+    int Behandelaar; // the user handling the licensing process
+    TToezicht Toezicht;
 };
-
-// Edges of the workflow script.
-constexpr int EdgeStart = 1;
-constexpr int EdgeOntvangst = 2;
-constexpr int EdgeBeoordelen = 3;
-constexpr int EdgeVerlenen = 4;
-constexpr int EdgeWeigeren = 5;
 
 const TCompany Companies[] = {
     {"Café De Hoek", "De Hoek B.V.", "Markt", 1, "1234AB", 1, 4, "12345678", "Horeca", true, "J.", "Jan",
-     "de", "Vries", "M", EdgeStart, 10},
+     "de", "Vries", "M", EdgeOntvangst, 10, Vergunningverlener, tzGeen},
     {"Restaurant De Linde", "De Linde V.O.F.", "Lindelaan", 14, "1234AC", 1, 3, "23456789", "Horeca", true,
-     "M.", "Marieke", "", "Bakker", "V", EdgeOntvangst, -2},
+     "M.", "Marieke", "", "Bakker", "V", EdgeOntvangst, -2, Vergunningverlener, tzGeen},
     {"Eetcafé Het Anker", "Het Anker", "Havenkade", 3, "1235AA", 2, 2, "34567890", "Horeca", false, "P.",
-     "Pieter", "van", "Dam", "M", EdgeBeoordelen, 6},
+     "Pieter", "van", "Dam", "M", EdgeBeoordelen, 6, Vergunningverlener, tzGeen},
     {"Hotel Zonneveld", "Zonneveld Hotels B.V.", "Stationsweg", 22, "1235AB", 2, 4, "45678901", "Horeca",
-     true, "A.", "Anna", "", "Smit", "V", EdgeVerlenen, 12},
+     true, "A.", "Anna", "", "Smit", "V", EdgeVerlenen, 12, Vergunningverlener, tzGeen},
     {"Snackbar 't Hoekje", "'t Hoekje", "Kerkstraat", 8, "1234AD", 1, 2, "56789012", "Horeca", false, "K.",
-     "Karim", "el", "Amrani", "M", EdgeWeigeren, -5},
+     "Karim", "el", "Amrani", "M", EdgeWeigeren, -5, Vergunningverlener, tzGeen},
     {"Sportkantine VV Jovik", "VV Jovik", "Sportlaan", 2, "1235AC", 2, 1, "67890123", "Paracommercieel",
-     false, "H.", "Henk", "", "Visser", "M", EdgeStart, -1},
+     false, "H.", "Henk", "", "Visser", "M", EdgeOntvangst, -1, Beheerder, tzGeen},
     {"Slijterij De Druif", "De Druif B.V.", "Molenstraat", 5, "1234AE", 1, 4, "78901234", "Slijterij", false,
-     "L.", "Lotte", "", "Mulder", "V", EdgeBeoordelen, -3},
+     "L.", "Lotte", "", "Mulder", "V", EdgeBeoordelen, -3, Vergunningverlener, tzGeen},
     {"Bar Nachtegaal", "Nachtegaal Horeca B.V.", "Nieuwstraat", 17, "1234AF", 1, 4, "89012345", "Horeca",
-     true, "S.", "Sven", "de", "Boer", "M", 0, 0},
+     true, "S.", "Sven", "de", "Boer", "M", 0, 0, Vergunningverlener, tzHandhaving},
+    {"Grand Café De Zwaan", "De Zwaan Horeca B.V.", "Markt", 9, "1234AB", 1, 4, "90123456", "Horeca", true,
+     "E.", "Eva", "van der", "Linden", "V", 0, 0, Vergunningverlener, tzToezicht},
 };
 
 void Settings(TYolDatabase& db, const QString& demo)
@@ -135,6 +147,8 @@ void Settings(TYolDatabase& db, const QString& demo)
     set("doelbestanden", demo + QStringLiteral("/doelbestanden"));
     set("log_directory", demo + QStringLiteral("/log"));
     set("produceer_rtf", QStringLiteral("ja"));
+    // A user whose settings say so sees every user's subjects in the trays.
+    set("toon_alle_bedrijven", QStringLiteral("ja"));
 }
 
 void Area(TYolDatabase& db)
@@ -148,6 +162,14 @@ void Area(TYolDatabase& db)
     for (const char* soort : {"Horeca", "Paracommercieel", "Slijterij", "Evenement"})
         Insert(db, "SUBJECTSOORT", {"SUBJECTSOORTID", "BESCHRIJVING"},
                {db.GetAnyID("GEN_SUBJECTSOORTID"), soort});
+    // The kinds of violation the inspectors write down.
+    const QStringList type = {"OVERTREDINGTYPEID", "ARTIKEL",           "ARTIKELBRIEF",
+                              "BESCHRIJVING",      "VERJARINGSTERMIJN", "HEEFTSPECIFICATIE"};
+    Insert(db, "OVERTREDINGTYPE", type,
+           {1, "2:30 APV", "artikel 2:30 van de Algemene plaatselijke verordening", "Open na sluitingstijd",
+            24, 0});
+    Insert(db, "OVERTREDINGTYPE", type,
+           {2, "24 Alcoholwet", "artikel 24 van de Alcoholwet", "Geen leidinggevende aanwezig", 24, 0});
 }
 
 int SubjectSoortNr(TYolDatabase& db, const char* soort)
@@ -155,6 +177,24 @@ int SubjectSoortNr(TYolDatabase& db, const char* soort)
     return db.GetInteger(QStringLiteral("SELECT SUBJECTSOORTID FROM SUBJECTSOORT WHERE BESCHRIJVING = %1")
                              .arg(SchemaLiteral(QString::fromUtf8(soort))),
                          0);
+}
+
+QString GebruikerNaam(TYolDatabase& db, int gebruiker)
+{
+    return db.GetText(QStringLiteral("SELECT NAAM FROM GEBRUIKER WHERE GEBRUIKERID = %1").arg(gebruiker));
+}
+
+// A user's settings string: every filter on, the trays shown with tray 1 first and the name
+// column wide enough for the names; "T" at position 7 shows every user's subjects.
+QString UserSettings(bool ToonAlle)
+{
+    QString instelling = QString::fromLatin1(DefaultUserSettingString);
+    instelling.replace(0, 6, QStringLiteral("636363"));
+    instelling[6] = ToonAlle ? u'T' : u'F';
+    instelling[9] = u'O';
+    instelling.replace(11, 3, QStringLiteral("190"));
+    instelling[41] = u'1';
+    return instelling;
 }
 
 void Users(TYolDatabase& db)
@@ -175,31 +215,216 @@ void Users(TYolDatabase& db)
     Insert(db, "GEBRUIKER", user,
            {db.GetAnyID("GEN_GEBRUIKERID"), "Ingrid Inkijk", logins[3].Login,
             SchemaStoredPassword(logins[3].Password), 2, Vergunningen});
+    // The administrator works at Vergunningen, so that he can take its steps too.
+    db.ExecuteSQLStatement(QStringLiteral("UPDATE GEBRUIKER SET INSTANTIENR = %1 WHERE GEBRUIKERID = %2")
+                               .arg(Vergunningen)
+                               .arg(Beheerder));
+
+    // The rights: a status on every dossier page of the catalogue and on the administrative
+    // measures that the product lists ask for, and on the two workflows. The view-only user
+    // only looks; the licensing officer looks at the supervision.
     Insert(db, "ONDERDEEL", {"ONDERDEELID", "BESCHRIJVING"}, {"dh.mdlwf", "Proces drank en horeca"});
+    Insert(db, "ONDERDEEL", {"ONDERDEELID", "BESCHRIJVING"}, {"hh.mdlwf", "Proces handhaving en toezicht"});
+    struct TRechten {
+        int Gebruiker, Paginas, DrankHoreca, Handhaving;
+    };
     const QStringList recht = {"GEBRUIKERNR", "ONDERDEELNR", "STATUS"};
-    for (int gebruiker : {Vergunningverlener, Handhaver}) {
-        Insert(db, "GEBRUIKERRECHTEN", recht, {gebruiker, "dh.mdlwf", 1});
-        for (int bak = 1; bak <= 13; ++bak)
-            Insert(db, "GEBRUIKERRECHTEN", recht, {gebruiker, QStringLiteral("bt%1").arg(bak), 1});
+    for (const TRechten& r : {TRechten{Beheerder, 1, 1, 1}, TRechten{Vergunningverlener, 1, 1, 0},
+                              TRechten{Handhaver, 1, 1, 1}, TRechten{Inkijker, 0, 0, 0}}) {
+        db.ExecuteSQLStatement(
+            QStringLiteral("INSERT INTO GEBRUIKERRECHTEN (GEBRUIKERNR, ONDERDEELNR, STATUS) SELECT %1, "
+                           "ONDERDEELID, %2 FROM ONDERDEEL WHERE ONDERDEELID LIKE 'bt%' OR ONDERDEELID "
+                           "LIKE 'pt%'")
+                .arg(r.Gebruiker)
+                .arg(r.Paginas));
+        for (const char* maatregel : {"bt27", "pt13"})
+            Insert(db, "GEBRUIKERRECHTEN", recht, {r.Gebruiker, maatregel, r.Paginas});
+        Insert(db, "GEBRUIKERRECHTEN", recht, {r.Gebruiker, "dh.mdlwf", r.DrankHoreca});
+        Insert(db, "GEBRUIKERRECHTEN", recht, {r.Gebruiker, "hh.mdlwf", r.Handhaving});
     }
-    Insert(db, "GEBRUIKERRECHTEN", recht, {Inkijker, "dh.mdlwf", 0});
-    for (int bak = 1; bak <= 13; ++bak)
-        Insert(db, "GEBRUIKERRECHTEN", recht, {Inkijker, QStringLiteral("bt%1").arg(bak), 0});
-    // Every user starts with the trays shown, tray 1 first, every filter on.
-    QString instelling = QString::fromLatin1(DefaultUserSettingString);
-    instelling.replace(0, 6, QStringLiteral("636363"));
-    instelling.replace(11, 3, QStringLiteral("190")); // the name column wide enough for the names
-    instelling[9] = u'O';
-    instelling[41] = u'1';
+    // Every user's own subjects in the trays; the view-only user sees those of all users.
     db.ExecuteSQLStatement(QStringLiteral("UPDATE GEBRUIKER SET INSTELLING = %1 WHERE GEBRUIKERID <> 2")
-                               .arg(SchemaLiteral(instelling)));
+                               .arg(SchemaLiteral(UserSettings(false))));
+    db.ExecuteSQLStatement(QStringLiteral("UPDATE GEBRUIKER SET INSTELLING = %1 WHERE GEBRUIKERID = %2")
+                               .arg(SchemaLiteral(UserSettings(true)))
+                               .arg(Inkijker));
     // The workflow's roles: intake and administration at Vergunningen, the checks and the decision
-    // at both departments.
+    // at both departments, the inspections and the enforcement at Handhaving.
     const QStringList rol = {"WFROLENR", "INSTANTIENR"};
     for (int r : {1, 2, 3, 6})
         Insert(db, "WFROLEINSTANTIE", rol, {r, Vergunningen});
-    for (int r : {3, 6})
+    for (int r : {3, 5, 6, 8})
         Insert(db, "WFROLEINSTANTIE", rol, {r, Handhaving});
+}
+
+// A flag-history line as the step finish writes it when a step puts a process on an edge:
+// the finished step's description with the user, the edge's code and the state's deadline
+// (without one given, the edge's own number of days).
+void Flag(TYolDatabase& db, int proces, int edge, const QString& gebruiker, int day,
+          std::optional<int> deadline = std::nullopt)
+{
+    TQueryHandle q = db.OpenQuery(QStringLiteral("SELECT e.CODE, e.DEADLINE, s.DESCRIPTION FROM EDGE e JOIN "
+                                                 "STEP s ON s.STEPID = e.STARTSTEPNR WHERE e.EDGEID = %1")
+                                      .arg(edge));
+    q->First();
+    if (q->Eof())
+        throw EDemoData(QStringLiteral("Het workflowscript mist de overgang %1.").arg(edge));
+    Insert(
+        db, "VLAGHISTORIE",
+        {"VLAGHISTORIEID", "PROCESNR", "GEZET", "DATUM", "DEADLINE", "CODE", "BESCHRIJVING"},
+        {db.GetAnyID("GEN_VLAGHISTORIEID"), proces, 1, Dag(day),
+         Dag(deadline.value_or(day + q->FieldByName(QStringLiteral("DEADLINE")).toInt())),
+         q->FieldByName(QStringLiteral("CODE")).toString(),
+         QStringLiteral("%1 (%2)").arg(q->FieldByName(QStringLiteral("DESCRIPTION")).toString(), gebruiker)});
+}
+
+// The one open state of a process: where it stands. A state a finished step set carries the
+// matched condition and the result; one on a start edge neither.
+void OpenState(TYolDatabase& db, int edge, int proces, int subject, int deadline, int setDay)
+{
+    const QString condition =
+        db.GetText(QStringLiteral("SELECT CONDITION FROM EDGE WHERE EDGEID = %1").arg(edge)).toUpper();
+    Insert(db, "STATE",
+           {"STATEID", "EDGENR", "PROCESNR", "ENTITY", "DEADLINE", "SET_TS", "EXECUTED", "EXECUTED_TS",
+            "EDGECONDITION", "LASTRESULT"},
+           {db.GetAnyID("GEN_STATEID"), edge, proces, subject, Dag(deadline), Dag(setDay), nullptr, nullptr,
+            condition.isEmpty() ? TValue(nullptr) : TValue(condition),
+            condition.isEmpty() ? TValue(nullptr) : TValue(condition.toLower())});
+}
+
+// The edges a licensing process was put on by finished steps to stand on Edge; the whole road
+// for a process that ended with its decision.
+std::vector<int> RoadTo(int Edge)
+{
+    switch (Edge) {
+    case EdgeStart: return {};
+    case EdgeOntvangst: return {EdgeOntvangst};
+    case EdgeBeoordelen: return {EdgeOntvangst, EdgeBeoordelen};
+    case EdgeWeigeren: return {EdgeOntvangst, EdgeBeoordelen, EdgeWeigeren};
+    default: return {EdgeOntvangst, EdgeBeoordelen, EdgeVerlenen};
+    }
+}
+
+QString Registratienummer(const char* prefix, int number)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(QLatin1String(prefix))
+        .arg(QDate::currentDate().year())
+        .arg(number, 3, 10, QLatin1Char('0'));
+}
+
+void Zaak(TYolDatabase& db, int zaak, int subject, int proces, int produkttype, int behandelaar,
+          const QString& registratienummer, int aanvraagDag)
+{
+    Insert(db, "ZAAK",
+           {"ZAAKID", "SUBJECTNR", "PROCESNR", "PRODUKTTYPENR", "GEBRUIKERNR", "REGISTRATIENUMMER",
+            "AANVRAAGDD", "ZAAKINITIATORNR"},
+           {zaak, subject, proces, produkttype, behandelaar, registratienummer, Dag(aanvraagDag), 1});
+}
+
+// The process of product type 1 with its case. The road it walked is flag history, as the step
+// finish leaves it, and its one open state says where it stands: the trays list it by that
+// state alone. A process that went the whole road had its permit granted and was put back on
+// its start edge by the decision's finish.
+void Licensing(TYolDatabase& db, const TCompany& c, int index, int subject)
+{
+    const int proces = db.GetAnyID("GEN_PROCESID");
+    const int zaak = db.GetAnyID("GEN_ZAAKID");
+    const bool klaar = c.OpenEdge == 0;
+    const QString behandelaar = GebruikerNaam(db, c.Behandelaar);
+    const QString registratie = Registratienummer("DH", index + 1);
+    Insert(db, "PROCES",
+           {"PROCESID", "SUBJECTNR", "PRODUKTTYPENR", "GROEPNR", "ZAAKNR", "GEBRUIKERNR", "ISCOPY",
+            "NUMBEROFCHECKS", "NUMBEROFLETTERS", "DOCUMENTVLGNR", "AANVRAAGDATUM", "AANVRAAGDATUMOUD",
+            "EINDTERMIJN", "LOCKED_BY"},
+           {proces, subject, 1, 0, zaak, c.Behandelaar, 0, 0, 0, 0, klaar ? TValue(nullptr) : Dag(-30),
+            klaar ? Dag(-30) : TValue(nullptr), klaar ? TValue(nullptr) : Dag(26), -1});
+    Zaak(db, zaak, subject, proces, 1, c.Behandelaar, registratie, -30);
+    int day = -30;
+    const std::vector<int> road = RoadTo(c.OpenEdge);
+    for (int e : road) {
+        day += 3;
+        Flag(db, proces, e, behandelaar, day,
+             !klaar && e == c.OpenEdge ? std::optional<int>(c.DeadlineOffset) : std::nullopt);
+    }
+    if (!klaar) {
+        db.ExecuteSQLStatement(QStringLiteral("UPDATE SUBJECT SET DDDEADLINESTEP = %1, DDDEADLINEEND = %2 "
+                                              "WHERE SUBJECTID = %3")
+                                   .arg(Dag(c.DeadlineOffset).Sql, Dag(26).Sql)
+                                   .arg(subject));
+        OpenState(db, c.OpenEdge, proces, subject, c.DeadlineOffset, day);
+        return;
+    }
+    day += 3;
+    db.ExecuteSQLStatement(
+        QStringLiteral("UPDATE ZAAK SET BESLUIT = 'verleend', BESLUITDD = %1 WHERE ZAAKID = %2")
+            .arg(Dag(day).Sql)
+            .arg(zaak));
+    Insert(db, "VERGUNNING",
+           {"VERGUNNINGID", "SUBJECTNR", "PRODUKTTYPENR", "APVMODULENR", "ZAAKNR", "AANVRAAGDATUM",
+            "VERLENINGDATUM", "GELDIGHEIDSDATUM", "WIJZIGINGSDATUM", "OPSCHORTING", "DOCUMENTNUMMER"},
+           {db.GetAnyID("GEN_VERGUNNINGID"), subject, 1, -1, zaak, Dag(-30, 0), Dag(day, 0),
+            Dag(day + 5 * 365, 0), Dag(day, 0), 0, registratie});
+    OpenState(db, EdgeStart, proces, subject, 180, day);
+}
+
+void Toezicht(TYolDatabase& db, int subject, TValue when, const char* toelichting)
+{
+    Insert(db, "TOEZICHT", {"TOEZICHTID", "SUBJECTNR", "CONTROLEDD", "TOELICHTING"},
+           {db.GetAnyID("GEN_TOEZICHTID"), subject, when, toelichting});
+}
+
+// The inspector's work: a company on its round of supervision waits for the next inspection
+// (a process of product type 19 on the start edge, in the tray Controle); one where a violation
+// was found waits for the enforcement decision (on the edge "hh2_0b-1", in the tray Toezicht),
+// with the inspection and the violation as the dossier's enforcement page reads them.
+void Supervision(TYolDatabase& db, const TCompany& c, int subject, int bedrijf)
+{
+    const int proces = db.GetAnyID("GEN_PROCESID");
+    const bool overtreding = c.Toezicht == tzHandhaving;
+    const int zaak = overtreding ? db.GetAnyID("GEN_ZAAKID") : -1;
+    Insert(db, "PROCES",
+           {"PROCESID", "SUBJECTNR", "PRODUKTTYPENR", "GROEPNR", "ZAAKNR", "GEBRUIKERNR", "ISCOPY",
+            "NUMBEROFCHECKS", "NUMBEROFLETTERS", "DOCUMENTVLGNR", "AANVRAAGDATUM", "EINDTERMIJN",
+            "LOCKED_BY"},
+           {proces, subject, 19, 0, overtreding ? TValue(zaak) : TValue(nullptr), Handhaver, 0, 0, 0, 0,
+            overtreding ? Dag(-6) : TValue(nullptr), overtreding ? Dag(8) : TValue(nullptr), -1});
+    if (!overtreding) {
+        Toezicht(db, subject, Dag(-390, 15),
+                 "Controle van het terras.\r\nHet terras stond een meter te ver op de stoep; na een "
+                 "mondelinge waarschuwing is het hersteld.");
+        Toezicht(db, subject, Dag(-200, 14),
+                 "Reguliere controle: de vergunning hing zichtbaar en de leidinggevende was aanwezig. "
+                 "Geen overtredingen.");
+        db.ExecuteSQLStatement(QStringLiteral("UPDATE BEDRIJF SET TOEZICHTSNIVEAU = 2, HERCONTROLEDD = %1 "
+                                              "WHERE BEDRIJFID = %2")
+                                   .arg(Dag(4).Sql)
+                                   .arg(bedrijf));
+        OpenState(db, EdgeControle, proces, subject, 4, -200);
+        return;
+    }
+    Zaak(db, zaak, subject, proces, 19, Handhaver, Registratienummer("HH", 1), -6);
+    const int controle = db.GetAnyID("GEN_CONTROLEID");
+    Insert(db, "CONTROLE",
+           {"CONTROLEID", "SUBJECTNR", "ZAAKNR", "CONTROLEDD", "CONTROLEINSTANTIE", "CONTROLEUR", "STATUS",
+            "TYPECONTROLE", "TOELICHTING"},
+           {controle, subject, zaak, Dag(-6, 1, 40), "Gemeente Jovik, team Handhaving", "Hans Handhaving",
+            "verwerkt", "horeca",
+            "Nachtelijke controle: om 01:40 uur werd nog geschonken, er waren twaalf bezoekers binnen."});
+    Insert(db, "OVERTREDING",
+           {"OVERTREDINGID", "CONTROLENR", "OVERTREDINGTYPENR", "TREDE", "VOLGNUMMER", "AFGEHANDELD",
+            "AFHANDELING", "ARTIKELNUMMER", "OPMERKING"},
+           {db.GetAnyID("GEN_OVERTREDINGID"), controle, 1, 1, 1, 0, "Waarschuwing", "2:30",
+            "Om 01:40 uur nog open; de sluitingstijd is 01:00 uur."});
+    Toezicht(db, subject, Dag(-6, 1, 40), "Nachtelijke controle: open na sluitingstijd (zie Handhaving).");
+    db.ExecuteSQLStatement(
+        QStringLiteral("UPDATE BEDRIJF SET TOEZICHTSNIVEAU = 3 WHERE BEDRIJFID = %1").arg(bedrijf));
+    db.ExecuteSQLStatement(QStringLiteral("UPDATE SUBJECT SET DDDEADLINESTEP = %1, DDDEADLINEEND = %1 "
+                                          "WHERE SUBJECTID = %2")
+                               .arg(Dag(8).Sql)
+                               .arg(subject));
+    Flag(db, proces, EdgeOvertreding, GebruikerNaam(db, Handhaver), -6, 8);
+    OpenState(db, EdgeOvertreding, proces, subject, 8, -6);
 }
 
 void Company(TYolDatabase& db, const TCompany& c, int index)
@@ -207,12 +432,16 @@ void Company(TYolDatabase& db, const TCompany& c, int index)
     const int subject = db.GetAnyID("GEN_SUBJECTID");
     const QString straat = QStringLiteral("%1 %2").arg(QString::fromUtf8(c.Straat)).arg(c.Nummer);
     const QString postcode = QString::fromLatin1(c.Postcode);
+    const bool klaar = c.OpenEdge == 0;
+    // The ORG_ columns keep the data before an application, which the end of a workflow restores.
+    const QString telefoon = QStringLiteral("01012345%1").arg(10 + index);
+    const int soort = SubjectSoortNr(db, c.Soort);
     Insert(db, "SUBJECT",
            {"SUBJECTID", "NAAM", "STRAAT", "PLAATS", "TELEFOONNUMMER", "EIGENAAR", "DELETED", "ROLGELIJK",
             "GEBIEDNR", "STADSDEELNR", "ISINAANVRAAG", "SUBJECTSOORT", "SUBJECTSOORTNR", "ORG_NAAM",
-            "MISCDD"},
-           {subject, c.Naam, straat, "Jovik", QStringLiteral("01012345%1").arg(10 + index), "Vera Vergunning",
-            0, 1, 1, c.Stadsdeel, c.OpenEdge != 0 ? 1 : 0, c.Soort, SubjectSoortNr(db, c.Soort), c.Naam,
+            "ORG_TELEFOON", "ORG_SUBJECTSOORT", "ORG_SUBJECTSOORTNR", "MISCDD"},
+           {subject, c.Naam, straat, "Jovik", telefoon, GebruikerNaam(db, c.Behandelaar), 0, 1, 1,
+            c.Stadsdeel, klaar ? 0 : 1, c.Soort, soort, c.Naam, telefoon, c.Soort, soort,
             Datum(9999, 12, 31)});
     const int bedrijf = db.GetAnyID("GEN_BEDRIJFID");
     Insert(db, "BEDRIJF",
@@ -235,7 +464,8 @@ void Company(TYolDatabase& db, const TCompany& c, int index)
             "ONDERNEMINGSVORMNR",
             "HEEFTVERGUNNING",
             "TOEZICHTSNIVEAU",
-            "HERCONTROLE"},
+            "HERCONTROLE",
+            "HERCONTROLEDD"},
            {bedrijf,
             subject,
             c.Naam,
@@ -253,9 +483,10 @@ void Company(TYolDatabase& db, const TCompany& c, int index)
             Datum(2005 + index, 3, 1),
             c.Rechtsvorm,
             1,
-            c.OpenEdge == 0 ? 1 : 0,
+            klaar ? 1 : 0,
             1,
-            0});
+            0,
+            klaar ? Dag(180) : TValue(nullptr)});
     Insert(db, "LOKALITEIT", {"LOKALITEITID", "BEDRIJFNR", "NUMMER", "BESCHRIJVING", "OPPERVLAKTE", "HOOGTE"},
            {db.GetAnyID("GEN_LOKALITEITID"), bedrijf, 1, "Gelagkamer", 6000 + 850 * index, 280});
     if (c.Terras) {
@@ -294,60 +525,9 @@ void Company(TYolDatabase& db, const TCompany& c, int index)
         Insert(db, "ROLPERSOON", rol, {tweede, subject, 1, 1, Dag(-60)});
     }
 
-    // The process of product type 1 with its case, the executed edges before the open one; a
-    // company without an open edge went the whole road and holds its permit.
-    const int proces = db.GetAnyID("GEN_PROCESID");
-    const int zaak = db.GetAnyID("GEN_ZAAKID");
-    const int handler = c.OpenEdge >= EdgeVerlenen && index % 2 == 1 ? Handhaver : Vergunningverlener;
-    Insert(db, "PROCES",
-           {"PROCESID", "SUBJECTNR", "PRODUKTTYPENR", "GROEPNR", "ZAAKNR", "GEBRUIKERNR", "ISCOPY",
-            "NUMBEROFCHECKS", "NUMBEROFLETTERS", "DOCUMENTVLGNR", "AANVRAAGDATUM", "LOCKED_BY"},
-           {proces, subject, 1, 0, zaak, handler, 0, 0, 0, 0, Dag(-30), -1});
-    Insert(
-        db, "ZAAK",
-        {"ZAAKID", "SUBJECTNR", "PROCESNR", "PRODUKTTYPENR", "GEBRUIKERNR", "REGISTRATIENUMMER", "AANVRAAGDD",
-         "ZAAKINITIATORNR"},
-        {zaak, subject, proces, 1, handler,
-         QStringLiteral("DH-%1-%2").arg(QDate::currentDate().year()).arg(index + 1, 3, 10, QLatin1Char('0')),
-         Dag(-30), 1});
-    const QStringList state = {"STATEID", "EDGENR",   "PROCESNR",    "ENTITY",       "DEADLINE",
-                               "SET_TS",  "EXECUTED", "EXECUTED_TS", "EDGECONDITION"};
-    // The road to the open edge: start, receipt, assessment.
-    std::vector<int> road;
-    if (c.OpenEdge >= EdgeOntvangst)
-        road.push_back(EdgeStart);
-    if (c.OpenEdge >= EdgeBeoordelen)
-        road.push_back(EdgeOntvangst);
-    if (c.OpenEdge >= EdgeVerlenen || c.OpenEdge == 0)
-        road.push_back(EdgeBeoordelen);
-    if (c.OpenEdge == 0)
-        road.push_back(EdgeVerlenen);
-    int day = -30;
-    for (int e : road) {
-        Insert(
-            db, "STATE", state,
-            {db.GetAnyID("GEN_STATEID"), e, proces, subject, Dag(day + 5), Dag(day), 1, Dag(day + 3), "OK"});
-        day += 3;
-    }
-    if (c.OpenEdge == 0) {
-        db.ExecuteSQLStatement(
-            QStringLiteral("UPDATE ZAAK SET BESLUIT = 'verleend', BESLUITDD = %1 WHERE ZAAKID = %2")
-                .arg(Dag(day).Sql)
-                .arg(zaak));
-        Insert(db, "VERGUNNING",
-               {"VERGUNNINGID", "SUBJECTNR", "PRODUKTTYPENR", "APVMODULENR", "ZAAKNR", "AANVRAAGDATUM",
-                "VERLENINGDATUM", "GELDIGHEIDSDATUM", "OPSCHORTING", "DOCUMENTNUMMER"},
-               {db.GetAnyID("GEN_VERGUNNINGID"), subject, 1, -1, zaak, Dag(-30), Dag(day), nullptr, 0,
-                QStringLiteral("DH-%1").arg(index + 1, 4, 10, QLatin1Char('0'))});
-        return;
-    }
-    db.ExecuteSQLStatement(QStringLiteral("UPDATE SUBJECT SET DDDEADLINESTEP = %1, DDDEADLINEEND = %2 WHERE "
-                                          "SUBJECTID = %3")
-                               .arg(Dag(c.DeadlineOffset).Sql, Dag(c.DeadlineOffset + 42).Sql)
-                               .arg(subject));
-    Insert(db, "STATE", state,
-           {db.GetAnyID("GEN_STATEID"), c.OpenEdge, proces, subject, Dag(c.DeadlineOffset), Dag(day), nullptr,
-            nullptr, nullptr});
+    Licensing(db, c, index, subject);
+    if (c.Toezicht != tzGeen)
+        Supervision(db, c, subject, bedrijf);
 }
 
 void PersonSubject(TYolDatabase& db)
@@ -373,6 +553,8 @@ void Documents(TYolDatabase& db)
            {"ontvangstbevestiging.doc", 1, "Ontvangstbevestiging", "Ontvangst van uw aanvraag", 1});
     Insert(db, "DOCUMENTBESCHRIJVING", doc, {"verlening.doc", 1, "Verlening", "Besluit op uw aanvraag", 1});
     Insert(db, "DOCUMENTBESCHRIJVING", doc, {"weigering.doc", 1, "Weigering", "Besluit op uw aanvraag", 1});
+    Insert(db, "DOCUMENTBESCHRIJVING", doc,
+           {"waarschuwing.doc", 1, "Waarschuwing", "Waarschuwing na controle", 19});
 }
 
 void CopyFolder(const QString& from, const QString& to, const QStringList& filters)
@@ -415,6 +597,11 @@ const std::vector<TDemoLogin>& DemoLogins()
          QStringLiteral("dienstgebruiker (kan niet inloggen)")},
     };
     return logins;
+}
+
+QString DemoHelpFile()
+{
+    return QStringLiteral(JOVIK_DEMO_HELP);
 }
 
 QString DemoFolderFor(const QString& DatabaseFile)

@@ -36,6 +36,10 @@ const std::vector<TDemoLogin>& DemoLogins();
 // The demo's folders beside the database: "<folder of the database>/demo".
 QString DemoFolderFor(const QString& DatabaseFile);
 
+// The demo's help page in the source tree: "Help..." of the main program shows it when it lies
+// beside the program as JovikHelp.html (run-demo.sh copies it there).
+QString DemoHelpFile();
+
 // Makes the demo in a temporary file beside the target and renames it into place at the end;
 // raises EDemoData in the system's words when the target exists (without Vervang), a folder
 // cannot be made or written, or a step fails. After a failure no new database is left.

@@ -1,5 +1,6 @@
 // The demo: the tool makes its database in a temporary folder, refuses to overwrite one, leaves
-// nothing after a failure; every template fills for every company; the main program starts on it.
+// nothing after a failure; every login finds its own work in the trays, by the processes' open
+// states alone, with the rights its dossier pages need; every template fills for every company.
 #include "common/UserInteraction.h"
 #include "common/Win1252.h"
 #include "common/controls/uFormUtil.h"
@@ -8,6 +9,8 @@
 #include "common/uOraBaseDatabase.h"
 #include "common/uPasswordHash.h"
 #include "desk/main/fmMain.h"
+#include "desk/main/uUserSettingsString.h"
+#include "domain/dmData.h"
 #include "domain/dmDataParent.h"
 #include "domain/dmHistory.h"
 #include "domain/dmProcesControl.h"
@@ -21,8 +24,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -89,20 +94,13 @@ TEST_F(DemoDataTest, MakesTheMunicipalityWithItsWorkflowAndFolders)
     EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("jovik.db")});
     TYolDatabase& db = Open(r.DatabaseFile);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM STADSDEEL"), 2);
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM BEDRIJF"), 8);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM BEDRIJF"), 9);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM SUBPERSOON"), 1);
-    EXPECT_EQ(Int("SELECT COUNT(DISTINCT BEDRIJFNR) FROM BEDRIJFOPTIJDEN"), 8);
+    EXPECT_EQ(Int("SELECT COUNT(DISTINCT BEDRIJFNR) FROM BEDRIJFOPTIJDEN"), 9);
     EXPECT_GE(Int("SELECT COUNT(*) FROM TERRAS"), 1);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM STEP WHERE WORKFLOW = 'dh.mdlwf'"), 4);
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM DOCUMENTBESCHRIJVING"), 3);
-    // Open states in the trays Aanvraag (1), Controle (2) and Voornemen weigeren (6).
-    for (int tray : {1, 2, 6})
-        EXPECT_GE(
-            Int(QStringLiteral("SELECT COUNT(*) FROM STATE s JOIN EDGESTATELIST l ON l.EDGENR = s.EDGENR "
-                               "WHERE s.EXECUTED IS NULL AND l.STATELISTNR = %1")
-                    .arg(tray)),
-            1)
-            << tray;
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM STEP WHERE WORKFLOW = 'hh.mdlwf'"), 2);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM DOCUMENTBESCHRIJVING"), 4);
     // Every login with a password logs in as the login checks it; the kinds are as printed.
     for (const TDemoLogin& l : r.Logins) {
         SCOPED_TRACE(l.Login.toStdString());
@@ -127,11 +125,13 @@ TEST_F(DemoDataTest, MakesTheMunicipalityWithItsWorkflowAndFolders)
         EXPECT_TRUE(folder.startsWith(r.DemoFolder)) << naam;
         EXPECT_TRUE(QDir(folder).exists()) << naam;
     }
-    for (const char* model : {"demo_aanvraag", "demo_ontvangst", "demo_beoordeling", "demo_besluit"}) {
+    for (const char* model : {"demo_aanvraag", "demo_ontvangst", "demo_beoordeling", "demo_besluit",
+                              "demo_controle", "demo_handhaving"}) {
         EXPECT_TRUE(QFile::exists(r.DemoFolder + "/modellen/" + model + ".mdl")) << model;
         EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(*) FROM STEP WHERE MODEL = '%1'").arg(model)), 1) << model;
     }
-    for (const char* sjabloon : {"ontvangstbevestiging", "verlening", "weigering", "header", "footer"})
+    for (const char* sjabloon :
+         {"ontvangstbevestiging", "verlening", "weigering", "waarschuwing", "header", "footer"})
         EXPECT_TRUE(QFile::exists(r.DemoFolder + "/bronbestanden/" + sjabloon + ".rtf")) << sjabloon;
 }
 
@@ -158,7 +158,7 @@ TEST_F(DemoDataTest, ASecondRunRefusesUnlessToldToReplace)
     o.Vervang = true;
     MakeDemoDatabase(o);
     Open(r.DatabaseFile);
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM BEDRIJFOPTIJDEN"), 56);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM BEDRIJFOPTIJDEN"), 63);
     // A database still open (its log beside it) is not replaced.
     const QByteArray open = Hash(r.DatabaseFile);
     ASSERT_TRUE(QFile::exists(r.DatabaseFile + "-wal"));
@@ -191,6 +191,237 @@ TEST_F(DemoDataTest, AFolderThatCannotBeMadeLeavesNoDatabase)
     o.WorkflowScript = bad.fileName();
     EXPECT_THROW(MakeDemoDatabase(o), EDemoData);
     EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+}
+
+QString Setting(TYolDatabase& Db, const char* Naam)
+{
+    return Db.GetText(
+        QStringLiteral("SELECT g.WAARDE FROM GEBIEDINST g JOIN INSTELLING i ON i.INSTELLINGID = "
+                       "g.INSTELLINGNR WHERE g.GEBIEDNR = 1 AND i.NAAM = :n"),
+        {{QStringLiteral("n"), QString::fromLatin1(Naam)}});
+}
+
+int UserID(TYolDatabase& Db, const char* Login)
+{
+    return Db.GetInteger(QStringLiteral("SELECT GEBRUIKERID FROM GEBRUIKER WHERE INLOGNAAM = :n"),
+                         {{QStringLiteral("n"), QString::fromLatin1(Login)}}, -1);
+}
+
+// The companies of a tray as the main window lists them for a login: its stored settings
+// string (every user's subjects only with "T" where the area allows it), its product filter
+// and the domain's tray statement.
+QStringList Tray(TYolDatabase& Db, const char* Login, int Tray)
+{
+    std::unique_ptr<TmodData> data(CreateDataModule<TmodData>(nullptr, &Db));
+    const int user = UserID(Db, Login);
+    const TUserSettingsString settings = ReadUserSettingsString(
+        Db.GetText(QStringLiteral("SELECT INSTELLING FROM GEBRUIKER WHERE GEBRUIKERID = %1").arg(user)));
+    TCurrentProduktTypes types;
+    for (const TFilterAction& f : FilterActions())
+        if (settings.FilterOn(f))
+            for (int t : f.ProduktTypes)
+                types.Include(static_cast<TCurrentProduktType>(t));
+    data->SetGebruikernummer(user);
+    data->SetCurrentProduktType(types);
+    data->SetShowAllBedrijven(settings.ToonAlleSubjecten && Setting(Db, "toon_alle_bedrijven") == u"ja");
+    data->SetFilterInStatusBak(Setting(Db, "filter_in_statusbak") != u"nee");
+    QStringList names;
+    TQueryHandle q = Db.OpenQuery(data->ActivateBedrijfStatusList(Tray));
+    for (q->First(); !q->Eof(); q->Next())
+        names << q->FieldByName(QStringLiteral("NAAM")).toString();
+    names.sort();
+    return names;
+}
+
+TEST_F(DemoDataTest, EveryLoginFindsItsOwnWorkInTheTraysByTheOpenStatesAlone)
+{
+    const TDemoResult r = MakeDemoDatabase(Options());
+    TYolDatabase& db = Open(r.DatabaseFile);
+    // A process's position is its set of open states: one each, none executed.
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM STATE WHERE EXECUTED IS NOT NULL OR EXECUTED_TS IS NOT NULL"), 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM PROCES p WHERE (SELECT COUNT(*) FROM STATE s WHERE s.PROCESNR = "
+                  "p.PROCESID AND s.ENTITY = p.SUBJECTNR) <> 1"),
+              0);
+    const QStringList aanvraag = {"Café De Hoek", "Restaurant De Linde"};
+    const QStringList controle = {"Eetcafé Het Anker", "Hotel Zonneveld", "Slijterij De Druif"};
+    const QStringList weigeren = {"Snackbar 't Hoekje"};
+    const QStringList sport = {"Sportkantine VV Jovik"};
+    const QStringList zwaan = {"Grand Café De Zwaan"};
+    const QStringList nachtegaal = {"Bar Nachtegaal"};
+    const struct {
+        const char* Login;
+        int Tray;
+        QStringList Namen;
+    } cases[] = {
+        {"vera", 1, aanvraag},
+        {"vera", 2, controle},
+        {"vera", 6, weigeren},
+        {"vera", 12, {}},
+        {"hans", 1, {}},
+        {"hans", 2, zwaan},
+        {"hans", 6, {}},
+        {"hans", 12, nachtegaal},
+        // The view-only user sees every user's subjects.
+        {"ingrid", 1, aanvraag + sport},
+        {"ingrid", 2, controle + zwaan},
+        {"ingrid", 6, weigeren},
+        {"ingrid", 12, nachtegaal},
+        {"beheerder", 1, sport},
+        {"beheerder", 2, {}},
+        {"beheerder", 12, {}},
+    };
+    for (const auto& c : cases) {
+        QStringList expected = c.Namen;
+        expected.sort();
+        EXPECT_EQ(Tray(db, c.Login, c.Tray), expected) << c.Login << " tray " << c.Tray;
+    }
+    EXPECT_EQ(Setting(db, "toon_alle_bedrijven"), QStringLiteral("ja"));
+    for (const char* login : {"beheerder", "vera", "hans", "ingrid"}) {
+        SCOPED_TRACE(login);
+        const QString stored = db.GetText(
+            QStringLiteral("SELECT INSTELLING FROM GEBRUIKER WHERE GEBRUIKERID = %1").arg(UserID(db, login)));
+        ASSERT_EQ(stored.size(), 54);
+        const TUserSettingsString settings = ReadUserSettingsString(stored);
+        EXPECT_EQ(settings.ToonAlleSubjecten, QLatin1String(login) == u"ingrid");
+        EXPECT_TRUE(settings.Werkbakken);
+    }
+}
+
+TEST_F(DemoDataTest, TheRoadAProcessWalkedIsItsFlagHistory)
+{
+    const TDemoResult r = MakeDemoDatabase(Options());
+    TYolDatabase& db = Open(r.DatabaseFile);
+    const struct {
+        const char* Naam;
+        int Produkt;
+        QStringList Codes; // in the order the finished steps wrote them
+        int Edge;          // where the process stands
+    } cases[] = {
+        {"Restaurant De Linde", 1, {"edge_dh_ontvangst"}, 2},
+        {"Eetcafé Het Anker", 1, {"edge_dh_ontvangst", "edge_dh_beoordelen"}, 3},
+        {"Snackbar 't Hoekje", 1, {"edge_dh_ontvangst", "edge_dh_beoordelen", "edge_dh_weigeren"}, 5},
+        // The decision ended the workflow: back on the start edge, the permit granted.
+        {"Bar Nachtegaal", 1, {"edge_dh_ontvangst", "edge_dh_beoordelen", "edge_dh_verlenen"}, 1},
+        {"Bar Nachtegaal", 19, {"hh2_0b-1"}, 7},
+        {"Grand Café De Zwaan", 19, {}, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Naam) + " " + std::to_string(c.Produkt));
+        const int proces = db.GetInteger(
+            QStringLiteral(
+                "SELECT p.PROCESID FROM PROCES p JOIN SUBJECT s ON s.SUBJECTID = p.SUBJECTNR WHERE "
+                "s.NAAM = :n AND p.PRODUKTTYPENR = %1")
+                .arg(c.Produkt),
+            {{QStringLiteral("n"), QString::fromUtf8(c.Naam)}}, -1);
+        ASSERT_GT(proces, 0);
+        QStringList codes;
+        QString eerste;
+        QVariant laatste;
+        TQueryHandle q = db.OpenQuery(
+            QStringLiteral(
+                "SELECT CODE, BESCHRIJVING, DEADLINE FROM VLAGHISTORIE WHERE PROCESNR = %1 ORDER BY "
+                "VLAGHISTORIEID")
+                .arg(proces));
+        for (q->First(); !q->Eof(); q->Next()) {
+            codes << q->FieldByName(QStringLiteral("CODE")).toString();
+            if (eerste.isEmpty())
+                eerste = q->FieldByName(QStringLiteral("BESCHRIJVING")).toString();
+            laatste = q->FieldByName(QStringLiteral("DEADLINE"));
+        }
+        EXPECT_EQ(codes, c.Codes);
+        EXPECT_EQ(Int(QStringLiteral("SELECT EDGENR FROM STATE WHERE PROCESNR = %1").arg(proces)), c.Edge);
+        if (c.Produkt == 1) {
+            EXPECT_EQ(eerste, QStringLiteral("Aanvraag (Vera Vergunning)"));
+        }
+        // The last step's line carries the deadline of the state it set.
+        if (c.Edge != 1 && c.Edge != 6) {
+            EXPECT_EQ(
+                laatste.toString(),
+                db.GetText(QStringLiteral("SELECT DEADLINE FROM STATE WHERE PROCESNR = %1").arg(proces)));
+        }
+    }
+    EXPECT_EQ(
+        Int("SELECT COUNT(*) FROM VERGUNNING v JOIN SUBJECT s ON s.SUBJECTID = v.SUBJECTNR WHERE s.NAAM = "
+            "'Bar Nachtegaal' AND v.GELDIGHEIDSDATUM > v.VERLENINGDATUM"),
+        1);
+}
+
+TEST_F(DemoDataTest, EveryLoginHasTheRightsItsDossierPagesAndStepsNeed)
+{
+    const TDemoResult r = MakeDemoDatabase(Options());
+    TYolDatabase& db = Open(r.DatabaseFile);
+    std::unique_ptr<TmodDataParent> mod(CreateDataModule<TmodDataParent>(nullptr, &db));
+    QStringList pages;
+    for (int i = 0; i <= 27; ++i)
+        pages << QStringLiteral("bt%1").arg(i);
+    for (int i = 0; i <= 13; ++i)
+        pages << QStringLiteral("pt%1").arg(i);
+    const struct {
+        const char* Login;
+        int Pages, DrankHoreca, Handhaving;
+    } cases[] = {{"beheerder", 1, 1, 1}, {"vera", 1, 1, 0}, {"hans", 1, 1, 1}, {"ingrid", 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Login);
+        mod->SetGebruikernummer(UserID(db, c.Login));
+        for (const QString& page : pages)
+            EXPECT_EQ(mod->GebruikerHasCode(page), c.Pages) << page.toStdString();
+        EXPECT_EQ(mod->GebruikerHasCode(QStringLiteral("dh.mdlwf")), c.DrankHoreca);
+        EXPECT_EQ(mod->GebruikerHasCode(QStringLiteral("hh.mdlwf")), c.Handhaving);
+    }
+    // The administrator works at a department, so his steps are his to take.
+    EXPECT_EQ(Int("SELECT INSTANTIENR FROM GEBRUIKER WHERE INLOGNAAM = 'beheerder'"),
+              Int("SELECT INSTANTIEID FROM INSTANTIE WHERE REGIO = 'Vergunningen'"));
+}
+
+TEST_F(DemoDataTest, TheInspectorHasASupervisionAndAnEnforcementCaseOfHisOwn)
+{
+    const TDemoResult r = MakeDemoDatabase(Options());
+    TYolDatabase& db = Open(r.DatabaseFile);
+    const int hans = UserID(db, "hans");
+    EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(*) FROM PROCES WHERE PRODUKTTYPENR = 19 AND GEBRUIKERNR = %1")
+                      .arg(hans)),
+              2);
+    // The enforcement case: the inspection of its case with the violation found, as the
+    // dossier's enforcement page reads them, and the company on the attention level.
+    const int nachtegaal = Int("SELECT SUBJECTID FROM SUBJECT WHERE NAAM = 'Bar Nachtegaal'");
+    const int zaak =
+        Int(QStringLiteral("SELECT ZAAKNR FROM PROCES WHERE SUBJECTNR = %1 AND PRODUKTTYPENR = 19")
+                .arg(nachtegaal));
+    EXPECT_EQ(
+        Int(QStringLiteral("SELECT COUNT(*) FROM ZAAK WHERE ZAAKID = %1 AND REGISTRATIENUMMER LIKE 'HH-%'")
+                .arg(zaak)),
+        1);
+    EXPECT_EQ(
+        db.GetText(QStringLiteral(
+                       "SELECT t.BESCHRIJVING || ' ' || o.TREDE || ' ' || c.STATUS FROM CONTROLE c JOIN "
+                       "OVERTREDING o ON o.CONTROLENR = c.CONTROLEID JOIN OVERTREDINGTYPE t ON "
+                       "t.OVERTREDINGTYPEID = o.OVERTREDINGTYPENR WHERE c.SUBJECTNR = %1 AND c.ZAAKNR = %2")
+                       .arg(nachtegaal)
+                       .arg(zaak)),
+        QStringLiteral("Open na sluitingstijd 1 verwerkt"));
+    // No inspection waits as "nieuw" for the start-up update of the outside inspection system.
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM CONTROLE WHERE STATUS = 'nieuw'"), 0);
+    // The supervision: the inspections the supervision page lists, the level it shows.
+    const int zwaan = Int("SELECT SUBJECTID FROM SUBJECT WHERE NAAM = 'Grand Café De Zwaan'");
+    EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(*) FROM TOEZICHT WHERE SUBJECTNR = %1").arg(zwaan)), 2);
+    EXPECT_EQ(Int(QStringLiteral("SELECT TOEZICHTSNIVEAU FROM BEDRIJF WHERE SUBJECTNR = %1").arg(zwaan)), 2);
+    EXPECT_EQ(Int(QStringLiteral("SELECT TOEZICHTSNIVEAU FROM BEDRIJF WHERE SUBJECTNR = %1").arg(nachtegaal)),
+              3);
+}
+
+TEST_F(DemoDataTest, TheHelpPageNamesTheTraysTheDossierAStepAndTheLetter)
+{
+    QFile help(DemoHelpFile());
+    ASSERT_TRUE(help.open(QIODevice::ReadOnly)) << DemoHelpFile().toStdString();
+    EXPECT_EQ(QFileInfo(help).fileName(), QStringLiteral("JovikHelp.html"));
+    const QByteArray bytes = help.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    EXPECT_FALSE(utf8.hasError());
+    EXPECT_TRUE(text.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    for (const char* kop :
+         {"De werkbakken", "Het dossier van een bedrijf", "Een processtap uitvoeren", "De brieven"})
+        EXPECT_TRUE(text.contains(QStringLiteral("<h2>%1</h2>").arg(QLatin1String(kop)))) << kop;
 }
 
 // The managers of the company as the print data's loop reads them.
@@ -232,7 +463,7 @@ TEST_F(DemoDataTest, EveryTemplateFillsForEveryCompany)
     int filled = 0;
     for (q->First(); !q->Eof(); q->Next()) {
         const int subject = q->FieldByName(QStringLiteral("SUBJECTNR")).toInt();
-        for (const char* sjabloon : {"ontvangstbevestiging", "verlening", "weigering"}) {
+        for (const char* sjabloon : {"ontvangstbevestiging", "verlening", "weigering", "waarschuwing"}) {
             SCOPED_TRACE(q->FieldByName(QStringLiteral("NAAM")).toString().toStdString() + " " + sjabloon);
             TTekstproductie filler(*mod, control);
             filler.SetSubjectID(subject);
@@ -256,6 +487,8 @@ TEST_F(DemoDataTest, EveryTemplateFillsForEveryCompany)
             EXPECT_TRUE(text.contains(RtfValue(q->FieldByName(QStringLiteral("NAAM")).toString())));
             EXPECT_TRUE(text.contains(RtfValue(QStringLiteral("Vera Vergunning"))));
             EXPECT_TRUE(text.contains(QStringLiteral("Zaaknummer: DH-"))) << text.toStdString();
+            // A municipal letter says nothing of how it was made.
+            EXPECT_FALSE(text.contains(QStringLiteral("RTF"))) << text.toStdString();
             EXPECT_RTF_BALANCED(text);
             if (filled == 1) { // the first company's grant, for a person to look at
                 QDir().mkpath(QDir::currentPath() + QStringLiteral("/demo-png"));
@@ -265,7 +498,7 @@ TEST_F(DemoDataTest, EveryTemplateFillsForEveryCompany)
             ++filled;
         }
     }
-    EXPECT_EQ(filled, 24);
+    EXPECT_EQ(filled, 36);
     control.DataModuleDestroy();
 }
 
