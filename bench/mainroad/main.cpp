@@ -1,32 +1,42 @@
 // Prints the user's waits on the demo (SQLite, offscreen), median and worst of 10 runs: OK in
 // the login to the shown main window (goal 1.5 s), a click on the tray Aanvraag to its list
 // (250 ms), a click on a step to its first question (500 ms) and the model's "documenten" to
-// the letter in the documents list, the real print engine included (3 s).
+// the letter in the documents list, the real print engine included (3 s); then the whole
+// workflow through the program's own start-up: each step click to its first question (500 ms),
+// each letter step's last click to its line in the window's own documents list (3 s), and the
+// road from the login to the decision's end (10 s).
 #include "common/UserInteraction.h"
 #include "common/dmInstance.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/documents/screens/fmDocumentenLijst.h"
 #include "desk/documents/screens/uStapTekstProduktie.h"
 #include "desk/documents/uYolDocument.h"
+#include "desk/main/fmBedrijfStappen.h"
 #include "desk/main/fmMain.h"
+#include "desk/main/start/uStartJovikOra.h"
 #include "desk/main/uStapDocumenten.h"
+#include "desk/subjects/uBedrijf.h"
 #include "domain/dmData.h"
 #include "tests/desk/main/BedrijfStappenHost.h"
 #include "tests/support/ScreenSupport.h"
 #include "tools/demodata/uDemoData.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -72,6 +82,118 @@ bool LetterListed(TmodData& Data, int Subject)
             found = d->Naam() == u"ontvangstbevestiging";
     lijst.Finalize();
     return found;
+}
+
+// The step label of an edge on the window's overview, once it is there.
+TLabelExtra* StepLabel(TsfmBedrijfStappen& Frame, int Edge)
+{
+    TLabelExtra* found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (TLabelExtra* l : Frame.StepLabels(1))
+            if (l->EdgeID() == Edge)
+                found = l;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Waits for the letter's line in the window's documents list; false when it never comes.
+bool WaitForLine(TfrmBedrijf& Window, const QString& Naam)
+{
+    auto* lijst = Window.findChild<TsfmDocumentenLijst*>(QStringLiteral("sfmDocumentenLijst1"));
+    auto* rows = lijst ? lijst->findChild<QTreeWidget*>(QStringLiteral("lstvDocumenten")) : nullptr;
+    return rows && QTest::qWaitFor(
+                       [&] {
+                           for (int i = 0; i < rows->topLevelItemCount(); ++i)
+                               if (const TYolDocument* d = lijst->DocumentOf(rows->topLevelItem(i)))
+                                   if (d->Naam() == Naam)
+                                       return true;
+                           return false;
+                       },
+                       10000);
+}
+
+// One walk of the demo's workflow for Restaurant De Linde through the program; false on a fault.
+bool WalkTheWorkflow(const QString& Ini, const QString& Bin, const QString& AppData,
+                     std::vector<qint64>& Step, std::vector<qint64>& Letter, std::vector<qint64>& Road)
+{
+    TStartOptions s;
+    s.IniFile = Ini;
+    s.ProgramDir = Bin;
+    s.AppDataDir = AppData;
+    s.UseProgramArguments = false;
+    s.InstallUserInteraction = false;
+    s.ProcesEigenaar = QStringLiteral("iemand-anders");
+    PrepareJovikOra(s);
+    QElapsedTimer road;
+    testsupport::OnNextModal([&](QWidget& d) {
+        d.findChild<QComboBox*>(QStringLiteral("txtNaam"))->setCurrentText(QStringLiteral("vera"));
+        d.findChild<QLineEdit*>(QStringLiteral("txtWachtwoord"))->setText(QStringLiteral("vergunning-demo"));
+        road.start();
+        d.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    std::unique_ptr<TfrmMain> main = StartJovikOra(s);
+    if (!main || main->Closing())
+        return false;
+    InstallJovikOra(*main);
+    QTest::mouseClick(main->findChild<QToolButton*>(QStringLiteral("cmdAanvraag")), Qt::LeftButton);
+    QTreeWidget* lijst = main->findChild<QTreeWidget*>(QStringLiteral("lstvBak"));
+    for (int i = 0; i < lijst->topLevelItemCount(); ++i)
+        if (lijst->topLevelItem(i)->text(0) == u"Restaurant De Linde") {
+            lijst->setCurrentItem(lijst->topLevelItem(i));
+            main->lstvBakDblClick();
+        }
+    if (main->BedrijfFormList().size() != 1)
+        return false;
+    auto* window = qobject_cast<TfrmBedrijf*>(main->BedrijfFormList().front());
+    auto* frame = window ? window->findChild<TsfmBedrijfStappen*>() : nullptr;
+    if (!frame)
+        return false;
+    // The documents page stays shown, so that a step's end refreshes its list.
+    window->Dossier().ShowPage(2);
+    const struct {
+        int Edge;
+        const char* Brief;
+    } stappen[] = {{2, "ontvangstbevestiging"}, {3, nullptr}, {4, "verlening"}};
+    for (const auto& stap : stappen) {
+        TLabelExtra* label = StepLabel(*frame, stap.Edge);
+        if (!label)
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(label, Qt::LeftButton);
+        Step.push_back(timer.elapsed());
+        if (!frame->EngineRunning())
+            return false;
+        QWidget* screen = frame->findChild<QScrollArea*>(QStringLiteral("boxMotorScreen"))->widget();
+        for (QLineEdit* e : screen->findChildren<QLineEdit*>())
+            if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+                QTest::keyClicks(e, QStringLiteral("aanvraagformulier"));
+        for (QAbstractSpinBox* n : screen->findChildren<QAbstractSpinBox*>())
+            QTest::keyClicks(n, QStringLiteral("85"));
+        // The first check box: the manager is present.
+        if (const QList<QCheckBox*> vinkjes = screen->findChildren<QCheckBox*>(); !vinkjes.isEmpty())
+            QTest::mouseClick(vinkjes.front(), Qt::LeftButton);
+        for (QPlainTextEdit* m : screen->findChildren<QPlainTextEdit*>())
+            QTest::keyClicks(m, QStringLiteral("In orde."));
+        timer.restart();
+        for (int i = 0; i < 5 && frame->EngineRunning(); ++i)
+            QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("cmdVolgende")), Qt::LeftButton);
+        if (frame->EngineRunning())
+            return false;
+        if (stap.Brief) {
+            if (!WaitForLine(*window, QString::fromLatin1(stap.Brief)))
+                return false;
+            Letter.push_back(timer.elapsed());
+        }
+    }
+    Road.push_back(road.elapsed());
+    window->close();
+    main->close();
+    main.reset();
+    if (YolDatabase().Connected())
+        YolDatabase().DisConnect();
+    return true;
 }
 
 } // namespace
@@ -225,9 +347,27 @@ int main(int argc, char** argv)
         db.DisConnect();
     }
     SetStapTekstProductieMaker({});
+
+    // The whole workflow, through the program's own start-up, with the print engine beside it.
+    std::vector<qint64> wfStep, wfLetter, wfRoad;
+    for (int run = 0; run < 10; ++run) {
+        TDemoOptions r = o;
+        r.DatabaseFile = dir.filePath(QStringLiteral("brief.db"));
+        r.Vervang = true;
+        MakeDemoDatabase(r);
+        if (!WalkTheWorkflow(peIni.fileName(), pe, dir.filePath(QStringLiteral("appdata")), wfStep, wfLetter,
+                             wfRoad)) {
+            std::printf("the workflow did not reach its end\n");
+            return 1;
+        }
+    }
+    SetStapTekstProductieMaker({});
     Print("OK in the login to the main window", login, 1500);
     Print("tray Aanvraag to its list", tray, 250);
     Print("step click to its first question", step, 500);
     Print("documenten to letter in the list", letter, 3000);
+    Print("workflow: step click to question", wfStep, 500);
+    Print("workflow: letter step to its line", wfLetter, 3000);
+    Print("workflow: login to decision's end", wfRoad, 10000);
     return 0;
 }

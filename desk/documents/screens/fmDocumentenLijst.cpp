@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -233,18 +232,33 @@ TYolDocument* TsfmDocumentenLijst::DocumentOf(QTreeWidgetItem* Item) const
 
 void TsfmDocumentenLijst::RefreshList()
 {
+    ClearList();
+    Log().AddLog(ltDebug, QStringLiteral("Updating documentlist"));
+    if (FListDelay <= 0) {
+        FillList();
+        return;
+    }
+    // The pause runs on a timer, so that the caller (a step's end, a button) goes on at once and
+    // nothing runs inside a nested loop; a refresh asked meanwhile starts the pause again.
+    if (!FtmrRefresh) {
+        FtmrRefresh = new QTimer(this);
+        FtmrRefresh->setSingleShot(true);
+        connect(FtmrRefresh, &QTimer::timeout, this, [this] { FillList(); });
+    }
+    FtmrRefresh->start(FListDelay);
+}
+
+bool TsfmDocumentenLijst::RefreshPending() const
+{
+    return FtmrRefresh && FtmrRefresh->isActive();
+}
+
+void TsfmDocumentenLijst::FillList()
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestore {
         ~TRestore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    ClearList();
-    Log().AddLog(ltDebug, QStringLiteral("Updating documentlist"));
-    if (FListDelay > 0) {
-        // The pause keeps the window live: events go on while it runs.
-        QEventLoop loop;
-        QTimer::singleShot(FListDelay, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
     try {
         SynchroniseDocuments(FStore.get(), FSubjectID, GetCurrentProduktType());
     } catch (const std::exception& e) {
@@ -1011,6 +1025,8 @@ void TsfmDocumentenLijst::pmnuDitDocTerugzettenClick()
 
 void TsfmDocumentenLijst::Finalize()
 {
+    if (FtmrRefresh)
+        FtmrRefresh->stop();
     ClearList();
     // The store keeps the documents: unchanged fetched copies go. A row without EXTERNID was
     // locked here only, so its file is the one copy and stays.

@@ -51,8 +51,11 @@ public:
     void SetTekstProduktie(TfrmTekstProduktie* Form) { FTekstProduktie = Form; }
     const QString& ExternZaakNr() const { return FExternZaakNr; }
 
-    // The pause before each listing (2000 ms; tests set 0). The window stays live meanwhile.
+    // The pause before each listing (2000 ms; tests set 0): RefreshList empties the list and a
+    // timer fills it once the pause is over.
     void SetListDelay(int Msec) { FListDelay = Msec; }
+    // A listing is waiting for its pause to end.
+    bool RefreshPending() const;
     int SubjectID() const { return FSubjectID; }
     int DocListType() const { return FDocListType; }
     const QString& LocalDir() const { return FLocalDir; }
@@ -62,6 +65,8 @@ public:
 
 private:
     void FillProcesses();
+    // The listing itself, after the pause.
+    void FillList();
     void SetButtons();
     void ResizeColumns();
     void HeaderClicked(int Column);
@@ -109,6 +114,7 @@ private:
     int FDocListType = 1;
     QString FZaaksysteem;
     int FListDelay = 2000;
+    QTimer* FtmrRefresh = nullptr;
     bool FFilling = false;
     TfrmTekstProduktie* FTekstProduktie = nullptr;
     QString FBriefFolder;

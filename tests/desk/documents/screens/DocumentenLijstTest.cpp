@@ -360,6 +360,27 @@ TEST_P(DocumentenLijstFrameTest, FiltersAndSorting)
     EXPECT_EQ(Names(), (QStringList{"c-nul.rtf", "a-zonder.rtf", "d-type3.rtf"}));
 }
 
+// The pause before a listing runs on a timer: the caller goes on at once with the list empty,
+// a second refresh during the pause gives one listing, and the rows come when it is over.
+TEST_P(DocumentenLijstFrameTest, ThePauseBeforeTheListingDoesNotHoldTheCaller)
+{
+    AddDoc(131, QStringLiteral("brief.rtf"), "1");
+    Open();
+    ASSERT_EQ(Names(), QStringList{"brief.rtf"});
+    FFrame->SetListDelay(50);
+    AddDoc(132, QStringLiteral("besluit.rtf"), "2");
+    FFrame->RefreshList();
+    EXPECT_TRUE(FFrame->RefreshPending());
+    EXPECT_TRUE(Names().isEmpty());
+    FFrame->RefreshList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FFrame->RefreshPending(); }));
+    EXPECT_EQ(Names(), (QStringList{"besluit.rtf", "brief.rtf"}));
+    // Finalizing drops a listing still waiting.
+    FFrame->RefreshList();
+    FFrame->Finalize();
+    EXPECT_FALSE(FFrame->RefreshPending());
+}
+
 TEST_P(DocumentenLijstFrameTest, NoProductTypes)
 {
     Exec(QStringLiteral("DELETE FROM STATE"));
