@@ -613,7 +613,9 @@ void TsfmDocumentenLijst::OpenFile(TYolDocument& Document)
         DoUpdateStatusMailList(Document.ProcesNr(), file);
         return;
     }
-    FData.OpenDocument(FHuidigGebied, window(), file);
+    // The desktop's failure is the user's to know, not only the log's.
+    if (!FData.OpenDocument(FHuidigGebied, window(), file))
+        UserInteraction().ShowError(Format(QStringLiteral("Kan het document %s niet openen."), file));
 }
 
 void TsfmDocumentenLijst::SendUnsentMail(const TYolDocument& Document, const QString& File)
@@ -688,9 +690,8 @@ void TsfmDocumentenLijst::ShowContextMenu(const QPoint& Pos)
     } else {
         bool inkijk = false;
         QString specInkijk;
-        QAction* a =
-            menu.addAction(QStringLiteral("Open Windowsmap"), this, [this] { OpenDocument(FLocalDir); });
-        a->setToolTip(QStringLiteral("Openen van de windows verkenner op de plek waar de documenten staan"));
+        QAction* a = menu.addAction(QStringLiteral("Open map"), this, [this] { OpenDocument(FLocalDir); });
+        a->setToolTip(QStringLiteral("Openen van de map waar de documenten staan"));
         a->setEnabled(FData.IsAdmin(FData.Gebruikernummer(), inkijk, specInkijk));
     }
     menu.exec(ui->lstvDocumenten->viewport()->mapToGlobal(Pos));
@@ -829,7 +830,7 @@ void TsfmDocumentenLijst::cmdDocVergrendelenClick()
 void TsfmDocumentenLijst::GeefDocumentVrij(int DocumentID, const QString& Pad)
 {
     if (Pad.isEmpty())
-        throw Exception(QStringLiteral("Het word-bestand is niet gevonden! \rEr is geen verwijzing"));
+        throw Exception(QStringLiteral("Het bestand is niet gevonden! \rEr is geen verwijzing"));
     QString file = FindFile(FLocalDir + BareFileName(Pad));
     if (!QFileInfo(file).isFile())
         file = FindFile(Pad);

@@ -288,6 +288,18 @@ TEST_P(DocumentenLijstFrameTest, StatusesWithoutStoreDatesAndIcons)
     ASSERT_EQ(FOpened.size(), 1);
     EXPECT_EQ(QFileInfo(FOpened[0]).canonicalFilePath(),
               QFileInfo(FFolder + "brief.rtf").canonicalFilePath());
+    // A file the desktop cannot open is told, naming it.
+    Ui().ClearMessages();
+    TmodDataParent::SetDocumentOpener([](void*, const QString&) { return false; });
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(Ui().Messages().size(), 1);
+    EXPECT_TRUE(Ui().Messages().front().contains(QStringLiteral("Kan het document ")));
+    EXPECT_TRUE(Ui().Messages().front().contains(QStringLiteral("brief.rtf niet openen.")))
+        << Ui().Messages().front().toStdString();
+    TmodDataParent::SetDocumentOpener([this](void*, const QString& File) {
+        FOpened << File;
+        return true;
+    });
     // A missing file is told in the system's words and nothing opens.
     Ui().ClearMessages();
     const QRect w = List()->visualItemRect(Row(QStringLiteral("weg.rtf")));
