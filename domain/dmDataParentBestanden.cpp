@@ -125,9 +125,9 @@ bool TmodDataParent::DocIsAccessible(const QString& FileName)
 {
     AddLog(ltDebug, Format(QStringLiteral("TmodDataParent.DocIsAccessible(FileName: %s)"), FileName));
     const QString ext = ExtractFileExt(FileName).toLower();
-    const QString program = ext == QLatin1String(".rtf") ? QStringLiteral("Word")
+    const QString program = ext == QLatin1String(".rtf") ? QStringLiteral("LibreOffice")
                             : ext == QLatin1String(".pdf")
-                                ? QStringLiteral("Acrobat Reader")
+                                ? QStringLiteral("de PDF-lezer")
                                 : QStringLiteral("het programma waarin het geopend is");
     const QString message =
         Format(QStringLiteral("Het document %s is in gebruik. Sluit %s af en probeer het "

@@ -160,7 +160,7 @@ TEST_P(BestandenTest, LockedDocumentsAskUntilFreeOrCancelled)
     SetUserInteraction(closes);
     EXPECT_TRUE(Mod().DocIsAccessible(rtf));
     ASSERT_EQ(closes->Texts.size(), 1);
-    EXPECT_TRUE(closes->Texts[0].contains(QStringLiteral("Sluit Word af")));
+    EXPECT_TRUE(closes->Texts[0].contains(QStringLiteral("Sluit LibreOffice af")));
     EXPECT_TRUE(QFile::exists(lock));
 }
 

@@ -236,7 +236,7 @@ void TThreadUpdate::RunUpdate()
     ThreadLog(packageDir + QStringLiteral(" naar ") + programDir, 1);
     if (!QFileInfo(programDir + QStringLiteral("Jovik_ora")).isFile())
         throw Exception(
-            QStringLiteral("Het updateprogramma moet in dezelfde directory staan als 'Jovik_ora.exe', "
+            QStringLiteral("Het updateprogramma moet in dezelfde directory staan als 'Jovik_ora', "
                            "verplaats het updateprogramma met subdirectory naar de juiste plaats"));
 
     TFileStage& stage = updates.Stage();

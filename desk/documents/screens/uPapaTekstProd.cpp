@@ -236,7 +236,7 @@ void TfrmPapaTekstProd::Filling()
 
 bool TfrmPapaTekstProd::StartWordDocument()
 {
-    Status(QStringLiteral("Connectie maken met Word"));
+    Status(QStringLiteral("Document openen"));
     Step();
     auto doc = std::make_unique<TWordFillDocument>();
     doc->SetClassName(QString::fromLatin1(metaObject()->className()));

@@ -378,6 +378,10 @@ TEST_F(DemoMainRoadTest, TheOfficerWalksTheWorkflowToTheDecisionAndThePermit)
     OpenLine(*window, line);
     ASSERT_EQ(FGeopend.size(), 2);
     EXPECT_TRUE(FGeopend.back().endsWith(verlening)) << FGeopend.back().toStdString();
+    // Both letters stand in the list, and in the overview's count.
+    EXPECT_EQ(Strings(QStringLiteral("SELECT PAD FROM DOCUMENT WHERE SUBJECTNR = %1").arg(subject)),
+              (QStringList{ontvangst, verlening}));
+    EXPECT_TRUE(DocumentLine(*window, ontvangst)) << ontvangst.toStdString();
     EXPECT_TRUE(SaveFormAsPng(*window, PngFolder() + QStringLiteral("/decision-end.png")));
     ExpectNoBox("decision letter");
     QStringList jobs;

@@ -60,7 +60,7 @@ TEST_P(UpdatePackage, RefusedBeforeAnythingChanges)
         {"vijf zes", "4.7", "oldversion=4.[56]\n", "", false, "4.9",
          "Sorry, deze update is bedoeld voor '4.5' of '4.6', de database is nu versie '4.7'"},
         {"geen hoofdprogramma", "4.8", "", "", true, "4.9",
-         "Het updateprogramma moet in dezelfde directory staan als 'Jovik_ora.exe', verplaats het "
+         "Het updateprogramma moet in dezelfde directory staan als 'Jovik_ora', verplaats het "
          "updateprogramma met subdirectory naar de juiste plaats"},
         {"punten", "4.8", "script=../update.sql\n", "", false, "4.9",
          "script '../update.sql' is geen gewone"},

@@ -64,7 +64,7 @@ TEST_P(UpdateWindow, InstallsAPackageByClickingInstalleerUpdate)
     auto* update = Child<QPushButton>(form, QStringLiteral("cmdUpdate"));
     auto* memo = Child<QPlainTextEdit>(form, QStringLiteral("memLogMelding"));
     ASSERT_TRUE(list && update && memo);
-    EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Yol Update Oracle Version ")));
+    EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Yol Update Version ")));
     EXPECT_FALSE(Child<QPushButton>(form, QStringLiteral("cmdRepareer"))->isVisible());
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Update naar 4.7"));

@@ -76,8 +76,7 @@ void TfrmMain::Initialise()
     ui->lbxUpdates->clear();
     ui->lbxUpdates->addItems(list);
     UpdateButtons();
-    const QString caption =
-        QStringLiteral("Yol Update Oracle Version ") + QString::fromLatin1(JOVIK_FILE_VERSION);
+    const QString caption = QStringLiteral("Yol Update Version ") + QString::fromLatin1(JOVIK_FILE_VERSION);
     setWindowTitle(caption);
     log.AddLog(ltStandard, caption);
 }
