@@ -200,6 +200,7 @@ private:
     void acPersonenSamenvoegenExecute();
     // Overschrijven false: the help event of a control, which keeps a copy made before.
     void acHelpExecute(bool Overschrijven = true);
+    void ToonHelpVenster(const QString& Bestand);
     std::map<QString, TActieFormulier> FActieFormulieren;
     std::shared_ptr<TDesktopOpener> FDesktopOpener = std::make_shared<TDesktopOpener>();
     TInvoerVraag FInvoerVraag = QtInvoerVraag;

@@ -17,6 +17,7 @@
 #include "domain/dmProcesControl.h"
 #include "ui_fmMain.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,9 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusTipEvent>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -533,7 +536,28 @@ void TfrmMain::acHelpExecute(bool Overschrijven)
             throw Exception(Format(QStringLiteral("Kan helpfile niet kopi\u00ebren naar %s"), kopie));
     }
     setProperty("HelpFile", kopie);
-    FDesktopOpener->Open(QUrl::fromLocalFile(kopie));
+    if (!FDesktopOpener->Open(QUrl::fromLocalFile(kopie)))
+        ToonHelpVenster(kopie);
+}
+
+// Where the desktop has no program for a web page, the program shows the help page itself.
+void TfrmMain::ToonHelpVenster(const QString& Bestand)
+{
+    auto* browser = findChild<QTextBrowser*>(QStringLiteral("txtHelp"));
+    if (!browser) {
+        auto* venster = new QDialog(this);
+        venster->setWindowTitle(QStringLiteral("Help"));
+        venster->resize(720, 600);
+        auto* layout = new QVBoxLayout(venster);
+        browser = new QTextBrowser(venster);
+        browser->setObjectName(QStringLiteral("txtHelp"));
+        browser->setOpenExternalLinks(false);
+        layout->addWidget(browser);
+    }
+    browser->setSource(QUrl::fromLocalFile(Bestand));
+    browser->reload();
+    browser->window()->show();
+    browser->window()->raise();
 }
 
 // --- Subject menu -----------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "common/uOraBaseDatabase.h"
 #include "domain/dmData.h"
 
+#include "platform/uDesktopOpener.h"
+
 #include <QDesktopServices>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -198,7 +200,8 @@ QString FormulierOntbreektTekst()
 
 bool TDesktopOpener::Open(const QUrl& Url)
 {
-    return QDesktopServices::openUrl(Url);
+    // A local file goes only to a program the desktop has for its type.
+    return Url.isLocalFile() ? OpenDocument(Url.toLocalFile()) : QDesktopServices::openUrl(Url);
 }
 
 bool QtInvoerVraag(const QString& Caption, const QString& Prompt, QString& Value)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QShortcut>
+#include <QTextBrowser>
 
 namespace {
 
@@ -339,6 +340,16 @@ TEST_P(MainActionsTest, HelpIsCopiedAndOpenedAsHtml)
     Act("acHelp")->trigger();
     ASSERT_EQ(opener->Opened.size(), 3);
     EXPECT_EQ(testsupport::ReadFileBytes(opener->Opened[2].toLocalFile()), "<html><body>Nieuw</body></html>");
+
+    // A desktop without a program for the page: the program shows it itself.
+    opener->Kan = false;
+    Act("acHelp")->trigger();
+    auto* browser = main->findChild<QTextBrowser*>(QStringLiteral("txtHelp"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->window()->isVisible());
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Nieuw")))
+        << browser->toPlainText().toStdString();
+    browser->window()->close();
 }
 
 TEST_P(MainActionsTest, EditHoldsTheLockWhileTheEditorIsOpen)

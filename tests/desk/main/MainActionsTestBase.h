@@ -51,9 +51,10 @@ public:
     bool Open(const QUrl& Url) override
     {
         Opened << Url;
-        return true;
+        return Kan;
     }
     QList<QUrl> Opened;
+    bool Kan = true; // false: the desktop has no program for it
 };
 
 class MainActionsTest : public ::testing::TestWithParam<TDbBackend> {
