@@ -18,10 +18,12 @@
 #include "ui_fmMain.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusTipEvent>
@@ -553,6 +555,10 @@ void TfrmMain::ToonHelpVenster(const QString& Bestand)
         browser->setObjectName(QStringLiteral("txtHelp"));
         browser->setOpenExternalLinks(false);
         layout->addWidget(browser);
+        auto* knoppen = new QDialogButtonBox(QDialogButtonBox::Close, venster);
+        knoppen->button(QDialogButtonBox::Close)->setText(QStringLiteral("Sluiten"));
+        connect(knoppen, &QDialogButtonBox::rejected, venster, &QDialog::reject);
+        layout->addWidget(knoppen);
     }
     browser->setSource(QUrl::fromLocalFile(Bestand));
     browser->reload();

@@ -7,9 +7,11 @@
 #include "tests/desk/main/MainActionsTestBase.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTextBrowser>
 
@@ -349,7 +351,10 @@ TEST_P(MainActionsTest, HelpIsCopiedAndOpenedAsHtml)
     EXPECT_TRUE(browser->window()->isVisible());
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Nieuw")))
         << browser->toPlainText().toStdString();
-    browser->window()->close();
+    auto* sluiten = browser->window()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+    EXPECT_EQ(sluiten->text(), QStringLiteral("Sluiten"));
+    QTest::mouseClick(sluiten, Qt::LeftButton);
+    EXPECT_FALSE(browser->window()->isVisible());
 }
 
 TEST_P(MainActionsTest, EditHoldsTheLockWhileTheEditorIsOpen)

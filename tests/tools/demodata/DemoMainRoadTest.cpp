@@ -32,6 +32,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -365,6 +367,17 @@ TEST_F(DemoMainRoadTest, TheOfficerWalksTheWorkflowToTheDecisionAndThePermit)
     // The process is done and back on its start edge: a new cycle.
     EXPECT_EQ(Strings(QStringLiteral("SELECT EDGENR FROM STATE WHERE PROCESNR = %1").arg(proces)),
               QStringList{QStringLiteral("1")});
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ander"));
+        other.setDatabaseName(FDir.filePath(QStringLiteral("jovik.db")));
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT EDGENR FROM STATE WHERE PROCESNR = %1").arg(proces)));
+        QStringList seen;
+        while (q.next())
+            seen << q.value(0).toString();
+        EXPECT_EQ(seen, QStringList{QStringLiteral("1")}) << "as another workstation sees it";
+    }
     // The permit with the decision's dates.
     EXPECT_EQ(
         Int(QStringLiteral("SELECT COUNT(*) FROM VERGUNNING WHERE SUBJECTNR = %1 AND PRODUKTTYPENR = 1 AND "
