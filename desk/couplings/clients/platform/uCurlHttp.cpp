@@ -115,6 +115,8 @@ THttpTransportSettings HttpTransportSettings()
         s.ConnectTimeoutSec =
             program.value(QStringLiteral("soap/connecttimeout"), s.ConnectTimeoutSec).toInt();
         s.LowSpeedTimeSec = program.value(QStringLiteral("soap/lowspeedtime"), s.LowSpeedTimeSec).toInt();
+        s.MaxAnswerMB = program.value(QStringLiteral("soap/maxantwoordmb"), s.MaxAnswerMB).toInt();
+        s.DeadlineSec = program.value(QStringLiteral("soap/maxduur"), s.DeadlineSec).toInt();
         gSettings = s;
     }
     return *gSettings;

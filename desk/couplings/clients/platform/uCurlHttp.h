@@ -13,6 +13,9 @@ struct THttpTransportSettings {
     QString CaFile;             // soap/cafile: the CA bundle to trust; empty: the system's
     int ConnectTimeoutSec = 30; // soap/connecttimeout
     int LowSpeedTimeSec = 60;   // soap/lowspeedtime: this long under 1 byte/s ends the exchange
+    // Every HTTP, SMTP and IMAP exchange: no answer larger, no exchange longer.
+    int MaxAnswerMB = 64;  // soap/maxantwoordmb
+    int DeadlineSec = 120; // soap/maxduur
 };
 // Read from the program settings on first use, unless set.
 THttpTransportSettings HttpTransportSettings();
