@@ -64,6 +64,21 @@ bool IsTrue(const QString& AText)
     return yes.contains(AText.trimmed().toUpper());
 }
 
+// The backup of a letter that an update replaces, in its own folder: "orgineel van " + today +
+// " " + its name, numbered from 2 when a run of the same day already took that name.
+QString FreeBackupName(const QFileInfo& ATarget)
+{
+    const QString day = FormatDateTime(QStringLiteral("yyyy mm dd"), Now());
+    for (int n = 1; n < 1000; ++n) {
+        const QString stamp = n == 1 ? day : day + QStringLiteral(" (%1)").arg(n);
+        const QString path =
+            ATarget.dir().filePath(QStringLiteral("orgineel van ") + stamp + u' ' + ATarget.fileName());
+        if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+            return path;
+    }
+    return {};
+}
+
 // One update file, read with the safe parser and written back whole through a temporary file.
 class TActionFile {
 public:
@@ -655,34 +670,42 @@ bool TmodDocUpdate::CopyWithBackup(const QString& ASource, const QString& ATarge
         }
         MeldEnLog(QStringLiteral("Kopieren van bestand '") + ASource + QStringLiteral("' naar '") + ATarget +
                   u'\'');
-        const QFileInfo target(ATarget);
-        if (target.exists()) {
-            const QString backup = target.dir().filePath(QStringLiteral("orgineel van ") +
-                                                         FormatDateTime(QStringLiteral("yyyy mm dd"), Now()) +
-                                                         u' ' + target.fileName());
-            QFile::rename(ATarget, backup);
-            if (QFileInfo::exists(ATarget) && !QFile::remove(ATarget)) {
-                MeldEnLog(
-                    QStringLiteral("Kan bestand '%1' niet vegen, wellicht is het in gebruik. \nSluit het "
-                                   "programma '%1' en probeer het opnieuw")
-                        .arg(ATarget));
-                return false;
-            }
-        }
-        QFile source(ASource);
-        bool copied = source.open(QIODevice::ReadOnly);
-        if (copied) {
-            try {
-                SaveFileBytes(ATarget, source.readAll());
-            } catch (const EDocWriteError&) {
-                copied = false;
-            }
-        }
-        if (!copied) {
+        const auto cannotCopy = [&] {
             MeldEnLog(
                 QStringLiteral("Kan bestand '%1' niet kopieren naar '%2', controleer de paden, en of het "
                                "doelbestand niet 'readonly' is")
                     .arg(ASource, ATarget));
+            return false;
+        };
+        // The new letter is written beside the old one first and replaces it only once the old
+        // one has its backup: a failure at any point leaves the old letter in place.
+        QFile source(ASource);
+        if (!source.open(QIODevice::ReadOnly))
+            return cannotCopy();
+        const QByteArray data = source.readAll();
+        if (source.error() != QFileDevice::NoError)
+            return cannotCopy();
+        QSaveFile work(ATarget);
+        if (!work.open(QIODevice::WriteOnly) || work.write(data) != data.size() || !work.flush() ||
+            work.error() != QFileDevice::NoError) {
+            work.cancelWriting();
+            return cannotCopy();
+        }
+        const QFileInfo target(ATarget);
+        if (target.exists()) {
+            const QString backup = FreeBackupName(target);
+            if (backup.isEmpty() || !QFile::copy(ATarget, backup)) {
+                work.cancelWriting();
+                MeldEnLog(QStringLiteral("Kan geen reservekopie van bestand '%1' maken; het bestand blijft "
+                                         "ongewijzigd.")
+                              .arg(ATarget));
+                return false;
+            }
+        }
+        if (!work.commit()) {
+            MeldEnLog(QStringLiteral("Kan bestand '%1' niet vegen, wellicht is het in gebruik. \nSluit het "
+                                     "programma '%1' en probeer het opnieuw")
+                          .arg(ATarget));
             return false;
         }
         MeldEnLog(QStringLiteral("Kopieren van bestand '") + ASource + QStringLiteral("' naar '") + ATarget +

@@ -201,6 +201,46 @@ TEST_P(DocUpdate, CarriesOutEveryActionWord)
     }
 }
 
+TEST_P(DocUpdate, CopyWithBackupKeepsEveryVersionAndNeverLosesTheLetter)
+{
+    JOVIK_REQUIRE_FIXTURE(FFixture);
+    const QString backup =
+        QStringLiteral("orgineel van ") + FormatDateTime(QStringLiteral("yyyy mm dd"), Now());
+    const QString letter = FDocs + QStringLiteral("brief.rtf");
+    WriteText(letter, QStringLiteral("oud"));
+    WriteText(FUpdate + QStringLiteral("een.rtf"), QStringLiteral("een"));
+    WriteText(FUpdate + QStringLiteral("twee.rtf"), QStringLiteral("twee"));
+    const auto backups = [&] {
+        QStringList found;
+        for (const QString& name : QDir(FDocs).entryList(QDir::Files, QDir::Name))
+            if (name != QLatin1String("brief.rtf")) {
+                EXPECT_TRUE(name.startsWith(backup) && name.endsWith(QLatin1String(" brief.rtf")))
+                    << name.toStdString();
+                found << Read(FDocs + name);
+            }
+        found.sort();
+        return found;
+    };
+
+    // Two updates of one letter on one day: each earlier version keeps a backup of its own.
+    EXPECT_TRUE(Doc().CopyWithBackup(FUpdate + QStringLiteral("een.rtf"), letter));
+    EXPECT_EQ(Read(FDocs + backup + QStringLiteral(" brief.rtf")), QStringLiteral("oud"));
+    EXPECT_TRUE(Doc().CopyWithBackup(FUpdate + QStringLiteral("twee.rtf"), letter));
+    EXPECT_EQ(Read(letter), QStringLiteral("twee"));
+    EXPECT_EQ(backups(), (QStringList{QStringLiteral("een"), QStringLiteral("oud")}));
+
+    // A copy that fails (a folder where the new letter should come from) leaves the letter
+    // and no half-written file beside it.
+    QDir().mkpath(FUpdate + QStringLiteral("map.rtf"));
+    Meldingen.clear();
+    EXPECT_FALSE(Doc().CopyWithBackup(FUpdate + QStringLiteral("map.rtf"), letter));
+    EXPECT_TRUE(Meldingen.join(u'\n').contains(QStringLiteral("niet kopieren naar '") + letter))
+        << Meldingen.join(u'\n').toStdString();
+    EXPECT_EQ(Read(letter), QStringLiteral("twee"));
+    EXPECT_EQ(backups(), (QStringList{QStringLiteral("een"), QStringLiteral("oud")}));
+    EXPECT_EQ(QDir(FDocs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 3);
+}
+
 TEST_P(DocUpdate, ConfirmationNoClosesWithoutChangeAndStatusBordersAreDecided)
 {
     JOVIK_REQUIRE_FIXTURE(FFixture);
