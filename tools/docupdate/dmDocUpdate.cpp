@@ -92,44 +92,33 @@ public:
             FError = QStringLiteral("Kan het bestand '%1' niet lezen: %2").arg(FPath, f.errorString());
             return false;
         }
-        const QByteArray data = f.readAll();
-        TXMLParseError error;
-        FDoc = ParseXMLSafely(data, error);
-        if (!FDoc) {
-            FError = QStringLiteral("Het bestand '%1' is geen geldig XML-bestand (regel %2: %3).")
-                         .arg(FPath)
-                         .arg(error.Line)
-                         .arg(error.Reason.trimmed());
-            return false;
-        }
-        if (FDoc->intSubset || FDoc->extSubset) {
-            FDoc.reset();
-            FError =
-                QStringLiteral("Het bestand '%1' bevat een DOCTYPE; zo'n updatebestand wordt niet gelezen.")
-                    .arg(FPath);
-            return false;
-        }
-        xmlNodePtr root = xmlDocGetRootElement(FDoc.get());
-        if (!IsElement(root, "documenten")) {
-            FDoc.reset();
-            FError = QStringLiteral("Het bestand '%1' heeft geen element 'documenten'.").arg(FPath);
-            return false;
-        }
-        return true;
+        FDoc = Parse(f.readAll(), FPath, FError);
+        return bool(FDoc);
     }
 
+    // Always in UTF-8 with its declaration, whatever the file declared before: the status must
+    // be readable by the next run, and some encodings (UTF-7) give a file no parser reads back.
+    // What is about to replace the file is read back first.
     bool Save()
     {
+        xmlFree(const_cast<xmlChar*>(FDoc->encoding));
+        FDoc->encoding = xmlStrdup(BAD_CAST "UTF-8");
         xmlChar* buffer = nullptr;
         int size = 0;
-        const char* encoding = FDoc->encoding ? reinterpret_cast<const char*>(FDoc->encoding) : "UTF-8";
-        xmlDocDumpFormatMemoryEnc(FDoc.get(), &buffer, &size, encoding, 0);
+        xmlDocDumpFormatMemoryEnc(FDoc.get(), &buffer, &size, "UTF-8", 0);
         if (!buffer) {
             FError = QStringLiteral("Kan de status niet opslaan in '%1'.").arg(FPath);
             return false;
         }
         const QByteArray data(reinterpret_cast<const char*>(buffer), size);
         xmlFree(buffer);
+        QString error;
+        if (!Parse(data, FPath, error)) {
+            FError =
+                QStringLiteral("Kan de status niet opslaan in '%1': het bestand zou onleesbaar worden (%2)")
+                    .arg(FPath, error);
+            return false;
+        }
         try {
             SaveFileBytes(FPath, data);
         } catch (const Exception& e) {
@@ -137,6 +126,31 @@ public:
             return false;
         }
         return true;
+    }
+
+    // An update file's text read with the safe parser: no DOCTYPE, root "documenten".
+    static TXmlDocPtr Parse(const QByteArray& AData, const QString& APath, QString& AError)
+    {
+        TXMLParseError error;
+        TXmlDocPtr doc = ParseXMLSafely(AData, error);
+        if (!doc) {
+            AError = QStringLiteral("Het bestand '%1' is geen geldig XML-bestand (regel %2: %3).")
+                         .arg(APath)
+                         .arg(error.Line)
+                         .arg(error.Reason.trimmed());
+            return nullptr;
+        }
+        if (doc->intSubset || doc->extSubset) {
+            AError =
+                QStringLiteral("Het bestand '%1' bevat een DOCTYPE; zo'n updatebestand wordt niet gelezen.")
+                    .arg(APath);
+            return nullptr;
+        }
+        if (!IsElement(xmlDocGetRootElement(doc.get()), "documenten")) {
+            AError = QStringLiteral("Het bestand '%1' heeft geen element 'documenten'.").arg(APath);
+            return nullptr;
+        }
+        return doc;
     }
 
     xmlNodePtr Root() const { return xmlDocGetRootElement(FDoc.get()); }

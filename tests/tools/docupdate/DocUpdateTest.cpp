@@ -467,6 +467,28 @@ TEST_P(DocUpdate, BadUpdateFilesStopTheRunAndStayReadable)
     EXPECT_EQ(Status(QStringLiteral("a.xml"), 1), QStringLiteral("open"));
 }
 
+TEST_P(DocUpdate, AnActionFileInAnotherEncodingIsSavedInUtf8AndStaysReadable)
+{
+    JOVIK_REQUIRE_FIXTURE(FFixture);
+    // "+AOk-" is UTF-7 for an e with an acute accent.
+    WriteText(FUpdate + QStringLiteral("a.xml"),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<documenten versie=\"4.9\">\n"
+                             "<document nummer=\"1\"><naam>brief</naam><actie>nieuw</actie>"
+                             "<beschrijving>Caf+AOk-</beschrijving><status>open</status></document>\n"
+                             "</documenten>\n"));
+    TXMLDocumentActie actie;
+    ASSERT_TRUE(Doc().TakeNextOpenAction(actie));
+    EXPECT_EQ(actie.nummer, 1);
+    EXPECT_EQ(actie.Beschrijving, QStringLiteral("Caf\u00e9"));
+    const QString saved = Read(FUpdate + QStringLiteral("a.xml"));
+    EXPECT_TRUE(saved.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("Caf\u00e9"))) << saved.toStdString();
+    EXPECT_EQ(Status(QStringLiteral("a.xml"), 1), QStringLiteral("bezig"));
+    EXPECT_TRUE(Doc().WriteActionStatus(1, true));
+    EXPECT_EQ(Status(QStringLiteral("a.xml"), 1), QStringLiteral("gesloten"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DocUpdate, ::testing::ValuesIn(AllBackends()), BackendNamePrinter());
 
 } // namespace
