@@ -15,7 +15,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,13 +40,49 @@ QString Filter(const QString& Kind)
     throw ELibreOfficeError(Format("Omzetten naar %s wordt niet ondersteund", Kind));
 }
 
+// A profile of the user's own: the program's data folder, else the user's cache or runtime
+// folder; never one fixed path, which another user could make first.
+QString DefaultProfileFolder()
+{
+    for (const auto location :
+         {QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation, QStandardPaths::RuntimeLocation}) {
+        const QString base = QStandardPaths::writableLocation(location);
+        if (!base.isEmpty())
+            return base + QStringLiteral("/libreoffice-profiel");
+    }
+    return {};
+}
+
+// The profile made, or checked, as a plain folder of this user that only the user may enter:
+// LibreOffice keeps settings and recent documents there.
+void PrepareProfileFolder(const QString& Folder)
+{
+    if (Folder.isEmpty())
+        throw ELibreOfficeError(
+            QStringLiteral("Er is geen eigen map van de gebruiker voor het profiel van LibreOffice"));
+    const QByteArray path = QFile::encodeName(Folder);
+    QDir().mkpath(QFileInfo(Folder).absolutePath());
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        throw ELibreOfficeError(Format("Kan de map %s voor het profiel van LibreOffice niet maken: %s",
+                                       Folder, QString::fromLocal8Bit(std::strerror(errno))));
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    const bool own = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+                     ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+    if (fd >= 0)
+        ::close(fd);
+    if (!own)
+        throw ELibreOfficeError(Format(
+            "Het profiel van LibreOffice (%s) is geen eigen map van de gebruiker en wordt niet gebruikt",
+            Folder));
+}
+
 } // namespace
 
 TLibreOffice::TLibreOffice(const QString& Program)
     : FProgram(Program.trimmed().isEmpty() ? QStringLiteral("soffice") : Program.trimmed())
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    FProfileFolder = (data.isEmpty() ? QDir::tempPath() : data) + QStringLiteral("/libreoffice-profiel");
+    FProfileFolder = DefaultProfileFolder();
 }
 
 QString TLibreOffice::ProgramPath() const
@@ -67,7 +108,7 @@ QString TLibreOffice::Convert(const QString& Source, const QString& Format, cons
     const QString program = ProgramPath();
     if (!QFileInfo(Source).isFile())
         throw ELibreOfficeError(::Format("Het bestand %s bestaat niet", Source));
-    QDir().mkpath(FProfileFolder);
+    PrepareProfileFolder(FProfileFolder);
     QDir().mkpath(OutDir);
     const QStringList args = {QStringLiteral("--headless"),
                               QStringLiteral("--norestore"),

@@ -10,7 +10,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -91,6 +93,56 @@ TEST_F(LibreOfficeStandInTest, ConvertsIntoTheTargetWithItsOwnProfile)
     EXPECT_TRUE(args[8].endsWith(QStringLiteral("/bron/Brief 1.rtf"))) << args[8].toStdString();
     EXPECT_EQ(QDir(Path("uit")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("Brief 1.docx")});
+}
+
+// The default profile lies in the user's own data folder, only the user may enter it, and one
+// that is no plain folder of the user's own is not used.
+TEST_F(LibreOfficeStandInTest, TheDefaultProfileIsAFolderOfTheUsersOwn)
+{
+    struct TDataHome {
+        explicit TDataHome(const QString& path) { qputenv("XDG_DATA_HOME", path.toUtf8()); }
+        ~TDataHome()
+        {
+            if (FWasSet)
+                qputenv("XDG_DATA_HOME", FSaved);
+            else
+                qunsetenv("XDG_DATA_HOME");
+        }
+        const QByteArray FSaved = qgetenv("XDG_DATA_HOME");
+        const bool FWasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    } dataHome(Path("data"));
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const QString program = StandIn(Converts);
+    const TLibreOffice office(program);
+    const QString profile = office.ProfileFolder();
+    EXPECT_TRUE(profile.startsWith(Path("data") + u'/')) << profile.toStdString();
+    office.ConvertTo(Path("brief.rtf"), Path("uit/brief.docx"));
+    EXPECT_EQ(mode(profile), 0700);
+    ASSERT_GE(Args().size(), 4);
+    EXPECT_EQ(Args()[3], QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString());
+
+    // One left open to others by an earlier run is closed again.
+    ASSERT_EQ(::chmod(QFile::encodeName(profile).constData(), 0777), 0);
+    office.ConvertTo(Path("brief.rtf"), Path("uit/brief.docx"));
+    EXPECT_EQ(mode(profile), 0700);
+
+    // A link in its place is not followed.
+    QDir().mkpath(Path("elders"));
+    ASSERT_TRUE(QDir(profile).removeRecursively());
+    ASSERT_TRUE(QFile::link(Path("elders"), profile));
+    QFile::remove(Path("args.txt"));
+    try {
+        office.ConvertTo(Path("brief.rtf"), Path("uit/brief2.docx"));
+        ADD_FAILURE();
+    } catch (const ELibreOfficeError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("geen eigen map van de gebruiker")))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(Args().isEmpty());
+    EXPECT_TRUE(QDir(Path("elders")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 TEST_F(LibreOfficeStandInTest, PrintsThePagesOfItsPdfOnThePrinter)
