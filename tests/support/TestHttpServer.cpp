@@ -134,7 +134,7 @@ private:
         if (reply.Silent)
             return;
         QPointer<QTcpSocket> socket(Socket);
-        auto send = [socket, reply] {
+        auto send = [this, socket, reply] {
             if (!socket)
                 return;
             if (reply.Close) {
@@ -148,8 +148,14 @@ private:
             out += "Content-Type: " + reply.ContentType + "\r\n";
             if (redirect)
                 out += "Location: " + reply.Body + "\r\n";
-            out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+            out += "Content-Length: " +
+                   QByteArray::number(reply.ContentLength >= 0 ? reply.ContentLength : body.size()) + "\r\n";
             out += "Connection: close\r\n\r\n";
+            if (reply.TrickleBytes > 0) {
+                socket->write(out);
+                Trickle(socket, body, reply.TrickleBytes, reply.TrickleMs);
+                return;
+            }
             if (reply.CutAfter >= 0) {
                 // Half an answer: the connection drops in the middle of the body.
                 socket->write(out + body.left(reply.CutAfter));
@@ -165,6 +171,21 @@ private:
             QTimer::singleShot(reply.DelayMs, this, send);
         else
             send();
+    }
+
+    // The next piece of Rest, the others later; ends with the socket (the client gave up).
+    void Trickle(QPointer<QTcpSocket> Socket, QByteArray Rest, int Bytes, int Ms)
+    {
+        if (!Socket)
+            return;
+        if (Rest.isEmpty()) {
+            Socket->disconnectFromHost();
+            return;
+        }
+        Socket->write(Rest.left(Bytes));
+        QTimer::singleShot(Ms, this, [this, Socket, Rest = Rest.mid(Bytes), Bytes, Ms] {
+            Trickle(Socket, Rest, Bytes, Ms);
+        });
     }
 
     bool KeepBodies() const

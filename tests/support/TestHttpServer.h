@@ -23,6 +23,10 @@ struct HttpReply {
     bool Close = false;  // close the connection without an answer
     bool Silent = false; // never answer (the client's time-out must end it)
     int CutAfter = -1;   // send the head and only this many bytes of the body, then drop
+    // The body in pieces of this many bytes, one every TrickleMs (a peer on a bad line).
+    int TrickleBytes = 0;
+    int TrickleMs = 0;
+    qint64 ContentLength = -1; // the length announced; -1: the body's own
 };
 
 struct HttpRequest {

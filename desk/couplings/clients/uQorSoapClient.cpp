@@ -157,7 +157,7 @@ QString TQorSoapClient::Send(const QString& Request, bool ReturnStream,
         } catch (const EHttpTransportError& e) {
             error(QStringLiteral("Exception: ") + e.Message());
             // A create call that went out whole may have been carried out: never twice.
-            if (attempt == tries || (FOptions.CreatesSomething && e.SentWhole()))
+            if (attempt == tries || e.Final() || (FOptions.CreatesSomething && e.SentWhole()))
                 throw;
             QThread::msleep(SoapPauseMs);
             continue;

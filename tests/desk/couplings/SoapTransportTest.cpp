@@ -291,6 +291,64 @@ TEST_F(SoapTransportTest, OneKeyInTheLogAndCredentialsMasked)
     EXPECT_EQ(FServer.Requests().last().Body, QByteArray("<w>geheim&amp;1</w>\r\n"));
 }
 
+TEST_F(SoapTransportTest, AnswerOverTheCapIsRefusedWhileItArrivesAndNotAskedAgain)
+{
+    THttpTransportSettings s = QuickTransport();
+    s.MaxAnswerMB = 1;
+    SetHttpTransportSettings(s);
+    const QByteArray mb(1024 * 1024, 'x');
+    HttpReply groot{200, mb + "x"};
+    HttpReply aangekondigd{200, "<a/>"};
+    aangekondigd.ContentLength = 200LL * 1024 * 1024;
+    int n = 0;
+    for (const HttpReply& r : {groot, aangekondigd}) {
+        SCOPED_TRACE(r.ContentLength);
+        FServer.Script({r, r, r});
+        std::unique_ptr<QBuffer> stream;
+        try {
+            TQorSoapClient::SimplySendRequest(FServer.Url(), QStringLiteral("x"), QStringLiteral("<a/>"),
+                                              stream);
+            ADD_FAILURE() << "no raise";
+        } catch (const EHttpTransportError& e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Het antwoord van %1 is groter dan 1 MB.").arg(FServer.Url()));
+        }
+        EXPECT_FALSE(stream);
+        EXPECT_EQ(FServer.RequestCount(), ++n);
+    }
+    // Exactly the cap is an answer.
+    FServer.Script({{200, mb}});
+    std::unique_ptr<QBuffer> stream;
+    TQorSoapClient::SimplySendRequest(FServer.Url(), QStringLiteral("x"), QStringLiteral("<a/>"), stream);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->size(), mb.size());
+}
+
+TEST_F(SoapTransportTest, TricklingAnswerEndsAtTheDeadline)
+{
+    THttpTransportSettings s = QuickTransport();
+    s.DeadlineSec = 2;
+    SetHttpTransportSettings(s);
+    // 4 bytes every 250 ms: fast enough for the low-speed check, whole only after 12.5 s.
+    HttpReply druppel{200, QByteArray(200, 'x')};
+    druppel.TrickleBytes = 4;
+    druppel.TrickleMs = 250;
+    FServer.Script({druppel, druppel, druppel});
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        TQorSoapClient::SimplySendRequest(FServer.Url(), QStringLiteral("x"), QStringLiteral("<a/>"));
+        ADD_FAILURE() << "no raise";
+    } catch (const EHttpTransportError& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("%1 heeft niet binnen 2 seconden geantwoord.").arg(FServer.Url()));
+        EXPECT_TRUE(e.TimedOut());
+    }
+    EXPECT_GE(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 8000);
+    EXPECT_EQ(FServer.RequestCount(), 1);
+}
+
 TEST_F(SoapTransportTest, MtomIsLoggedWithoutItsAttachment)
 {
     LogCapture log;
@@ -342,6 +400,43 @@ TEST_F(SoapTlsTest, TrustedPeerOnlyWithTheRightNameAndCa)
             EHttpTransportError);
         EXPECT_EQ(server.RequestCount(), 0);
     }
+}
+
+TEST_F(SoapTlsTest, RedirectsNeverLeaveTls)
+{
+    const TestCertificates& c = MakeTestCertificates();
+    TestHttpServer plain;
+    TestHttpServer tls(c.RightCert, c.RightKey);
+    auto naar = [](const TestHttpServer& Server) {
+        HttpReply r;
+        r.Status = 307;
+        r.Body = Server.Url(QStringLiteral("/elders")).toUtf8();
+        return r;
+    };
+    THttpPostOptions volg;
+    volg.MaxRedirects = 5;
+    THttpBody body;
+    body.Head = "<w>geheim</w>";
+    // From https to http: refused before anything goes out in the clear.
+    tls.Script({naar(plain)});
+    try {
+        HttpPost(tls.Url(), {}, body, volg);
+        ADD_FAILURE() << "no raise";
+    } catch (const EHttpTransportError& e) {
+        EXPECT_TRUE(e.Message().contains(plain.Url(QStringLiteral("/elders")))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(plain.RequestCount(), 0);
+    // From http to https is followed; back to http after that is not.
+    plain.Script({naar(tls)});
+    tls.Script({{200, "<ok/>"}});
+    const THttpAnswer ok = HttpPost(plain.Url(), {}, body, volg);
+    EXPECT_EQ(ok.Body, QByteArray("<ok/>"));
+    EXPECT_EQ(tls.Requests().last().Body, body.Head);
+    plain.Script({naar(tls)});
+    tls.Script({naar(plain)});
+    EXPECT_THROW(HttpPost(plain.Url(), {}, body, volg), EHttpTransportError);
+    EXPECT_EQ(plain.RequestCount(), 2);
+    EXPECT_EQ(tls.RequestCount(), 3);
 }
 
 TEST_F(SoapTlsTest, CaFileThatDoesNotLoadIsATlsSetupFailure)

@@ -1,5 +1,6 @@
 #include "desk/couplings/clients/platform/uCurlHttp.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSettings>
 #include <curl/curl.h>
@@ -72,18 +73,61 @@ int SeekBody(void* User, curl_off_t Offset, int Origin)
     return CURL_SEEKFUNC_OK;
 }
 
+// The answer of one post, refused as soon as it is known to be over the cap.
+struct TAnswerSink {
+    THttpAnswer* Answer = nullptr;
+    qint64 Limit = 0;
+    bool TooLarge = false;
+};
+
 size_t WriteAnswer(char* Data, size_t Size, size_t Count, void* User)
 {
-    static_cast<QByteArray*>(User)->append(Data, qsizetype(Size * Count));
+    auto& s = *static_cast<TAnswerSink*>(User);
+    const qint64 n = qint64(Size * Count);
+    if (s.Answer->Body.size() + n > s.Limit) {
+        s.TooLarge = true;
+        return 0; // aborts the transfer
+    }
+    s.Answer->Body.append(Data, qsizetype(n));
     return Size * Count;
 }
 
 size_t ReadHeader(char* Data, size_t Size, size_t Count, void* User)
 {
+    auto& s = *static_cast<TAnswerSink*>(User);
     const QByteArray line = QByteArray(Data, qsizetype(Size * Count)).trimmed();
     if (line.startsWith("HTTP/"))
-        *static_cast<QByteArray*>(User) = line; // the last status line (after any 100 Continue)
+        s.Answer->StatusLine = line; // the last status line (after any 100 Continue)
+    else if (line.toLower().startsWith("content-length:")) {
+        bool ok = false;
+        const qint64 announced = line.mid(15).trimmed().toLongLong(&ok);
+        if (ok && announced > s.Limit) {
+            s.TooLarge = true;
+            return 0;
+        }
+    }
     return Size * Count;
+}
+
+// Ends the exchange once the deadline has passed, also while nothing arrives.
+int Progress(void* User, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& d = *static_cast<std::pair<QDeadlineTimer, bool>*>(User);
+    if (d.first.hasExpired()) {
+        d.second = true;
+        return 1;
+    }
+    return 0;
+}
+
+bool IsHttps(const QByteArray& Url)
+{
+    return Url.toLower().startsWith("https://");
+}
+
+bool IsRedirect(long Status)
+{
+    return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
 }
 
 struct TEasyFree {
@@ -176,10 +220,14 @@ THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const
     add("Accept:");
     add("Expect:");
 
-    const QByteArray url = Url.toUtf8();
     char error[CURL_ERROR_SIZE] = {0};
     THttpAnswer answer;
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    TAnswerSink sink;
+    sink.Answer = &answer;
+    const int capMB = std::max(1, settings.MaxAnswerMB);
+    sink.Limit = qint64(capMB) * 1024 * 1024;
+    const int deadlineSec = std::max(1, settings.DeadlineSec);
+    std::pair<QDeadlineTimer, bool> deadline{QDeadlineTimer(qint64(deadlineSec) * 1000), false};
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
@@ -189,44 +237,83 @@ THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const
     curl_easy_setopt(c, CURLOPT_READDATA, &state);
     curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, &SeekBody);
     curl_easy_setopt(c, CURLOPT_SEEKDATA, &state);
-    if (Options.MaxRedirects > 0) {
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(Options.MaxRedirects));
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_ALL));
-    }
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteAnswer);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer.Body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &ReadHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &answer.StatusLine);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &deadline);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(settings.ConnectTimeoutSec));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(settings.LowSpeedTimeSec));
-    // The peer is always verified; the lowest protocol is what the system's OpenSSL allows.
+    // The peer is always verified; nothing older than TLS 1.2 is spoken.
     VerifyTlsPeer(c, settings);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_0));
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
 
-    const CURLcode rc = curl_easy_perform(c);
-    if (rc != CURLE_OK) {
-        const QString text =
-            error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
-        switch (rc) {
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_ENGINE_INITFAILED:
-        case CURLE_SSL_ENGINE_NOTFOUND:
-        case CURLE_SSL_CRL_BADFILE: throw ETlsSetupError(QStringLiteral("Could not load Open SSL libraries"));
-        default: break;
-        }
-        if (state.Failed)
+    // Redirects are followed here rather than by libcurl, so that each step is checked: the
+    // body never goes on in the clear once it went over TLS.
+    QByteArray current = Url.toUtf8();
+    for (int hops = 0;; ++hops) {
+        answer = THttpAnswer();
+        if (hops > 0 && SeekBody(&state, 0, SEEK_SET) != CURL_SEEKFUNC_OK)
             throw EHttpTransportError(
                 QStringLiteral("Cannot read file \"%1\": %2").arg(Body.File, state.File.errorString()), false,
-                false);
-        throw EHttpTransportError(text, state.Total > 0 && state.Sent == state.Total,
-                                  rc == CURLE_OPERATION_TIMEDOUT);
+                false, true);
+        curl_easy_setopt(c, CURLOPT_URL, current.constData());
+        // A backstop only: the progress callback ends the exchange at the deadline.
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(deadline.first.remainingTime() + 500));
+        error[0] = 0;
+        const CURLcode rc = curl_easy_perform(c);
+        const QString address = QString::fromUtf8(current);
+        const bool sentWhole = state.Total > 0 && state.Sent == state.Total;
+        if (rc != CURLE_OK) {
+            if (sink.TooLarge)
+                throw EHttpTransportError(
+                    QStringLiteral("Het antwoord van %1 is groter dan %2 MB.").arg(address).arg(capMB),
+                    sentWhole, false, true);
+            if (deadline.second || (rc == CURLE_OPERATION_TIMEDOUT && deadline.first.hasExpired()))
+                throw EHttpTransportError(QStringLiteral("%1 heeft niet binnen %2 seconden geantwoord.")
+                                              .arg(address)
+                                              .arg(deadlineSec),
+                                          sentWhole, true, true);
+            const QString text =
+                error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
+            switch (rc) {
+            case CURLE_SSL_CACERT_BADFILE:
+            case CURLE_SSL_ENGINE_INITFAILED:
+            case CURLE_SSL_ENGINE_NOTFOUND:
+            case CURLE_SSL_CRL_BADFILE:
+                throw ETlsSetupError(QStringLiteral("Could not load Open SSL libraries"));
+            default: break;
+            }
+            if (state.Failed)
+                throw EHttpTransportError(
+                    QStringLiteral("Cannot read file \"%1\": %2").arg(Body.File, state.File.errorString()),
+                    false, false);
+            throw EHttpTransportError(text, sentWhole, rc == CURLE_OPERATION_TIMEDOUT);
+        }
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.Status);
+        char* next = nullptr;
+        if (Options.MaxRedirects > 0 && IsRedirect(answer.Status) &&
+            curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next && *next) {
+            const QByteArray target(next);
+            if (hops >= Options.MaxRedirects)
+                throw EHttpTransportError(
+                    QStringLiteral("%1 verwijst vaker dan %2 keer door.").arg(Url).arg(Options.MaxRedirects),
+                    sentWhole, false, true);
+            if (IsHttps(current) && !IsHttps(target))
+                throw EHttpTransportError(QStringLiteral("%1 verwijst door naar %2, zonder TLS; het bericht "
+                                                         "gaat niet onversleuteld verder.")
+                                              .arg(address, QString::fromUtf8(target)),
+                                          sentWhole, false, true);
+            current = target;
+            continue;
+        }
+        break;
     }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.Status);
     char* type = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         answer.ContentType = QByteArray(type);

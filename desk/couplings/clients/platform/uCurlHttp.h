@@ -43,17 +43,21 @@ struct THttpAnswer {
 // A failure without an HTTP answer: refused, time-out, TLS, unreadable attachment.
 class EHttpTransportError : public Exception {
 public:
-    EHttpTransportError(const QString& message, bool SentWhole, bool TimedOut)
+    EHttpTransportError(const QString& message, bool SentWhole, bool TimedOut, bool Final = false)
         : Exception(message, QStringLiteral("EHttpTransportError")), FSentWhole(SentWhole),
-          FTimedOut(TimedOut)
+          FTimedOut(TimedOut), FFinal(Final)
     {}
     // Every byte of the body went out before the failure.
     bool SentWhole() const { return FSentWhole; }
     bool TimedOut() const { return FTimedOut; }
+    // Posting again would end the same way (an answer over the cap, the deadline passed, a
+    // redirect refused): not tried again.
+    bool Final() const { return FFinal; }
 
 private:
     bool FSentWhole;
     bool FTimedOut;
+    bool FFinal;
 };
 
 // Raised when TLS cannot be set up (no TLS in libcurl, CA file that does not load).
@@ -62,11 +66,13 @@ QOR_DECLARE_EXCEPTION(ETlsSetupError, Exception)
 // What a caller may ask of one post beyond the defaults.
 struct THttpPostOptions {
     // Redirects followed (http and https only), the POST and its body kept; 0 follows none.
+    // A redirect from https leads to https only.
     int MaxRedirects = 0;
 };
 
 // Posts Body to Url with exactly the given header lines ("Name: value") besides Host and
-// Content-Length; libcurl's own Accept and Expect are left out. Any status is an answer.
+// Content-Length; libcurl's own Accept and Expect are left out. Any status is an answer. An
+// answer over the settings' MaxAnswerMB and an exchange over their DeadlineSec raise.
 THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const THttpBody& Body,
                      const THttpPostOptions& Options = {});
 // The TLS library libcurl uses ("OpenSSL/3.0.x"); empty when it has none.
