@@ -298,6 +298,8 @@ const TSchemaSetting Settings[] = {
     {6225, "afzender", 5, "string", "", "Algemeen afzenderadres van e-mail."},
     {6226, "toegestane_afzenders", 5, "string", "",
      "Afzenderadressen die een mailtekst mag opgeven (gescheiden door komma's)."},
+    {6227, "smtp_tls_verplicht", 5, "janee", "nee",
+     "Verstuur e-mail alleen over een beveiligde verbinding (STARTTLS)."},
     {6133, "inbox_adviesaanvragen", 5, "string", "", "Postbus van de adviesaanvragen."},
     {6134, "inbox_adviesaanvragen_doorzoeken", 5, "string", "",
      "Doorzoek de postbus van de adviesaanvragen."},

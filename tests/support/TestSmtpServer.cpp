@@ -9,6 +9,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 #include <condition_variable>
 #include <mutex>
 
@@ -118,6 +119,14 @@ private:
             FSocket->setPeerVerifyMode(QSslSocket::VerifyNone);
             Reply("220 2.0.0 Ready to start TLS");
             FSocket->startServerEncryption();
+        } else if (verb == "MAIL" && Mode() == SmtpMode::Trickle) {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this] {
+                static const QByteArray line = "250-2.1.0 slow\r\n";
+                FSocket->write(line.mid(FTrickled++ % line.size(), 1));
+                FSocket->flush();
+            });
+            timer->start(50);
         } else if (verb == "MAIL") {
             FCurrent = SmtpMail();
             FCurrent.From = Address(Line.mid(5));
@@ -155,6 +164,7 @@ private:
     QByteArray FBuffer;
     bool FInData = false;
     SmtpMail FCurrent;
+    qsizetype FTrickled = 0;
 };
 
 // Plain sockets that can turn to TLS on STARTTLS.

@@ -1,7 +1,7 @@
 // The stand-in of an SMTP server: a sink on 127.0.0.1 (port 0) in a thread of its own that
 // speaks enough SMTP for one client (EHLO with or without STARTTLS offered, MAIL, RCPT,
-// DATA, RSET, QUIT) and records every envelope and message. It can refuse recipients or
-// drop the connection at DATA.
+// DATA, RSET, QUIT) and records every envelope and message. It can refuse recipients, drop
+// the connection at DATA or trickle its answer to MAIL.
 #pragma once
 
 #include <QByteArray>
@@ -16,7 +16,8 @@ namespace testsupport {
 enum class SmtpMode {
     Accept, // every mail is taken
     Refuse, // every recipient gets "550"
-    Drop    // the connection is closed when the client says DATA
+    Drop,   // the connection is closed when the client says DATA
+    Trickle // the answer to MAIL comes a byte at a time, 20 a second, and never ends
 };
 
 struct SmtpMail {

@@ -22,6 +22,15 @@ namespace {
 
 const QString FatalTo = QStringLiteral("Fatale fout: 'Naar:'-adres is geen geldig e-mail adres.");
 
+// An address as a message shows it: control characters as "?".
+QString Shown(QString Address)
+{
+    for (QChar& c : Address)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'?';
+    return Address;
+}
+
 QString DatumText(const QVariant& Value)
 {
     const QDateTime d = Value.toDateTime();
@@ -99,6 +108,7 @@ void TfrmYolMail::PrepMail(int SubjectID, int ZaakID, bool NietVerzonden, const 
     FUseSMTP = Setting(QStringLiteral("usesmtp")) == QLatin1String("ja");
     FSmtpHost = Setting(QStringLiteral("smtp-host")).trimmed();
     FSmtpPort = Setting(QStringLiteral("smtp-port")).trimmed();
+    FSmtpTlsVerplicht = Setting(QStringLiteral("smtp_tls_verplicht")) == QLatin1String("ja");
 
     DetermineSender(header.From);
 }
@@ -265,6 +275,14 @@ bool TfrmYolMail::AddAttachments(QStringList& Messages, QList<TMailAttachment>& 
 
 bool TfrmYolMail::SendViaSmtp()
 {
+    // The sender comes from the user's row or the settings as it stands: it must be one address.
+    if (FFrom.trimmed().isEmpty())
+        throw Exception(QStringLiteral(
+            "Er is geen afzenderadres bekend (instelling afzender); de mail is niet verstuurd."));
+    if (!IsOneMailAddress(FFrom))
+        throw Exception(
+            QStringLiteral("Het afzenderadres \"%1\" is geen geldig e-mailadres; de mail is niet verstuurd.")
+                .arg(Shown(FFrom)));
     // Built anew for every mail: nothing of an earlier mail goes along.
     TMailMessage mail;
     mail.From = FFrom;
@@ -297,6 +315,13 @@ bool TfrmYolMail::SendViaSmtp()
     } else {
         mail.Body = body.split(u'\n');
     }
+    // Every recipient one address: a blank, bracket or line break would make it another one.
+    for (const QString& list : {mail.To, mail.Cc, blind})
+        for (const QString& a : SplitAddressList(list))
+            if (!IsOneMailAddress(a)) {
+                notes << QStringLiteral("Fatale fout: \"%1\" is geen geldig e-mailadres.").arg(Shown(a));
+                outcome = soStop;
+            }
     if (!AddAttachments(notes, mail.Attachments) && outcome != soStop)
         outcome = soAsk;
 
@@ -312,6 +337,7 @@ bool TfrmYolMail::SendViaSmtp()
 
     TSmtpEnvelope envelope;
     envelope.Host = FSmtpHost;
+    envelope.RequireTls = FSmtpTlsVerplicht;
     bool ok = true;
     envelope.Port = FSmtpPort.isEmpty() ? 25 : FSmtpPort.toInt(&ok);
     if (!ok || envelope.Port <= 0 || envelope.Port > 65535)
@@ -326,16 +352,25 @@ bool TfrmYolMail::SendViaSmtp()
     const QByteArray text = BuildMimeMessage(mail);
     try {
         SmtpSend(envelope, text);
+    } catch (const ESmtpTlsMissingError&) {
+        throw Exception(
+            QStringLiteral("De mailserver biedt geen beveiligde verbinding (STARTTLS) aan, terwijl "
+                           "de instelling smtp_tls_verplicht dat vraagt; de mail is niet verstuurd."));
     } catch (const ESmtpConnectError&) {
         throw Exception(QStringLiteral("Het is niet gelukt verbinding met de mailserver te maken."));
     } catch (const ESmtpSendError& e) {
         throw Exception(QStringLiteral("Het is niet gelukt de mail (geheel) te versturen. (melding: ") +
                         e.Message() + u')');
     }
+    // The mail went out: a copy that cannot be kept is told as such, never as a failed send,
+    // so that nobody sends it again.
     QString error;
-    if (!WriteWhole(FDoelDocument, text, error))
-        throw Exception(QStringLiteral("Het is niet gelukt de mail (geheel) te versturen. (melding: ") +
-                        error + u')');
+    if (!WriteWhole(FDoelDocument, text, error)) {
+        const QString message =
+            QStringLiteral("De mail is verstuurd, maar de kopie kon niet worden bewaard: %1").arg(error);
+        Log().AddLog(ltError, message + QStringLiteral(" (") + FDoelDocument + u')');
+        UserInteraction().ShowWarning(message);
+    }
     return true;
 }
 

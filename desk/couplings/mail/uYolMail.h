@@ -85,6 +85,7 @@ private:
     bool FNietVerzonden = false;
     QString FSmtpHost;
     QString FSmtpPort; // converted when sending, so that a bad value fails before any connection
+    bool FSmtpTlsVerplicht = false;
     bool FFilling = false;
 };
 

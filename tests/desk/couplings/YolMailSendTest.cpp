@@ -11,6 +11,8 @@
 #include "tests/support/TestSmtpServer.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -296,16 +298,110 @@ TEST_P(YolMailSendTest, APortThatIsNoNumberFailsBeforeSending)
     EXPECT_FALSE(QFile::exists(doel));
 }
 
-TEST_P(YolMailSendTest, StartTlsIsUsedWhenOffered)
+TEST_P(YolMailSendTest, StartTlsIsUsedWhenOfferedAndRequiredWhenTheAreaSaysSo)
 {
+    const QString text = QStringLiteral("email: a@x.nl\nonderwerp: x\nTekst");
+    SetSetting("smtp_tls_verplicht", QStringLiteral("ja"));
+    // A server that does not offer STARTTLS hears no sender, no recipient and no mail.
+    const QString clear = Target(QStringLiteral("clear.txt"));
+    try {
+        Send(text, clear);
+        ADD_FAILURE() << "sent in clear";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("De mailserver biedt geen beveiligde verbinding (STARTTLS) aan, "
+                                 "terwijl de instelling smtp_tls_verplicht dat vraagt; de mail is "
+                                 "niet verstuurd."));
+    }
+    EXPECT_TRUE(FSink.Mails().isEmpty());
+    for (const QByteArray& command : FSink.Commands())
+        EXPECT_FALSE(command.toUpper().startsWith("MAIL") || command.toUpper().startsWith("RCPT"))
+            << command.data();
+    EXPECT_FALSE(QFile::exists(clear));
+
     TestSmtpServer tls(true);
     SetSetting("smtp-port", QString::number(tls.Port()));
     const QString doel = Target(QStringLiteral("tls.txt"));
-    Send(QStringLiteral("email: a@x.nl\nonderwerp: x\nTekst"), doel);
+    Send(text, doel);
     ASSERT_EQ(tls.Mails().size(), 1);
     EXPECT_TRUE(tls.Mails().first().Tls);
     EXPECT_TRUE(tls.Commands().contains("STARTTLS"));
     EXPECT_EQ(ReadAll(doel), tls.Mails().first().Data);
+}
+
+TEST_P(YolMailSendTest, AServerThatNeverFinishesEndsAtTheDeadline)
+{
+    THttpTransportSettings t = HttpTransportSettings();
+    t.DeadlineSec = 2;
+    SetHttpTransportSettings(t);
+    FSink.SetMode(SmtpMode::Trickle);
+    const QString doel = Target(QStringLiteral("traag.txt"));
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        Send(QStringLiteral("email: a@x.nl\nonderwerp: x\nTekst"), doel);
+        ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("langer dan 2 seconden")))
+            << e.Message().toStdString();
+    }
+    // The deadline, not the time without a byte (10 s), ended it.
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_FALSE(QFile::exists(doel));
+}
+
+TEST_P(YolMailSendTest, AnAddressThatIsNotOneAddressIsRefused)
+{
+    const QString text = QStringLiteral("email: a@x.nl\nonderwerp: x\nTekst");
+    const QString doel = Target(QStringLiteral("adres.txt"));
+    for (const char* sender : {"a@b.nl\r\nBcc: c@d.nl", "a@b.nl c@d.nl", "a@b.nl,c@d.nl", "<a@b.nl>",
+                               "Jan <a@b.nl>", "a@b@c.nl", "a\x01@b.nl", "@b.nl", "a@"}) {
+        FFix->Db().ExecuteSQLStatement(
+            QStringLiteral("UPDATE GEBRUIKER SET EMAILADRES = :a WHERE GEBRUIKERID = :g"),
+            {{QStringLiteral("a"), QString::fromUtf8(sender)}, {QStringLiteral("g"), fixture::Medewerker}});
+        try {
+            Send(text, doel);
+            ADD_FAILURE() << "sent from " << sender;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Het afzenderadres \"")) &&
+                        e.Message().endsWith(
+                            QStringLiteral("\" is geen geldig e-mailadres; de mail is niet verstuurd.")))
+                << e.Message().toStdString();
+        }
+    }
+    FFix->Db().ExecuteSQLStatement(QStringLiteral("UPDATE GEBRUIKER SET EMAILADRES = 'm@gemeente.nl'"));
+    // A recipient that is not one address stops the mail as a To without "@" does.
+    FMail->SetUnattended(true);
+    for (const char* to : {"a@x.nl<b@y.nl>", "a@x.nl@y.nl", "a@x.nl, geen-adres", "a@x.nl;(b)@y.nl"}) {
+        FAsk->ClearMessages();
+        Send(QStringLiteral("email: %1\nonderwerp: x\nTekst").arg(QString::fromUtf8(to)), doel);
+        EXPECT_TRUE(!FAsk->Messages().isEmpty() &&
+                    FAsk->Messages().first().contains(QStringLiteral("is geen geldig e-mailadres.")))
+            << to;
+    }
+    FAsk->ClearMessages();
+    FMail->PrepMail(fixture::SubjectBedrijf, 0, false, text);
+    FMail->findChild<QLineEdit*>(QStringLiteral("txtCc"))
+        ->setText(QStringLiteral("c@x.nl\r\nRCPT TO:<d@y.nl>"));
+    FMail->SendMessage(doel);
+    EXPECT_FALSE(FAsk->Messages().isEmpty());
+    EXPECT_TRUE(FSink.Commands().isEmpty());
+    EXPECT_FALSE(QFile::exists(doel));
+}
+
+TEST_P(YolMailSendTest, AMailWhoseCopyCannotBeSavedIsToldAsSent)
+{
+    // A folder stands where the copy should go.
+    const QString doel = Target(QStringLiteral("bezet.txt"));
+    ASSERT_TRUE(QDir().mkpath(doel));
+    FAsk->ClearMessages();
+    Send(QStringLiteral("email: a@x.nl\nonderwerp: x\nTekst"), doel);
+    EXPECT_EQ(FSink.Mails().size(), 1);
+    EXPECT_EQ(FMail->result(), QDialog::Accepted);
+    ASSERT_EQ(FAsk->Messages().size(), 1);
+    EXPECT_TRUE(FAsk->Messages().first().startsWith(
+        QStringLiteral("De mail is verstuurd, maar de kopie kon niet worden bewaard: ")))
+        << FAsk->Messages().first().toStdString();
 }
 
 TEST_P(YolMailSendTest, NoAtInToIsFatalEvenWithAMissingAttachment)
