@@ -3,6 +3,7 @@
 #include "common/qorlib.h"
 #include "common/qorlibFiles.h"
 #include "common/uLog.h"
+#include "desk/couplings/clients/uQorSoapClient.h"
 #include "domain/uCouplingServices.h"
 
 #include <QDir>
@@ -42,7 +43,9 @@ void TcorsaKoppeling::Connect()
             FErrorMessage = FCorsaService->LastErrorMessage();
         }
     } catch (const std::exception& e) {
-        Log().AddLog(ltError, QStringLiteral("Corsa: ") + QString::fromUtf8(e.what()));
+        // A fault may repeat what was sent, the password with it.
+        Log().AddLog(ltError, QStringLiteral("Corsa: ") +
+                                  TQorSoapClient::MaskSecrets(QString::fromUtf8(e.what()), {FPassword}));
         FConnected = false;
         FErrorMessage = QStringLiteral("Could not connect to corsa");
     }

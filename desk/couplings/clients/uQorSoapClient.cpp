@@ -62,12 +62,30 @@ QByteArray TQorSoapClient::RequestBody(const QString& Request)
 
 QString TQorSoapClient::MaskSecrets(const QString& Text, const QStringList& Secrets)
 {
+    static const QString mask = QStringLiteral("********");
+    // By structure: whatever a password element holds, however it was escaped.
+    static const QRegularExpression element(
+        QStringLiteral("(<((?:[\\w.-]+:)?(?:password|wachtwoord))(?:\\s[^>]*)?>)"
+                       "(?:[^<]|<!\\[CDATA\\[.*?\\]\\]>)*(</\\2\\s*>)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     QString masked = Text;
+    masked.replace(element, QStringLiteral("\\1") + mask + QStringLiteral("\\3"));
+    // As text, for what is no XML (exception texts, a peer's fault): the secret raw and in the
+    // escapings in use: libxml2 escapes &, < and > in content, others quotes too, by name or number.
     for (const QString& secret : Secrets) {
         if (secret.isEmpty())
             continue;
-        masked.replace(secret, QStringLiteral("********"));
-        masked.replace(XMLEscape(secret), QStringLiteral("********"));
+        QString content = secret;
+        content.replace(u'&', QStringLiteral("&amp;"))
+            .replace(u'<', QStringLiteral("&lt;"))
+            .replace(u'>', QStringLiteral("&gt;"));
+        QStringList forms{secret, XMLEscape(secret)};
+        for (const QString& quot : {QStringLiteral("\""), QStringLiteral("&quot;"), QStringLiteral("&#34;")})
+            for (const QString& apos :
+                 {QStringLiteral("'"), QStringLiteral("&apos;"), QStringLiteral("&#39;")})
+                forms << QString(content).replace(u'"', quot).replace(u'\'', apos);
+        for (const QString& form : forms)
+            masked.replace(form, mask);
     }
     return masked;
 }

@@ -70,7 +70,8 @@ public:
 
     // The request text as it goes out: every line ended by CR LF, UTF-8 without byte-order mark.
     static QByteArray RequestBody(const QString& Request);
-    // The text with every secret (and its XML-escaped form) masked.
+    // The text with the content of every password element (Password, wachtwoord, any prefix)
+    // masked, and every secret in it, raw or XML-escaped in any of the usual ways.
     static QString MaskSecrets(const QString& Text, const QStringList& Secrets);
 
 private:

@@ -5,6 +5,7 @@
 #include "common/Exception.h"
 #include "common/qorlib.h"
 #include "desk/couplings/clients/dmCorsaKoppeling.h"
+#include "desk/couplings/clients/uCorsa71WS.h"
 #include "desk/couplings/clients/uCorsaDocumentStore.h"
 #include "desk/couplings/clients/uCorsaKoppeling.h"
 #include "desk/documents/uYolDocument.h"
@@ -196,6 +197,42 @@ TEST_P(CorsaCouplingTest, MessagesAgainstExpectedFilesWithThePasswordMasked)
     EXPECT_TRUE(text.contains(QLatin1String("<Password>********</Password>")))
         << text.left(3000).toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("Geheim")));
+}
+
+// A password with every character XML escapes differently leaves no trace in the log, neither in
+// the message nor in a fault that repeats it.
+TEST(CorsaPasswordTest, NoTraceInTheLogInAnyForm)
+{
+    SetHttpTransportSettings(QuickTransport());
+    TestHttpServer server;
+    const QByteArray ok = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                          "<ConnectResponse><ConnectResult>true</ConnectResult></ConnectResponse>"
+                          "</s:Body></s:Envelope>";
+    const QByteArray fault = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                             "<s:Fault><faultstring>Onbekend: a&amp;b&quot;c&apos;d&lt;e</faultstring>"
+                             "</s:Fault></s:Body></s:Envelope>";
+    server.Script({{200, ok}, {500, fault}});
+    LogCapture log;
+    CORSA71WSSoap corsa(server.Url(QStringLiteral("/corsa")), QStringLiteral("urn:corsa71ws"));
+    const QString password = QStringLiteral("a&b\"c'd<e");
+    EXPECT_TRUE(corsa.Connect(QString(), QStringLiteral("YOLCONN"), QStringLiteral("yol"), password, false));
+    EXPECT_THROW(corsa.Connect(QString(), QStringLiteral("YOLCONN"), QStringLiteral("yol"), password, false),
+                 ECorsaError);
+    // The coupling logs the refused connection with the fault's text.
+    server.Script({{500, fault}});
+    TcorsaKoppeling k;
+    k.SetURL(server.Url(QStringLiteral("/corsa")));
+    k.SetUser(QStringLiteral("yol"));
+    k.SetPassword(password);
+    EXPECT_TRUE(k.newfolderID(QStringLiteral("YOLSUBJECT1")).isEmpty());
+    ResetHttpTransportSettings();
+    EXPECT_TRUE(server.Requests().first().Body.contains("<Password>a&amp;b\"c'd&lt;e</Password>"));
+    const QString text = log.Text();
+    EXPECT_EQ(text.count(QLatin1String("<Password>********</Password>")), 3);
+    EXPECT_TRUE(text.contains(QLatin1String("Corsa: Corsa meldt een fout bij Connect: Onbekend: ********")));
+    for (const char* trace :
+         {"a&b", "a&amp;b", "b\"c", "b&quot;c", "c'd", "c&apos;d", "c&#39;d", "d<e", "d&lt;e"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(trace))) << trace;
 }
 
 TEST_P(CorsaCouplingTest, DossierResolution)

@@ -349,6 +349,32 @@ TEST_F(SoapTransportTest, TricklingAnswerEndsAtTheDeadline)
     EXPECT_EQ(FServer.RequestCount(), 1);
 }
 
+TEST_F(SoapTransportTest, PasswordElementsAndSecretTextsAreMasked)
+{
+    const QStringList secrets{QStringLiteral("a&b\"c'd<e")};
+    const struct {
+        const char* Text;
+        const char* Masked;
+    } cases[] = {
+        // By structure: any password element, with or without prefix, whatever its escaping.
+        {"<Password>a&amp;b\"c'd&lt;e</Password>", "<Password>********</Password>"},
+        {"<ns:Password xmlns:ns=\"u\">x&#38;y</ns:Password><b>1</b>",
+         "<ns:Password xmlns:ns=\"u\">********</ns:Password><b>1</b>"},
+        {"<wachtwoord><![CDATA[p<q]]></wachtwoord>", "<wachtwoord>********</wachtwoord>"},
+        {"<Password/><PasswordHint>h</PasswordHint>", "<Password/><PasswordHint>h</PasswordHint>"},
+        // As text: the secret raw and in the escapings peers use.
+        {"Fout: a&b\"c'd<e.", "Fout: ********."},
+        {"<f>a&amp;b&quot;c&apos;d&lt;e</f>", "<f>********</f>"},
+        {"<f>a&amp;b&#34;c&#39;d&lt;e</f>", "<f>********</f>"},
+        {"<f>a&amp;b\"c'd&lt;e</f>", "<f>********</f>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(TQorSoapClient::MaskSecrets(QString::fromUtf8(c.Text), secrets),
+                  QString::fromUtf8(c.Masked));
+    }
+}
+
 TEST_F(SoapTransportTest, MtomIsLoggedWithoutItsAttachment)
 {
     LogCapture log;
