@@ -298,7 +298,10 @@ void TZsDmsRequest::InsertBetrokkenen()
     Standaard(QStringLiteral("TZsDmsRequest.InsertBetrokkenen"));
     for (const auto& [id, rollen] : FRollen) {
         Standaard(QStringLiteral("BSN: ") + id);
-        const auto heeft = [&](int r) { return std::find(rollen.begin(), rollen.end(), r) != rollen.end(); };
+        // A structured binding is named in the lambda through a capture of its own (clang 14).
+        const auto heeft = [&rollen = rollen](int r) {
+            return std::find(rollen.begin(), rollen.end(), r) != rollen.end();
+        };
         if (heeft(RolExploitant) && rollen.size() != 1)
             throw Exception(
                 Format(QStringLiteral("Exploitant speelautomaten heeft andere rol dan %d."), RolExploitant));

@@ -678,7 +678,7 @@ void TsfmDocumentenLijst::ShowContextMenu(const QPoint& Pos)
                        &TsfmDocumentenLijst::pmnuDitDocTerugzettenClick);
     } else if (doc) {
         menu.addAction(QStringLiteral("Openen"), this,
-                       [this, doc] { DoubleClicked(ui->lstvDocumenten->currentItem()); });
+                       [this] { DoubleClicked(ui->lstvDocumenten->currentItem()); });
         menu.addAction(QStringLiteral("Open map"), this, [this] { OpenDocument(FLocalDir); });
         menu.addAction(QStringLiteral("Pad kopi\u00ebren"), this, [this, doc] {
             try {

@@ -443,7 +443,7 @@ TEST_P(MainActionsTest, RefreshRegistryUpdateListFormsAndWebPages)
     EXPECT_TRUE(g->Aanroepen.isEmpty());
 
     // The areas form: Cancel undoes its work, OK keeps it.
-    OpFormulier = [this](const QString&, TActieContext&) {
+    OpFormulier = [](const QString&, TActieContext&) {
         YolDatabase().ExecuteSQLStatement(
             QStringLiteral("UPDATE GEBIED SET BESCHRIJVING = 'Gewijzigd' WHERE GEBIEDID = 2"));
     };
