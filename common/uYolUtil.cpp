@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <filesystem>
 #include <system_error>
 
@@ -88,6 +89,30 @@ QString FileToBase64(const QString& FileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(Format("Cannot open file \"%s\". %s", FileName, file.errorString()));
     return QString::fromLatin1(file.readAll().toBase64());
+}
+
+QByteArray DecodeBase64Strict(const QString& Base64Text)
+{
+    QByteArray compact = Base64Text.toLatin1();
+    compact.replace(' ', QByteArray()).replace('\t', QByteArray()).replace('\r', QByteArray());
+    compact.replace('\n', QByteArray()); // MIME Base64 may be broken into lines
+    bool ascii = true;
+    for (QChar c : Base64Text)
+        ascii = ascii && c.unicode() < 128;
+    auto result = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!ascii || !result)
+        throw EConvertError(QStringLiteral("Ongeldige Base64-tekst."));
+    return *result;
+}
+
+bool SaveBase64ToFile(const QString& Base64Text, const QString& FileName)
+{
+    const QByteArray data = DecodeBase64Strict(Base64Text);
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw EFileError(
+            Format(QStringLiteral("Kan bestand '%s' niet schrijven: %s"), FileName, file.errorString()));
+    return QFileInfo::exists(FileName);
 }
 
 void EncloseInChar(QString& S, QChar Ch)

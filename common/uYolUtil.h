@@ -5,6 +5,7 @@
 // common/controls.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Creates Folder, moves an existing FileName in it aside to its name + the time
@@ -18,6 +19,11 @@ bool DeleteFileOrMoveAside(const QString& FileName, bool MoveAside);
 bool CopyFileWithErrorText(const QString& Source, const QString& Dest, QString& ErrorText);
 // The whole file in Base64 (standard alphabet, one line); raises when it cannot be read.
 QString FileToBase64(const QString& FileName);
+// Base64 decoded strictly (line breaks and blanks allowed): raises EConvertError on anything
+// else, so that bad content never becomes a shorter file.
+QByteArray DecodeBase64Strict(const QString& Base64Text);
+// Raises on bad Base64 and on a file that cannot be written; the file is whole or untouched.
+bool SaveBase64ToFile(const QString& Base64Text, const QString& FileName);
 
 // Puts Ch before and after a non-empty S unless it is there already.
 void EncloseInChar(QString& S, QChar Ch);

@@ -107,7 +107,7 @@ void TmodData::ProcessTabelZsDmsZaakHasDoc(int GebiedID)
                 // The message comes from outside: no entities, no DTD, no file or network access.
                 TXmlDocPtr doc = ParseXMLMessage(rij.Bericht);
                 TExternDocument document(*this);
-                XmlReadEdcObject(doc.get(), temp, document, true, false);
+                XmlReadEdcObject(doc.get(), temp, document, false);
                 document.FTempFilePath = temp;
                 document.FLokaalOpslaan = true;
                 document.FRegistratieDatum = rij.Toegevoegd;

@@ -7,6 +7,7 @@
 #include "common/qorlibFiles.h"
 #include "common/qorxmllib.h"
 #include "common/uLog.h"
+#include "common/uYolUtil.h"
 #include "domain/dmDataParent.h"
 
 #include <QDir>
@@ -132,7 +133,7 @@ bool DocumentTypeFromText(const QString& Text, TDocumentType& Type)
 TExternDocument::TExternDocument(TmodDataParent& AData) : FData(AData), FGuid(NewGuidHex()) {}
 
 bool XmlReadEdcObject(xmlDocPtr Document, QString& TempFileName, TExternDocument& ExternDocument,
-                      bool ReadOmschrijving, bool ChangeExtension)
+                      bool ChangeExtension)
 {
     xmlNodePtr root = Document ? xmlDocGetRootElement(Document) : nullptr;
     xmlNodePtr object = root && LocalName(root) == QLatin1String("object")
@@ -140,20 +141,32 @@ bool XmlReadEdcObject(xmlDocPtr Document, QString& TempFileName, TExternDocument
                             : Descendant(root, QStringLiteral("object"));
     if (!object)
         return TempFileName.isEmpty();
-    ExternDocument.FIdentificatie = GetXMLChildText(object, QStringLiteral("identificatie"));
-    if (ReadOmschrijving)
-        ExternDocument.FOmschrijving = GetXMLChildText(object, QStringLiteral("dct.omschrijving"));
-    ExternDocument.FTitel = GetXMLChildText(object, QStringLiteral("titel"));
-    ExternDocument.FAuteur = GetXMLChildText(object, QStringLiteral("auteur"));
-    ExternDocument.FLink = GetXMLChildText(object, QStringLiteral("link"));
-    ExternDocument.FVertrouwelijkheid = GetXMLChildText(object, QStringLiteral("vertrouwelijkAanduiding"));
+    const auto lees = [object](const char* Naam, QString& Veld) {
+        if (xmlNodePtr node = FindXMLChild(object, Naam))
+            Veld = GetXMLNodeText(node);
+    };
+    lees("identificatie", ExternDocument.FIdentificatie);
+    Log().AddLog(ltDebug, QStringLiteral("Processing docID: ") + ExternDocument.FIdentificatie);
+    lees("titel", ExternDocument.FTitel);
+    lees("beschrijving", ExternDocument.FOmschrijving);
+    lees("vertrouwelijkheidAanduiding", ExternDocument.FVertrouwelijkheid);
+    lees("auteur", ExternDocument.FAuteur);
+    lees("link", ExternDocument.FLink);
     xmlNodePtr relevant = FindXMLChild(object, QStringLiteral("isRelevantVoor"));
     if (xmlNodePtr id = Descendant(relevant, QStringLiteral("identificatie")))
         ExternDocument.FZaakIdentificatie = GetXMLNodeText(id);
     xmlNodePtr inhoud = FindXMLChild(object, QStringLiteral("inhoud"));
+    const auto attribuut = [inhoud](const char* Naam, const QString& Ns, QString& Veld) {
+        const QByteArray ns = Ns.toUtf8();
+        if (xmlChar* waarde = xmlGetNsProp(inhoud, reinterpret_cast<const xmlChar*>(Naam),
+                                           reinterpret_cast<const xmlChar*>(ns.constData()))) {
+            Veld = QString::fromUtf8(reinterpret_cast<const char*>(waarde));
+            xmlFree(waarde);
+        }
+    };
     if (inhoud) {
-        ExternDocument.FBestandnaam = GetXMLAttribute(inhoud, QStringLiteral("bestandsnaam"));
-        ExternDocument.FContentType = GetXMLAttribute(inhoud, QStringLiteral("contentType"));
+        attribuut("bestandsnaam", StUFNs, ExternDocument.FBestandnaam);
+        attribuut("contentType", XmimeNs, ExternDocument.FContentType);
     }
     if (TempFileName.isEmpty())
         return true;
@@ -162,11 +175,7 @@ bool XmlReadEdcObject(xmlDocPtr Document, QString& TempFileName, TExternDocument
         SplitFileName(TempFileName, path, name, ext);
         TempFileName = path + name + MakeFileNameSafe(ExtractFileExt(ExternDocument.FBestandnaam));
     }
-    const QByteArray data = inhoud ? QByteArray::fromBase64(GetXMLNodeText(inhoud).toLatin1()) : QByteArray();
-    QFile file(TempFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(data) == data.size() && file.flush();
+    return SaveBase64ToFile(inhoud ? GetXMLNodeText(inhoud) : QString(), TempFileName);
 }
 
 int TExternDocument::AddToDb(int SubjectID, int GebiedID, int ProduktTypeNR)

@@ -9,6 +9,11 @@
 
 class TmodDataParent;
 
+// The namespaces of the document object's file name (StUF 0301) and content type (XML-binary
+// media types).
+inline const QString StUFNs = QStringLiteral("http://www.egem.nl/StUF/StUF0301");
+inline const QString XmimeNs = QStringLiteral("http://www.w3.org/2005/05/xmlmime");
+
 // The document types of the outside document systems; the ordinal is the position in the
 // list of texts (the words eDocs uses, compared exactly).
 enum TDocumentType {
@@ -121,9 +126,13 @@ private:
     QString FGuid;
 };
 
-// Reads the StUF document object (element "object") of a parsed message into the record and
-// writes the decoded content of "inhoud" to TempFileName; with ChangeExtension that name takes
-// the extension of the document's own file name. False when the content could not be written
-// (true without a file name).
+// Reads the StUF document object (element "object") of a parsed message into the record:
+// identificatie, titel, beschrijving (as the description), vertrouwelijkheidAanduiding,
+// auteur, link, the case under isRelevantVoor and the file name and content type of inhoud
+// (each attribute in its own namespace). An element the object lacks leaves its field as it
+// was, so a record listed before keeps what the list gave. With a file name the decoded
+// content of inhoud is written to it, whole or not at all; with ChangeExtension that name
+// first takes the extension of the document's own file name. Content that is no valid
+// Base64 raises EConvertError. True when the file exists (true without a file name).
 bool XmlReadEdcObject(xmlDocPtr Document, QString& TempFileName, TExternDocument& ExternDocument,
-                      bool ReadOmschrijving, bool ChangeExtension);
+                      bool ChangeExtension);

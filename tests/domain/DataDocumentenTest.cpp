@@ -1,7 +1,9 @@
 // Outside documents of a subject: a picked file stored under a free name with the next number
 // of the base process's series, the refusals, and the documents the ZS-DMS system announces
-// (names from outside reduced to a base name inside the subject's folder).
+// (names from outside reduced to a base name inside the subject's folder), and the reader of a
+// StUF document object.
 #include "common/Exception.h"
+#include "common/qorxmllib.h"
 #include "domain/uExternDocument.h"
 #include "tests/domain/DataTestBase.h"
 
@@ -151,8 +153,9 @@ TEST_P(DataDocumentenTest, AnnouncedDocumentsAreStoredOnce)
     const QString bericht = QStringLiteral(
         "<?xml version=\"1.0\"?><ZKN:edcLk01 xmlns:ZKN=\"http://www.egem.nl/StUF/sector/zkn/0310\" "
         "xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\" xmlns:xmime=\"http://www.w3.org/2005/05/xmlmime\">"
-        "<ZKN:object><ZKN:identificatie>DOC-1</ZKN:identificatie><ZKN:dct.omschrijving>Aanvraag "
-        "é'</ZKN:dct.omschrijving><ZKN:titel>Formulier</ZKN:titel><ZKN:inhoud "
+        "<ZKN:object><ZKN:identificatie>DOC-1</ZKN:identificatie><ZKN:dct.omschrijving>Overige"
+        "</ZKN:dct.omschrijving><ZKN:titel>Formulier</ZKN:titel><ZKN:beschrijving>Aanvraag "
+        "é'</ZKN:beschrijving><ZKN:inhoud "
         "StUF:bestandsnaam=\"../aanvraag.pdf\" "
         "xmime:contentType=\"application/pdf\">aGFsbG8=</ZKN:inhoud><ZKN:isRelevantVoor><ZKN:gerelateerde>"
         "<ZKN:identificatie>ZK-1</ZKN:identificatie></ZKN:gerelateerde></ZKN:isRelevantVoor></ZKN:object>"
@@ -183,6 +186,91 @@ TEST_P(DataDocumentenTest, AnnouncedDocumentsAreStoredOnce)
     // A second run finds only the rows that failed.
     Data().ProcessTabelZsDmsZaakHasDoc(1);
     EXPECT_EQ(Count("DOCUMENT", "NAAM = 'aanvraag.pdf'"), 1);
+}
+
+TEST_P(DataDocumentenTest, DocumentObjectReadFromItsElementsAndNamespaces)
+{
+    const QString kop = QStringLiteral(
+        "<ZKN:edcLa01 xmlns:ZKN=\"http://www.egem.nl/StUF/sector/zkn/0310\" "
+        "xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\" xmlns:xmime=\"http://www.w3.org/2005/05/xmlmime\" "
+        "xmlns:x=\"urn:ander\"><ZKN:antwoord><ZKN:object>");
+    const QString velden = QStringLiteral(
+        "<ZKN:identificatie>DOC-4</ZKN:identificatie><ZKN:dct.omschrijving>Overige</ZKN:dct.omschrijving>"
+        "<ZKN:titel>Besluit</ZKN:titel><ZKN:beschrijving>Besluit op aanvraag</ZKN:beschrijving>"
+        "<ZKN:vertrouwelijkheidAanduiding>VERTROUWELIJK</ZKN:vertrouwelijkheidAanduiding>"
+        "<ZKN:auteur>Jansen</ZKN:auteur><ZKN:link>http://dms/4</ZKN:link>");
+    const QString relatie =
+        QStringLiteral("<ZKN:isRelevantVoor><ZKN:gerelateerde><ZKN:identificatie>ZK-4</ZKN:identificatie>"
+                       "</ZKN:gerelateerde></ZKN:isRelevantVoor>");
+    const QString staart = QStringLiteral("</ZKN:object></ZKN:antwoord></ZKN:edcLa01>");
+    const struct {
+        const char* Name;
+        QString Object;
+        bool Raises;
+        QByteArray Inhoud;
+        QString Omschrijving, Vertrouwelijkheid, Bestandnaam, ContentType;
+    } cases[] = {
+        {"good",
+         velden +
+             "<ZKN:inhoud StUF:bestandsnaam=\"besluit.pdf\" xmime:contentType=\"application/pdf\">"
+             "aGFs\r\nbG8=</ZKN:inhoud>" +
+             relatie,
+         false, "hallo", "Besluit op aanvraag", "VERTROUWELIJK", "besluit.pdf", "application/pdf"},
+        {"bad base64",
+         velden +
+             "<ZKN:inhoud StUF:bestandsnaam=\"besluit.pdf\" "
+             "xmime:contentType=\"application/pdf\">aGFsbG8=!!aGFs</ZKN:inhoud>" +
+             relatie,
+         true, "eerder", "", "", "", ""},
+        // Attributes of those names in no or another namespace name nothing.
+        {"other namespaces",
+         velden +
+             "<ZKN:inhoud bestandsnaam=\"x.pdf\" x:contentType=\"text/plain\">aGFsbG8="
+             "</ZKN:inhoud>" +
+             relatie,
+         false, "hallo", "Besluit op aanvraag", "VERTROUWELIJK", "", ""},
+        {"missing fields", QStringLiteral("<ZKN:identificatie>DOC-4</ZKN:identificatie>") + relatie, false,
+         "", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString pad = Bestand(QStringLiteral("edc/doc.tmpf"), "eerder");
+        TXmlDocPtr doc = ParseXMLMessage(kop + c.Object + staart);
+        ASSERT_TRUE(doc);
+        TExternDocument document(Data());
+        QString bestand = pad;
+        if (c.Raises) {
+            EXPECT_THROW(XmlReadEdcObject(doc.get(), bestand, document, false), EConvertError);
+        } else {
+            EXPECT_TRUE(XmlReadEdcObject(doc.get(), bestand, document, false));
+            EXPECT_EQ(document.FIdentificatie, QStringLiteral("DOC-4"));
+            EXPECT_EQ(document.FZaakIdentificatie, QStringLiteral("ZK-4"));
+            EXPECT_EQ(document.FOmschrijving, c.Omschrijving);
+            EXPECT_EQ(document.FVertrouwelijkheid, c.Vertrouwelijkheid);
+            EXPECT_EQ(document.FBestandnaam, c.Bestandnaam);
+            EXPECT_EQ(document.FContentType, c.ContentType);
+        }
+        // A bad content leaves the file as it was: never a shorter one.
+        EXPECT_EQ(ReadFileBytes(pad), c.Inhoud);
+    }
+    // Without a file only the record; an element the object lacks keeps the listed value.
+    TXmlDocPtr doc =
+        ParseXMLMessage(kop + QStringLiteral("<ZKN:identificatie>DOC-5</ZKN:identificatie>") + staart);
+    TExternDocument gelijst(Data());
+    gelijst.FVertrouwelijkheid = QStringLiteral("INTERN");
+    QString geen;
+    EXPECT_TRUE(XmlReadEdcObject(doc.get(), geen, gelijst, false));
+    EXPECT_EQ(gelijst.FIdentificatie, QStringLiteral("DOC-5"));
+    EXPECT_EQ(gelijst.FVertrouwelijkheid, QStringLiteral("INTERN"));
+    // With ChangeExtension the file takes the document's own extension.
+    TXmlDocPtr metNaam = ParseXMLMessage(
+        kop + velden + QStringLiteral("<ZKN:inhoud StUF:bestandsnaam=\"brief.odt\">aGFsbG8=</ZKN:inhoud>") +
+        staart);
+    QString ander = FFix->Test().TempPath() + QStringLiteral("/edc/ander.tmpf");
+    TExternDocument hernoemd(Data());
+    EXPECT_TRUE(XmlReadEdcObject(metNaam.get(), ander, hernoemd, true));
+    EXPECT_EQ(ander, FFix->Test().TempPath() + QStringLiteral("/edc/ander.odt"));
+    EXPECT_EQ(ReadFileBytes(ander), QByteArray("hallo"));
 }
 
 TEST_P(DataDocumentenTest, LockingAllDocumentsStoresTheirChecksum)

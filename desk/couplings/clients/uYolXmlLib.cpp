@@ -4,8 +4,6 @@
 #include "common/qorlib.h"
 #include "common/uLog.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
 #include <libxml/xpath.h>
 
 namespace {
@@ -221,36 +219,12 @@ void GetNodeAttribute(xmlDocPtr Doc, const QString& Name, const QString& Attribu
     xmlFree(value);
 }
 
-QByteArray DecodeBase64Strict(const QString& Base64Text)
-{
-    QByteArray compact = Base64Text.toLatin1();
-    compact.replace(' ', QByteArray()).replace('\t', QByteArray()).replace('\r', QByteArray());
-    compact.replace('\n', QByteArray()); // MIME Base64 may be broken into lines
-    bool ascii = true;
-    for (QChar c : Base64Text)
-        ascii = ascii && c.unicode() < 128;
-    auto result = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-    if (!ascii || !result)
-        throw EConvertError(QStringLiteral("Ongeldige Base64-tekst."));
-    return *result;
-}
-
 void GetNodeBase64Text(xmlNodePtr Node, QString& Text)
 {
     Text.clear();
     if (!Node)
         return;
     Text = QString::fromUtf8(DecodeBase64Strict(YolNodeText(Node)));
-}
-
-bool SaveBase64ToFile(const QString& Base64Text, const QString& FileName)
-{
-    const QByteArray data = DecodeBase64Strict(Base64Text);
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw EFileError(
-            Format(QStringLiteral("Kan bestand '%s' niet schrijven: %s"), FileName, file.errorString()));
-    return QFileInfo::exists(FileName);
 }
 
 bool SaveNodeBase64ToFile(xmlNodePtr Node, const QString& FileName)

@@ -6,6 +6,7 @@
 
 #include "common/SysUtils.h"
 #include "common/qorxmllib.h"
+#include "common/uYolUtil.h" // DecodeBase64Strict, SaveBase64ToFile
 
 #include <QString>
 
@@ -47,9 +48,7 @@ void GetNodeAttribute(xmlDocPtr Doc, const QString& Name, const QString& Attribu
                       const QString& NamespaceURI, QString& Text);
 // Raises EConvertError on Base64 that does not decode.
 void GetNodeBase64Text(xmlNodePtr Node, QString& Text);
-QByteArray DecodeBase64Strict(const QString& Base64Text);
-// Raises on bad Base64 and on a file that cannot be written; the file is whole or untouched.
-bool SaveBase64ToFile(const QString& Base64Text, const QString& FileName);
+// DecodeBase64Strict and SaveBase64ToFile (common/uYolUtil) on a node's text.
 bool SaveNodeBase64ToFile(xmlNodePtr Node, const QString& FileName);
 
 // StUF dates (yyyymmdd).

@@ -314,7 +314,7 @@ bool TZsDmsClient::GetDocument(int DocID, const QString& ExternID, const QString
     GetNodeAsDoc(doc.get(), QStringLiteral("antwoord"), object);
     TExternDocument eigen(FData);
     QString bestand = FileName;
-    const bool gelukt = XmlReadEdcObject(object.get(), bestand, ExternDoc ? *ExternDoc : eigen, false, false);
+    const bool gelukt = XmlReadEdcObject(object.get(), bestand, ExternDoc ? *ExternDoc : eigen, false);
     if (gelukt && DocID >= 0 && !FileName.isEmpty()) {
         const QString tabel = IsGesDoc ? QStringLiteral("GES_DOCUMENT") : QStringLiteral("DOCUMENT");
         FData.Db().ExecuteSQLStatement(

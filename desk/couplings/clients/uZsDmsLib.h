@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/SysUtils.h"
-#include "domain/uExternDocument.h" // XmlReadEdcObject, shared with the documents list
+#include "domain/uExternDocument.h" // XmlReadEdcObject, StUFNs and XmimeNs, shared with the documents list
 
 #include <QString>
 
@@ -12,10 +12,8 @@ class TOraBaseDatabase;
 
 inline const QString SoapEnvNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 inline const QString XsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
-inline const QString StUFNs = QStringLiteral("http://www.egem.nl/StUF/StUF0301");
 inline const QString ZknNs = QStringLiteral("http://www.egem.nl/StUF/sector/zkn/0310");
 inline const QString BgNs = QStringLiteral("http://www.egem.nl/StUF/sector/bg/0310");
-inline const QString XmimeNs = QStringLiteral("http://www.w3.org/2005/05/xmlmime");
 // The SOAP action of a StUF-ZKN 0310 operation ("creeerZaak_Lk01" and so on).
 QString ZsDmsSoapAction(const QString& Operatie);
 

@@ -102,7 +102,7 @@ void TZsDmsZaakDocumentenLogic::Vul()
             TXmlDocPtr doc = ParseXMLMessage(rij.Bericht);
             auto document = std::make_unique<TExternDocument>(FData);
             QString geenBestand;
-            XmlReadEdcObject(doc.get(), geenBestand, *document, true, false);
+            XmlReadEdcObject(doc.get(), geenBestand, *document, false);
             // The extension comes from the message; it must not lead the file elsewhere.
             const QString ext = MakeFileNameSafe(ExtractFileExt(BareFileName(document->FBestandnaam)));
             QString pad, naam, oud;
@@ -110,7 +110,7 @@ void TZsDmsZaakDocumentenLogic::Vul()
             bestand = pad + naam + ext;
             if (!BinnenMap(bestand, map))
                 throw EFileError(Format(QStringLiteral("Ongeldige bestandsnaam: '%s'."), naam + ext));
-            if (!XmlReadEdcObject(doc.get(), bestand, *document, true, false))
+            if (!XmlReadEdcObject(doc.get(), bestand, *document, false))
                 throw EFileError(
                     Format(QStringLiteral("Het bestand %s kan niet worden geschreven."), bestand));
             QFile::setPermissions(bestand, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -56,8 +56,11 @@ QByteArray La01(const QByteArray& Antwoord, const char* Vervolg = "false")
 QByteArray EdcObject(const char* Id, const char* Bestand, const QByteArray& Inhoud)
 {
     return QByteArray("<Z:object><Z:identificatie>") + Id + "</Z:identificatie><Z:titel>Titel " + Id +
-           "</Z:titel><Z:link>http://dms/" + Id + "</Z:link><Z:inhoud S:bestandsnaam=\"" + Bestand +
-           "\" x:contentType=\"application/pdf\">" + Inhoud.toBase64() +
+           "</Z:titel><Z:beschrijving>B " + Id +
+           "</Z:beschrijving><Z:vertrouwelijkheidAanduiding>VERTROUWELIJK</Z:vertrouwelijkheidAanduiding>"
+           "<Z:link>http://dms/" +
+           Id + "</Z:link><Z:inhoud S:bestandsnaam=\"" + Bestand + "\" x:contentType=\"application/pdf\">" +
+           Inhoud.toBase64() +
            "</Z:inhoud><Z:isRelevantVoor><Z:gerelateerde><Z:identificatie>ZK-7</Z:identificatie></"
            "Z:gerelateerde>"
            "</Z:isRelevantVoor></Z:object>";
@@ -258,10 +261,12 @@ TEST_P(ZsDmsClientTest, ListsDocumentsAndFetchesEach)
         QStringLiteral("UPDATE ZAAK SET EXTERNEZAAKSLEUTEL = 'ZK-7' WHERE ZAAKID = 1"));
     QByteArray lijst = "<Z:object><Z:identificatie>ZK-7</Z:identificatie>";
     for (const char* id : {"D1", "D2", "D3"})
-        lijst += QByteArray("<Z:heeftRelevant><Z:gerelateerde><Z:identificatie>") + id +
-                 "</Z:identificatie><Z:titel>T</Z:titel><Z:beschrijving>B " + id +
-                 "</Z:beschrijving><Z:auteur>A</Z:auteur></Z:gerelateerde><Z:registratiedatum>20210102"
-                 "</Z:registratiedatum></Z:heeftRelevant>";
+        lijst +=
+            QByteArray("<Z:heeftRelevant><Z:gerelateerde><Z:identificatie>") + id +
+            "</Z:identificatie><Z:titel>T</Z:titel><Z:beschrijving>B " + id +
+            "</Z:beschrijving><Z:vertrouwelijkheidAanduiding>VERTROUWELIJK</Z:vertrouwelijkheidAanduiding>"
+            "<Z:auteur>A</Z:auteur></Z:gerelateerde><Z:registratiedatum>20210102"
+            "</Z:registratiedatum></Z:heeftRelevant>";
     lijst += "</Z:object>";
     FServer.Script({{200, La01(lijst)},
                     {200, La01(EdcObject("D1", "een.pdf", "1"))},
@@ -275,6 +280,9 @@ TEST_P(ZsDmsClientTest, ListsDocumentsAndFetchesEach)
         EXPECT_TRUE(Naar(FServer.Requests()[i], "/vraag", "geefZaakdocumentLezen_Lv01"));
     EXPECT_EQ(documenten[1]->FIdentificatie, QStringLiteral("D2"));
     EXPECT_EQ(documenten[1]->FOmschrijving, QStringLiteral("B D2"));
+    // The document's own answer completes the record and keeps its confidentiality.
+    EXPECT_EQ(documenten[1]->FVertrouwelijkheid, QStringLiteral("VERTROUWELIJK"));
+    EXPECT_EQ(documenten[1]->FAuteur, QStringLiteral("A"));
     EXPECT_EQ(documenten[1]->FRegistratieDatum, EncodeDate(2021, 1, 2));
     EXPECT_EQ(documenten[1]->FZaakIdentificatie, QStringLiteral("ZK-7"));
     EXPECT_EQ(documenten[2]->FContentType, QStringLiteral("application/pdf"));

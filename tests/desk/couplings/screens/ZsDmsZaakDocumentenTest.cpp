@@ -35,8 +35,9 @@ QString Bericht(const QString& Zaak, const QString& Doc, const QString& Bestand,
     return QStringLiteral(
                "<?xml version=\"1.0\"?><ZKN:edcLk01 xmlns:ZKN=\"http://www.egem.nl/StUF/sector/zkn/0310\" "
                "xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\"><ZKN:object><ZKN:identificatie>%1"
-               "</ZKN:identificatie><ZKN:dct.omschrijving>%2</ZKN:dct.omschrijving><ZKN:titel>T"
-               "</ZKN:titel><ZKN:inhoud StUF:bestandsnaam=\"%3\" ZKN:contentType=\"application/pdf\">%4"
+               "</ZKN:identificatie><ZKN:dct.omschrijving>Overige</ZKN:dct.omschrijving><ZKN:titel>T"
+               "</ZKN:titel><ZKN:beschrijving>%2</ZKN:beschrijving><ZKN:inhoud StUF:bestandsnaam=\"%3\" "
+               "ZKN:contentType=\"application/pdf\">%4"
                "</ZKN:inhoud><ZKN:isRelevantVoor><ZKN:gerelateerde><ZKN:identificatie>%5"
                "</ZKN:identificatie></ZKN:gerelateerde></ZKN:isRelevantVoor></ZKN:object></ZKN:edcLk01>")
         .arg(Doc, Omschrijving, Bestand, Base64.isNull() ? QString::fromLatin1(Inhoud.toBase64()) : Base64,
@@ -251,7 +252,6 @@ TEST_P(ZsDmsZaakDocumentenTest, NamesFromTheMessageStayInsideTheFolder)
         {"Z", "D3-zsdmsproef", "x.desktop", nullptr},
         {"Z", "D4-zsdmsproef", "a.pdf/../../b", nullptr},
         {"Z\u00e4k \u00fc", "D5\u00e9-zsdmsproef", "Brief \u00fc.pdf", nullptr},
-        {"Z", "D6-zsdmsproef", "c.pdf", "!!!niet base64***"},
     };
     for (const Geval& g : gevallen)
         Aankondiging(g.Zaak, D(g.Doc),
@@ -259,6 +259,11 @@ TEST_P(ZsDmsZaakDocumentenTest, NamesFromTheMessageStayInsideTheFolder)
                              QStringLiteral("x"), "inhoud",
                              g.Base64 ? QString::fromLatin1(g.Base64) : QString()),
                      0);
+    // Content that is no Base64 makes no line and no file, not a shorter one.
+    Aankondiging("Z", D("D6-zsdmsproef"),
+                 Bericht(QStringLiteral("Z"), D("D6-zsdmsproef"), QStringLiteral("c.pdf"),
+                         QStringLiteral("x"), "inhoud", QStringLiteral("aW5ob3Vk!!!niet base64***")),
+                 0);
     Db().CommitRetaining();
     FForm->LoadAll();
     const auto& regels = FForm->Logic().Regels();
@@ -289,7 +294,7 @@ TEST_P(ZsDmsZaakDocumentenTest, NamesFromTheMessageStayInsideTheFolder)
     for (const QString& f : FGeopend)
         EXPECT_TRUE(TZsDmsZaakDocumentenLogic::ToegestaneExtensies().contains(ExtractFileExt(f).toLower()))
             << f.toStdString();
-    EXPECT_EQ(FGeopend.size(), 2); // the two pdfs; no extension, .bashrc and .desktop refused
+    EXPECT_EQ(FGeopend.size(), 1); // the pdf; no extension, .bashrc and .desktop refused
 }
 
 TEST_P(ZsDmsZaakDocumentenTest, TheFailedRequestsScreenShowsItModally)
