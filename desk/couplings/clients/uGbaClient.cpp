@@ -73,6 +73,19 @@ QString TGbaClient::Setting(const char* Name)
     return FData.Ini().InstellingByName(FData.Db(), QString::fromLatin1(Name), FGebied);
 }
 
+// The register refuses a header whose administratie is longer than the one character its
+// schema allows, so a wrong setting is named here instead.
+QString TGbaClient::Administratie(const char* Name)
+{
+    const QString waarde = Setting(Name);
+    if (waarde.size() > 1)
+        throw Exception(Format(QStringLiteral("De instelling %s (\"%s\") is te lang: de basisregistratie "
+                                              "accepteert bij administratie maar één teken. Het bericht is "
+                                              "niet verstuurd."),
+                               QString::fromLatin1(Name), waarde));
+    return waarde;
+}
+
 QString TGbaClient::Bericht(TSoort Soort, const QString& Mutatiesoort, const QString& IndicatorOvername,
                             const QString& Body)
 {
@@ -97,14 +110,14 @@ QString TGbaClient::Bericht(TSoort Soort, const QString& Mutatiesoort, const QSt
     b.Open(QStringLiteral("zender"));
     b.Leaf(QStringLiteral("organisatie"), Setting("gba_zender_organisatie"));
     b.Leaf(QStringLiteral("applicatie"), Setting("gba_zender_applicatie"));
-    b.Leaf(QStringLiteral("administratie"), Setting("gba_zender_administratie"));
+    b.Leaf(QStringLiteral("administratie"), Administratie("gba_zender_administratie"));
     b.Leaf(QStringLiteral("gebruiker"), Setting("gba_zender_gebruiker"));
     b.Close();
     b.Open(QStringLiteral("ontvanger"));
     b.Leaf(QStringLiteral("organisatie"), Setting("gba_ontvanger_organisatie"));
     b.Leaf(QStringLiteral("applicatie"),
            Setting(vraag ? "gba_ontvanger_applicatie" : "gba_ontvanger_applicatie_asynchroon"));
-    b.Leaf(QStringLiteral("administratie"), Setting("gba_ontvanger_administratie"));
+    b.Leaf(QStringLiteral("administratie"), Administratie("gba_ontvanger_administratie"));
     b.Leaf(QStringLiteral("gebruiker"), Setting("gba_ontvanger_gebruiker"));
     b.Close();
     b.Leaf(QStringLiteral("referentienummer"), NieuwReferentienummer(FData, FGebied));
@@ -167,7 +180,7 @@ QString TGbaClient::AbonnementBericht(const QString& SleutelYol, const QString& 
     TBerichtRegels b;
     b.SetLevel(4);
     b.Empty(QStringLiteral("PRS"),
-            QStringLiteral("StUF:sleutelVerzendend=\"%1\" StUF:sleutelOntvangend=\"%2\"")
+            QStringLiteral("soortEntiteit=\"F\" StUF:sleutelVerzendend=\"%1\" StUF:sleutelOntvangend=\"%2\"")
                 .arg(XMLEscape(SleutelYol), XMLEscape(SleutelGBA)));
     return Bericht(soKennisgeving, Actie == gbaRemove ? QStringLiteral("V") : QStringLiteral("T"),
                    QStringLiteral("I"), b.Text());
@@ -176,9 +189,11 @@ QString TGbaClient::AbonnementBericht(const QString& SleutelYol, const QString& 
 void TGbaClient::SplitsHuisletter(const QString& Huisletter, QString& Letter, QString& Toevoeging,
                                   QString& Aanduiding)
 {
-    static const QRegularExpression aanduiding(QStringLiteral("^([a-zA-Z]) (by|to)$"));
+    // The whole text must match: "$" also matches before a final line feed.
+    static const QRegularExpression aanduiding(
+        QRegularExpression::anchoredPattern(QStringLiteral("([a-zA-Z]) (by|to)")));
     static const QRegularExpression toevoeging(QStringLiteral("^([a-zA-Z]) (.+)"));
-    static const QRegularExpression letter(QStringLiteral("^([a-zA-Z])$"));
+    static const QRegularExpression letter(QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z]")));
     Letter.clear();
     Toevoeging.clear();
     Aanduiding.clear();

@@ -36,6 +36,7 @@ public:
 private:
     enum TSoort { soVraag, soKennisgeving };
     QString Setting(const char* Name);
+    QString Administratie(const char* Name);
     QString Bericht(TSoort Soort, const QString& Mutatiesoort, const QString& IndicatorOvername,
                     const QString& Body);
     QString Verstuur(const QString& Adres, const QString& Bericht);

@@ -141,7 +141,8 @@ bool TGbaVClient::LeesAntwoord(const QString& Antwoord, QString& Persoon, QStrin
                        code, letter, omschrijving);
         return false;
     }
-    static const QRegularExpression aantal(QStringLiteral("^Aantal: (\\d+)\\.$"));
+    static const QRegularExpression aantal(
+        QRegularExpression::anchoredPattern(QStringLiteral("Aantal: (\\d+)\\.")));
     const QRegularExpressionMatch m = aantal.match(omschrijving);
     if (!m.hasMatch()) {
         Error = Format(QStringLiteral("Omschrijving heeft onverwachte inhoud: \"%s\""), omschrijving);

@@ -19,6 +19,9 @@
 #include <QMutex>
 #include <functional>
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 
 using namespace testsupport;
 
@@ -38,6 +41,68 @@ const QByteArray PrsJan =
     "<PRSADRVBL soortEntiteit=\"R\"><ADR soortEntiteit=\"F\"><postcode>3012BB</postcode>"
     "<woonplaatsnaam>Rotterdam</woonplaatsnaam><straatnaam>Coolsingel</straatnaam><huisnummer>40</huisnummer>"
     "<huisletter>A</huisletter><huisnummertoevoeging>bis</huisnummertoevoeging></ADR></PRSADRVBL></PRS>";
+
+// The rules that the register's schema sets for the messages it receives, each an XPath test
+// that must hold; the names of the rules that a message breaks.
+QStringList GebrokenStUFRegels(const QByteArray& Body)
+{
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlReadMemory(Body.constData(), int(Body.size()), nullptr, nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    if (!doc)
+        return {QStringLiteral("well-formed XML")};
+    std::unique_ptr<xmlXPathContext, void (*)(xmlXPathContextPtr)> ctx(xmlXPathNewContext(doc.get()),
+                                                                       xmlXPathFreeContext);
+    for (const auto& [prefix, uri] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"env", "http://schemas.xmlsoap.org/soap/envelope/"},
+             {"stuf", "http://www.egem.nl/StUF/StUF0204"},
+             {"bg", "http://www.egem.nl/StUF/sector/bg/0204"}})
+        xmlXPathRegisterNs(ctx.get(), reinterpret_cast<const xmlChar*>(prefix),
+                           reinterpret_cast<const xmlChar*>(uri));
+    const char* const bericht =
+        "/env:Envelope/env:Body/*[self::bg:vraagBericht or self::bg:kennisgevingsBericht]";
+    const QString sg = QString::fromLatin1(bericht) + QStringLiteral("/stuf:stuurgegevens");
+    const QList<QPair<const char*, QString>> regels = {
+        {"root is the SOAP envelope", QStringLiteral("count(/env:Envelope) = 1")},
+        {"one StUF-BG message in the body",
+         QStringLiteral("count(/env:Envelope/env:Body/*) = 1 and count(%1) = 1").arg(QLatin1String(bericht))},
+        {"control block with its required elements",
+         QStringLiteral(
+             "%1/stuf:berichtsoort != '' and %1/stuf:entiteittype = 'PRS' and %1/stuf:sectormodel = "
+             "'BG' and %1/stuf:versieStUF = '0204' and %1/stuf:versieSectormodel = '0204' and "
+             "%1/stuf:zender/stuf:applicatie != '' and %1/stuf:ontvanger/stuf:applicatie != '' and "
+             "%1/stuf:referentienummer != '' and string-length(%1/stuf:tijdstipBericht) = 16")
+             .arg(sg)},
+        {"administratie of at most one character",
+         QStringLiteral("not(%1/*/stuf:administratie[string-length(.) > 1])").arg(sg)},
+        {"a question is an Lv01 with vraag",
+         QStringLiteral("not(/env:Envelope/env:Body/bg:vraagBericht) or (%1/stuf:berichtsoort = 'Lv01' and "
+                        "%1/stuf:vraag)")
+             .arg(QStringLiteral("/env:Envelope/env:Body/bg:vraagBericht/stuf:stuurgegevens"))},
+        {"a notification is an Lk01 with mutatiesoort and indicatorOvername",
+         QStringLiteral(
+             "not(/env:Envelope/env:Body/bg:kennisgevingsBericht) or (%1/stuf:berichtsoort = 'Lk01' "
+             "and %1/stuf:kennisgeving/stuf:mutatiesoort != '' and "
+             "%1/stuf:kennisgeving/stuf:indicatorOvername != '')")
+             .arg(QStringLiteral("/env:Envelope/env:Body/bg:kennisgevingsBericht/stuf:stuurgegevens"))},
+        {"a body with a PRS", QStringLiteral("count(%1/bg:body/bg:PRS) > 0").arg(QLatin1String(bericht))},
+        {"soortEntiteit F on every PRS", QStringLiteral("not(//bg:PRS[not(@soortEntiteit = 'F')])")},
+        {"soortEntiteit R on every relation",
+         QStringLiteral("not(//bg:*[starts-with(local-name(), 'PRSADR')][not(@soortEntiteit = 'R')])")},
+        {"soortEntiteit F on every ADR", QStringLiteral("not(//bg:ADR[not(@soortEntiteit = 'F')])")},
+        {"the sender's key on every notified PRS",
+         QStringLiteral("not(/env:Envelope/env:Body/bg:kennisgevingsBericht/bg:body/bg:PRS[not(@stuf:"
+                        "sleutelVerzendend != '')])")},
+    };
+    QStringList gebroken;
+    for (const auto& [naam, test] : regels) {
+        std::unique_ptr<xmlXPathObject, void (*)(xmlXPathObjectPtr)> r(
+            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(test.toUtf8().constData()), ctx.get()),
+            xmlXPathFreeObject);
+        if (!r || !xmlXPathCastToBoolean(r.get()))
+            gebroken << QString::fromLatin1(naam);
+    }
+    return gebroken;
+}
 
 // The GBA-V answer: result and categories as (category, [(number, value)]).
 QByteArray GbaVAntwoord(const QByteArray& Resultaat,
@@ -361,6 +426,9 @@ TEST_P(StUFbgKoppelingTest, BrokerFailuresRaiseAndSwitchOffSendsNothing)
 
 TEST_P(StUFbgKoppelingTest, BrokerCallsCarryTheRecords)
 {
+    // The broker passes the administrations on as they are.
+    SetSetting("gba_zender_administratie", QStringLiteral("Vergunningen & Handhaving"));
+    SetSetting("gba_ontvanger_administratie", QStringLiteral("Burgerzaken"));
     SetSetting("gba_leverancier_brs", QStringLiteral("GetronicsPinkRoccade"));
     SetSetting("gba_versie_stufbg", QStringLiteral("2.04"));
     SetSetting("gba_versie_soap", QStringLiteral("1.1"));
@@ -498,6 +566,48 @@ TEST_P(StUFbgKoppelingTest, StUFMessagesAgainstExpectedFiles)
     EXPECT_EQ(straat, QStringLiteral("Kerk & <Markt>"));
 }
 
+TEST_P(StUFbgKoppelingTest, StUFMessagesMeetTheRegisterRules)
+{
+    Answer("/brs", {{200, StUFAntwoord(PrsJan)}});
+    QString persoon, fout;
+    TGbaClient client(*FMod, 1);
+    client.GetPersoon(QStringLiteral("012345678"), persoon, fout);
+    client.UpdatePersoonRegistratie(QStringLiteral("012345678"), QStringLiteral("REG-77"), gbaAdd, fout);
+    client.UpdatePersoonRegistratie(QStringLiteral("012345678"), QStringLiteral("REG-77"), gbaRemove, fout);
+    client.PlaatsAfnemerindicatieNavGbaV(QStringLiteral("012345678"), fout);
+    const QList<HttpRequest> verstuurd = FServer.Requests();
+    ASSERT_EQ(verstuurd.size(), 4);
+    for (const HttpRequest& r : verstuurd)
+        EXPECT_EQ(GebrokenStUFRegels(r.Body).join(QStringLiteral("; ")).toStdString(), "")
+            << r.Body.toStdString();
+
+    // A setting longer than the schema allows stops every message before it is sent.
+    for (const char* instelling : {"gba_zender_administratie", "gba_ontvanger_administratie"}) {
+        SCOPED_TRACE(instelling);
+        SetSetting(instelling, QStringLiteral("Vergunningen"));
+        const QString melding =
+            Format(QStringLiteral("De instelling %s (\"Vergunningen\") is te lang: de "
+                                  "basisregistratie accepteert bij administratie maar één "
+                                  "teken. Het bericht is niet verstuurd."),
+                   QString::fromLatin1(instelling));
+        EXPECT_EQ(Raised([&] { client.GetPersoon(QStringLiteral("012345678"), persoon, fout); }), melding);
+        EXPECT_EQ(Raised([&] {
+                      client.UpdatePersoonRegistratie(QStringLiteral("012345678"), QStringLiteral("REG-77"),
+                                                      gbaAdd, fout);
+                  }),
+                  melding);
+        EXPECT_EQ(Raised([&] { client.PlaatsAfnemerindicatieNavGbaV(QStringLiteral("012345678"), fout); }),
+                  melding);
+        EXPECT_EQ(FServer.RequestCount(), 4);
+        SetSetting(instelling, QString());
+    }
+    // An empty setting is no error: the element goes empty.
+    client.UpdatePersoonRegistratie(QStringLiteral("012345678"), QStringLiteral("REG-77"), gbaRemove, fout);
+    ASSERT_EQ(FServer.RequestCount(), 5);
+    EXPECT_EQ(GebrokenStUFRegels(FServer.Requests().last().Body).join(QStringLiteral("; ")).toStdString(),
+              "");
+}
+
 TEST_P(StUFbgKoppelingTest, GbaVQuestionWithAndWithoutCentricHeader)
 {
     SetSetting("gba_gba-v_gebruiker", QStringLiteral("medewerker"));
@@ -591,8 +701,15 @@ TEST(StUFbgAntwoord, HouseLetterSplit)
         const char* Letter;
         const char* Toevoeging;
         const char* Aanduiding;
-    } cases[] = {{"A to", "A", "", "to"}, {"b by", "b", "", "by"}, {"a 12", "a", "12", ""},
-                 {"B", "B", "", ""},      {"12", "", "12", ""},    {"", "", "", ""}};
+    } cases[] = {{"A to", "A", "", "to"},
+                 {"b by", "b", "", "by"},
+                 {"a 12", "a", "12", ""},
+                 {"B", "B", "", ""},
+                 {"12", "", "12", ""},
+                 {"", "", "", ""},
+                 // A line feed at the end is part of the text, not the end of it.
+                 {"r\n", "", "r\n", ""},
+                 {"A to\n", "A", "to", ""}};
     for (const auto& c : cases) {
         QString letter, toevoeging, aanduiding;
         TGbaClient::SplitsHuisletter(QString::fromLatin1(c.Stored), letter, toevoeging, aanduiding);

@@ -124,12 +124,12 @@ protected:
         SetSetting("gemeentepostcode", QStringLiteral("05 99"));
         SetSetting("gba_zender_organisatie", QStringLiteral("Gemeente"));
         SetSetting("gba_zender_applicatie", QStringLiteral("JOVIK"));
-        SetSetting("gba_zender_administratie", QStringLiteral("Vergunningen & Handhaving"));
+        SetSetting("gba_zender_administratie", QStringLiteral("V"));
         SetSetting("gba_zender_gebruiker", QStringLiteral("jovik"));
         SetSetting("gba_ontvanger_organisatie", QStringLiteral("Gemeente"));
         SetSetting("gba_ontvanger_applicatie", QStringLiteral("BRP"));
         SetSetting("gba_ontvanger_applicatie_asynchroon", QStringLiteral("BRP-ASYNC"));
-        SetSetting("gba_ontvanger_administratie", QStringLiteral("Burgerzaken"));
+        SetSetting("gba_ontvanger_administratie", QStringLiteral("B"));
         SetSetting("gba_ontvanger_gebruiker", QStringLiteral("brp"));
     }
     void TearDown() override
