@@ -89,7 +89,8 @@ bool LeesDatum(const QString& Tekst, QVariant& Datum)
         Datum = QVariant(QMetaType::fromType<QDateTime>());
         return true;
     }
-    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    static const QRegularExpression compact(
+        QRegularExpression::anchoredPattern(QStringLiteral("(\\d{4})(\\d{2})(\\d{2})")));
     TDateTime d = 0;
     const QRegularExpressionMatch m = compact.match(t);
     if (m.hasMatch() ? TryEncodeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), d)
@@ -467,7 +468,7 @@ void TmodStUFbgKoppeling::UpdatePersoon(const TKennisgeving& K, bool SubPersoon,
     const struct {
         const char* Veld;
         const char* Kolom;
-        int Breedte; // text cut; 0 a whole number, -1 a flag, -2 a date
+        int Breedte; // text cut; 0 a whole number, -1 a flag, -2 a date text, -3 a date column
     } wijzigingen[] = {
         {"TELEFOONNUMMER", "TELEFOONNUMMER", 15},
         {"FAXNUMMER", "FAXNUMMER", 15},
@@ -477,6 +478,8 @@ void TmodStUFbgKoppeling::UpdatePersoon(const TKennisgeving& K, bool SubPersoon,
         {"INDICATIEGEHEIM", "INDICATIEGEHEIM", 0},
         {"AANDUIDINGNAAMGEBRUIK", "AANDUIDINGNAAMGEBRUIK", 1},
         {"ADRESINONDERZOEK", "ADRESINONDERZOEK", -1},
+        // A change notice never carries a date of death, so a set twin means it was withdrawn.
+        {"DATUMOVERLIJDEN", "DATUMOVERLIJDEN", -3},
         {"INDICATIECURATELESTELLING", "INDICATIECURATELESTELLING", -1},
         {"VERBLIJFSTITEL", "VERBLIJFSTITEL", 0},
         {"GESLACHTSNAAMPARTNER", "GESLACHTSNAAMPARTNER", 50},
@@ -485,7 +488,11 @@ void TmodStUFbgKoppeling::UpdatePersoon(const TKennisgeving& K, bool SubPersoon,
     for (const auto& w : wijzigingen) {
         const QString kolom = QString::fromLatin1(w.Kolom);
         const QString waarde = K.Tekst(w.Veld);
-        if (w.Breedte == -2) {
+        if (w.Breedte == -3) {
+            const QVariant nieuw = K.Datum(w.Veld);
+            if (nieuw != K.Datum(QByteArray(w.Veld).append("_ORG").constData()))
+                velden.append({kolom, nieuw});
+        } else if (w.Breedte == -2) {
             QVariant nieuw, oud;
             const bool nieuwGoed = LeesDatum(waarde, nieuw);
             const bool oudGoed = LeesDatum(K.Tekst(QByteArray(w.Veld).append("_ORG").constData()), oud);

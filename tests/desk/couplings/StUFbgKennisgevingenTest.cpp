@@ -361,6 +361,27 @@ TEST_P(StUFbgKennisgevingenTest, WithoutTheReceiverKeyThePaddedNumberAndAllGroup
     EXPECT_TRUE(text.contains(QStringLiteral("Geen groepen")));
 }
 
+TEST_P(StUFbgKennisgevingenTest, AWithdrawnDateOfDeathIsCleared)
+{
+    using namespace fixture;
+    const QDateTime dood(QDate(2024, 2, 27), QTime(0, 0));
+    FFix->Db().ExecuteSQLStatement(QStringLiteral("UPDATE SUBPERSOON SET BSNUMMER = '123456782'"));
+    ExtraPersoon(903, QStringLiteral("333444555"));
+    for (const char* tabel : {"PERSOON", "SUBPERSOON"})
+        FFix->Db().ExecuteSQLStatement(
+            QStringLiteral("UPDATE %1 SET DATUMOVERLIJDEN = :d").arg(QLatin1String(tabel)),
+            {{QStringLiteral("d"), dood}});
+    // The register withdraws the death of the first; the second notice does not speak of it.
+    Kennisgeving(1, {{"DATUMOVERLIJDEN_ORG", dood}});
+    Kennisgeving(2, {{"SLEUTELONTVANGEND", QStringLiteral("333444555")}});
+    K().DoStUFbgUpdate(true, false);
+    EXPECT_EQ(Status(1), 1);
+    EXPECT_EQ(Status(2), 1);
+    EXPECT_EQ(Waarde("PERSOON", "DATUMOVERLIJDEN", Persoon), QStringLiteral("(null)"));
+    EXPECT_EQ(Waarde("SUBPERSOON", "DATUMOVERLIJDEN", SubPersoon), QStringLiteral("(null)"));
+    EXPECT_EQ(Waarde("PERSOON", "DATUMOVERLIJDEN", 903), QStringLiteral("2024-02-27"));
+}
+
 TEST_P(StUFbgKennisgevingenTest, RetryingTwiceAddsNoSecondReport)
 {
     using namespace fixture;
