@@ -7,6 +7,7 @@
 #include "common/qordblib.h"
 #include "common/qorlib.h"
 #include "common/uLog.h"
+#include "domain/dmData.h"
 #include "domain/dmDataParent.h"
 
 #include <QRegularExpression>
@@ -500,6 +501,13 @@ void TmodXmlMotorImportExport::UpdateSubject(int SubjectID, const QString& Naam,
         params.append({QStringLiteral("soort"), Soort});
     }
     Db().ExecuteSQLStatement(sql + QStringLiteral(" WHERE SUBJECTID = %1").arg(SubjectID), params);
+}
+
+TmodData& TmodXmlMotorImportExport::MainData() const
+{
+    auto* main = dynamic_cast<TmodData*>(Data());
+    QorAssert(main != nullptr, QStringLiteral("This data kind needs the main program's data module"));
+    return *main;
 }
 
 void TmodXmlMotorImportExport::RequireOwnRow(const QString& Table, int ID, const QString& OwnerColumn,

@@ -17,6 +17,7 @@
 #include <vector>
 
 class TVarModel;
+class TmodData;
 class TmodDataParent;
 class TmodProcesControl;
 
@@ -46,6 +47,9 @@ public:
     TmodXmlMotorHelper& Helper() const { return *FHelper; }
     TOraBaseDatabase& Db() const { return FHelper->Db(); }
     TmodDataParent* Data() const { return FHelper->Data(); }
+    // The main program's data module, which owns the role lists and the proposed registration
+    // numbers; the kinds that use them refuse a helper on any other data module.
+    TmodData& MainData() const;
 
     // --- context: set right before every exchange ---
     int SubjectID() const { return FSubjectID; }

@@ -9,6 +9,7 @@
 #include "common/qorxmllib.h"
 #include "common/uLog.h"
 #include "common/uYolUtil.h"
+#include "domain/dmData.h"
 #include "domain/dmDataParent.h"
 #include "domain/dmPersoonLib.h"
 #include "domain/uCouplingServices.h"
@@ -24,49 +25,6 @@ TmodDataParent& RequireData(TmodDataParent* Data)
 {
     QorAssert(Data != nullptr, QStringLiteral("The person kinds need the domain data module"));
     return *Data;
-}
-
-// The person's roles at a subject as lines "product type=role". These follow the person
-// roles of the main data module (LeesVergunningRelatieLijst, UpdateRollenlist without equal
-// roles, SchrijfVergunningRelatieLijst), which the engine binding uses through them.
-QStringList LeesRollen(TOraBaseDatabase& Db, int PersoonID, int SubjectID)
-{
-    QStringList lines;
-    TQueryHandle q = Db.OpenQuery(
-        Format(QStringLiteral("select produkttypenr, rolnr from rolpersoon where persoonnr = %d and "
-                              "subjectnr = %d order by produkttypenr, rolnr"),
-               PersoonID, SubjectID));
-    for (q->First(); !q->Eof(); q->Next())
-        lines << QStringLiteral("%1=%2")
-                     .arg(q->Value(0).isNull() ? 0 : FieldValueToInt64(q->Value(0)))
-                     .arg(q->Value(1).isNull() ? 0 : FieldValueToInt64(q->Value(1)));
-    return lines;
-}
-
-void UpdateRollen(QStringList& Lines, int Produkt, bool IsAanvrager, bool IsContactpersoon, bool IsHouder,
-                  int RolNr)
-{
-    const QString own = QString::number(Produkt) + u'=';
-    Lines.erase(
-        std::remove_if(Lines.begin(), Lines.end(), [&](const QString& l) { return l.startsWith(own); }),
-        Lines.end());
-    static const QSet<int> mainRoles{3, 4, 5, 6, 7, 8, 9, 11};
-    if (mainRoles.contains(RolNr))
-        Lines << own + QString::number(RolNr);
-    for (const auto& [flag, rol] :
-         std::initializer_list<std::pair<bool, int>>{{IsAanvrager, 0}, {IsContactpersoon, 1}, {IsHouder, 2}})
-        if (flag)
-            Lines << own + QString::number(rol);
-}
-
-void SchrijfRollen(TmodDataParent& Data, int PersoonID, int SubjectID, const QStringList& Lines)
-{
-    Data.HidePersoon(PersoonID, SubjectID, true);
-    const TDateTime now = Now();
-    for (const QString& line : Lines) {
-        const int eq = line.indexOf(u'=');
-        Data.AddRolPersoon(StrToInt(line.mid(eq + 1)), PersoonID, StrToInt(line.left(eq)), SubjectID, now);
-    }
 }
 
 // Removes a person from a subject as the main data module does: hidden (its roles there go
@@ -567,17 +525,20 @@ void TmodXmlMotorImportExport::XmlReadLeidinggevenden(xmlNodePtr ExportRoot)
             if (produkt == 9 && data.AllRolesEqual(FSubjectID))
                 Db().ExecuteSQLStatement(Format(
                     QStringLiteral("UPDATE SUBJECT SET ROLGELIJK = 0 WHERE SUBJECTID = %d"), FSubjectID));
-            QStringList rollen = LeesRollen(Db(), id, FSubjectID);
-            if (rol == 10 && rollen.isEmpty())
-                rollen << QStringLiteral("0=10");
+            // Through the main data module: roles that stay keep their row and start date.
+            TmodData& main = MainData();
+            TStringList rollen;
+            main.LeesVergunningRelatieLijst(id, FSubjectID, rollen);
+            if (rol == 10 && rollen.Count() == 0)
+                rollen.Add(QStringLiteral("0=10"));
             const auto vlag = [&](const char* name, int rolNr) {
                 xmlNodePtr n = node(name);
                 return n ? IntToBool(StrToIntOrZero(ReadNodeText(n)))
                          : data.HeeftPersoonRol(id, FSubjectID, rolNr);
             };
-            UpdateRollen(rollen, produkt, vlag("isaanvrager", 0), vlag("iscontactpersoon", 1),
-                         vlag("ishouder", 2), rol);
-            SchrijfRollen(data, id, FSubjectID, rollen);
+            main.UpdateRollenlist(FHuidigGebied, rollen, false, vlag("isaanvrager", 0),
+                                  vlag("iscontactpersoon", 1), vlag("ishouder", 2), rol);
+            main.SchrijfVergunningRelatieLijst(id, FSubjectID, rollen, true);
         }
     }
     if (gbaService)

@@ -8,6 +8,7 @@
 #include "common/qorlib.h"
 #include "common/qorxmllib.h"
 #include "common/uLog.h"
+#include "domain/dmData.h"
 #include "domain/dmDataParent.h"
 #include "domain/dmProcesControl.h"
 #include "domain/uCouplingServices.h"
@@ -161,9 +162,13 @@ void TmodXmlMotorImportExport::XmlWriteProces(xmlNodePtr ANode)
     columns({"documentvlgnr", "numberofchecks", "numberofletters", "inzagestart", "inzageeind",
              "redenaanvraag", "stapbeschrijving", "temptext", "tempdatum", "aanvraagondertekenddd",
              "uwkenmerk", "aanvrageremail"});
-    // The proposal belongs to the main data module's registration numbers, which are not in
-    // this program yet: no proposal.
-    AddXMLChildText(r, QStringLiteral("voorstelregnummer"), QString());
+    // For the subject and the process's product type, without district and not for a change
+    // of management; nothing to propose without a process.
+    AddXMLChildText(
+        r, QStringLiteral("voorstelregnummer"),
+        row ? MainData().GetVoorstelRegNummer(
+                  FSubjectID, IntValue(q->FieldByName(QStringLiteral("PRODUKTTYPENR")), 0), -1, false)
+            : QString());
 }
 
 void TmodXmlMotorImportExport::XmlReadProces(xmlNodePtr Record)

@@ -5,6 +5,7 @@
 #include "QorEngine/model/uVarModel.h"
 #include "QorEngine/model/uVarModelMethods.h"
 #include "common/Clock.h"
+#include "domain/dmData.h"
 #include "domain/dmDataParent.h"
 #include "enginebinding/dmXmlMotorImportExport.h"
 #include "tests/domain/DomainTestBase.h"
@@ -19,6 +20,9 @@ public:
         DomainTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The main program's data module, as the step frames hand it to the binding.
+        FMod.reset(CreateDataModule<TmodData>(nullptr, &FFix->Db()));
+        FMod->SetGebruikernummer(testsupport::fixture::Medewerker);
         FHelper = std::make_unique<TmodXmlMotorHelper>(nullptr, &Db(), FMod.get());
         FModule = std::make_unique<TmodXmlMotorImportExport>(nullptr, FHelper.get());
         FModule->SetSubjectID(testsupport::fixture::SubjectBedrijf);

@@ -175,6 +175,17 @@ TEST_P(PersoonKinds, ARoundTripLeavesThePersonsAsTheyWere)
          "WHERE "
          "PERSOONID = 101");
     const auto before = Rows("PERSOON", "PERSOONID IN (1, 101)", "PERSOONID");
+    const auto rollen = [&] {
+        QStringList r;
+        TQueryHandle q =
+            Db().OpenQuery("SELECT PERSOONNR, PRODUKTTYPENR, ROLNR, STARTDD FROM ROLPERSOON WHERE "
+                           "PERSOONNR IN (1, 101) ORDER BY 1, 2, 3");
+        for (q->First(); !q->Eof(); q->Next())
+            r << FHelper->FieldValue(*q, "PERSOONNR") + u'/' + FHelper->FieldValue(*q, "PRODUKTTYPENR") +
+                     u'/' + FHelper->FieldValue(*q, "ROLNR") + u'/' + FHelper->FieldValue(*q, "STARTDD");
+        return r.join(QStringLiteral(", ")).toStdString();
+    };
+    const std::string rollenVoor = rollen();
     const QStringList cells{
         "persoonid",       "updatestatus",   "anummer",    "voornaam",        "tussenvoegsel",
         "achternaam",      "voorletters",    "naam",       "straatnaam",      "straatnummer",
@@ -196,7 +207,15 @@ TEST_P(PersoonKinds, ARoundTripLeavesThePersonsAsTheyWere)
     EXPECT_EQ(Changes(before, Rows("PERSOON", "PERSOONID IN (1, 101)", "PERSOONID")), "");
     EXPECT_EQ(Roles(1), (QStringList{"1=0", "1=2"}));
     EXPECT_EQ(Roles(101), (QStringList{"1=5"}));
-    EXPECT_EQ(Count("GES_ROLPERSOON", "PERSOONNR = 1"), 2) << "the roles went to history first";
+    EXPECT_EQ(rollen(), rollenVoor) << "the roles keep their rows and start dates";
+    EXPECT_EQ(Count("GES_ROLPERSOON", "PERSOONNR IN (1, 101)"), 0) << "no role ended";
+
+    // A changed main role: only the old one goes to history, the flags stay as they were.
+    Set(records[0], "rol", "3");
+    Write("leidinggevenden", {records[0]});
+    EXPECT_EQ(Roles(101), (QStringList{"1=3"}));
+    EXPECT_EQ(Count("GES_ROLPERSOON", "PERSOONNR = 101 AND ROLNR = 5"), 1);
+    EXPECT_EQ(Count("GES_ROLPERSOON", "PERSOONNR IN (1, 101)"), 1);
 }
 
 TEST_P(PersoonKinds, FindingThePersonOfARecord)

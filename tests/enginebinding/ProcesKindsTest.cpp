@@ -98,6 +98,28 @@ TEST_P(ProcesKinds, TheProcessRoundTrip)
     EXPECT_TRUE(zsdms->Calls.isEmpty()) << "ZS-DMS is off";
 }
 
+TEST_P(ProcesKinds, TheProposedRegistrationNumberIsTheProcesssProductTypes)
+{
+    SetSetting("regnummervoorstel", "R-??");
+    SetSetting("regnummervoorstel_evn", "EV-??");
+    Exec("INSERT INTO PROCES (PROCESID, SUBJECTNR, PRODUKTTYPENR, GROEPNR, NUMBEROFCHECKS) VALUES (51, 1, "
+         "22, 0, "
+         "0)");
+    // The current product type stays 1: the process's own decides, and no "wb" comes in front.
+    const struct {
+        int Proces;
+        const char* Voorstel;
+    } cases[] = {{fixture::ProcesLopend, "R-11"}, {51, "EV-11"}, {999, ""}};
+    for (const auto& c : cases) {
+        Mod().SetProcesID(c.Proces);
+        const auto records = Read("proces", {"id", "voorstelregnummer"});
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(Value(records[0], "voorstelregnummer"), c.Voorstel) << c.Proces;
+    }
+    EXPECT_EQ(Count("ZAAK", "REGISTRATIENUMMER LIKE 'R-%' OR REGISTRATIENUMMER LIKE 'EV-%'"), 0)
+        << "a proposal takes no number";
+}
+
 TEST_P(ProcesKinds, TheEndTermMovesOffTheWeekendAndZsDmsHearsItAfterTheRow)
 {
     auto zsdms = std::make_shared<TRecordingZsDms>(Db());
