@@ -44,7 +44,8 @@ namespace {
 // Lives in the server's thread: reads whole requests and answers them.
 class Worker : public QObject {
 public:
-    Worker(std::shared_ptr<TestHttpServer::Shared> Shared, const QString& Cert, const QString& Key)
+    Worker(std::shared_ptr<TestHttpServer::Shared> Shared, const QString& Cert, const QString& Key,
+           QSsl::SslProtocol Protocol)
         : FShared(std::move(Shared))
     {
         if (!Cert.isEmpty()) {
@@ -56,6 +57,7 @@ public:
             config.setLocalCertificate(QSslCertificate(c.readAll(), QSsl::Pem));
             config.setPrivateKey(QSslKey(k.readAll(), QSsl::Ec, QSsl::Pem));
             config.setPeerVerifyMode(QSslSocket::VerifyNone);
+            config.setProtocol(Protocol);
             tls->setSslConfiguration(config);
             FServer = tls;
         } else {
@@ -214,7 +216,7 @@ private:
 
 } // namespace
 
-TestHttpServer::TestHttpServer(const QString& CertFile, const QString& KeyFile)
+TestHttpServer::TestHttpServer(const QString& CertFile, const QString& KeyFile, QSsl::SslProtocol Protocol)
     : FShared(std::make_shared<Shared>()), FThread(std::make_unique<QThread>()), FTls(!CertFile.isEmpty())
 {
     FThread->start();
@@ -225,8 +227,8 @@ TestHttpServer::TestHttpServer(const QString& CertFile, const QString& KeyFile)
     anchor->moveToThread(thread);
     QMetaObject::invokeMethod(
         anchor,
-        [anchor, shared, CertFile, KeyFile] {
-            auto* worker = new Worker(shared, CertFile, KeyFile);
+        [anchor, shared, CertFile, KeyFile, Protocol] {
+            auto* worker = new Worker(shared, CertFile, KeyFile, Protocol);
             worker->setParent(anchor);
         },
         Qt::QueuedConnection);

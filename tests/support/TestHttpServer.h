@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QtNetwork/qssl.h>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -39,8 +40,9 @@ struct HttpRequest {
 
 class TestHttpServer {
 public:
-    // With CertFile and KeyFile (PEM) the server speaks TLS.
-    explicit TestHttpServer(const QString& CertFile = QString(), const QString& KeyFile = QString());
+    // With CertFile and KeyFile (PEM) the server speaks TLS, of the versions Protocol names.
+    explicit TestHttpServer(const QString& CertFile = QString(), const QString& KeyFile = QString(),
+                            QSsl::SslProtocol Protocol = QSsl::SecureProtocols);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;

@@ -428,6 +428,21 @@ TEST_F(SoapTlsTest, TrustedPeerOnlyWithTheRightNameAndCa)
     }
 }
 
+// TLS 1.2 is the lowest version spoken, not the only one. (A peer of TLS 1.1 only cannot be set
+// up here: the system's OpenSSL refuses it on both ends at its default security level.)
+TEST_F(SoapTlsTest, PeersOfTls12AndTls13AreServed)
+{
+    const TestCertificates& c = MakeTestCertificates();
+    for (const QSsl::SslProtocol protocol : {QSsl::TlsV1_2, QSsl::TlsV1_3}) {
+        SCOPED_TRACE(int(protocol));
+        TestHttpServer server(c.RightCert, c.RightKey, protocol);
+        server.Script({{200, "<ok/>"}});
+        EXPECT_EQ(
+            TQorSoapClient::SimplySendRequest(server.Url(), QStringLiteral("x"), QStringLiteral("<a/>")),
+            QStringLiteral("<ok/>"));
+    }
+}
+
 TEST_F(SoapTlsTest, RedirectsNeverLeaveTls)
 {
     const TestCertificates& c = MakeTestCertificates();
