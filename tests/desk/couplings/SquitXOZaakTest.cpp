@@ -560,6 +560,11 @@ TEST_P(SquitXOZaakTest, PersonsMatchedInOrder)
          QStringLiteral(
              "<sxoRol>DH-BS</sxoRol><geslachtsnaam>Vries</geslachtsnaam><voorvoegsel>de</voorvoegsel>"),
          0},
+        // Both without a birth date: a name alone is no proof that they are one person.
+        {"a namesake without birth date",
+         QStringLiteral(
+             "<sxoRol>DH-BS</sxoRol><geslachtsnaam>Vries</geslachtsnaam><voorvoegsel>de</voorvoegsel>"),
+         0},
         {"name with another prefix",
          QStringLiteral("<sxoRol>DH-BS</sxoRol><geslachtsnaam>Vries</geslachtsnaam>"
                         "<geboortedatum>1970051700000000</geboortedatum>"),
