@@ -11,6 +11,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 #include <condition_variable>
 #include <mutex>
 
@@ -27,6 +28,8 @@ struct TestImapServer::Shared {
     char Separator = '/';
     QMap<QString, QList<ImapMessage>> Folders{{QStringLiteral("INBOX"), {}}};
     QList<QByteArray> Commands;
+    QMap<QByteArray, QByteArray> Answers;
+    QMap<QByteArray, QByteArray> Trickles;
 };
 
 namespace {
@@ -256,6 +259,8 @@ private:
             FSocket->disconnectFromHost();
         } else if (!FAuthenticated) {
             Send(tag + " BAD not authenticated");
+        } else if (Custom(tag, verb)) {
+            // answered as the test set it
         } else if (verb == "LIST") {
             std::lock_guard<std::mutex> lock(FShared->Mutex);
             for (auto it = FShared->Folders.cbegin(); it != FShared->Folders.cend(); ++it) {
@@ -298,6 +303,26 @@ private:
         } else {
             Send(tag + " BAD command not understood");
         }
+    }
+    // A set answer of Verb sent; false when the peer answers it itself.
+    bool Custom(const QByteArray& Tag, const QByteArray& Verb)
+    {
+        std::lock_guard<std::mutex> lock(FShared->Mutex);
+        if (const QByteArray trickle = FShared->Trickles.value(Verb); !trickle.isEmpty()) {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this, trickle] {
+                FSocket->write(trickle.mid(FTrickled++ % trickle.size(), 1));
+                FSocket->flush();
+            });
+            timer->start(50);
+            return true;
+        }
+        const QByteArray raw = FShared->Answers.value(Verb);
+        if (raw.isEmpty())
+            return false;
+        FSocket->write(raw);
+        Send(Tag + " OK " + Verb + " completed");
+        return true;
     }
     // UID FETCH <set> (UID INTERNALDATE BODY.PEEK[HEADER.FIELDS (...)]); the UID is the position.
     void Fetch(const QByteArray& Tag, const QByteArray& Args)
@@ -342,6 +367,7 @@ private:
     bool FAuthenticated = false;
     QString FSelected;
     QByteArray FBuffer;
+    qsizetype FTrickled = 0;
 };
 
 class Listener : public QTcpServer {
@@ -443,6 +469,18 @@ void TestImapServer::SetSeparator(char Separator)
 {
     std::lock_guard<std::mutex> lock(FShared->Mutex);
     FShared->Separator = Separator;
+}
+
+void TestImapServer::SetAnswer(const QByteArray& Verb, const QByteArray& Raw)
+{
+    std::lock_guard<std::mutex> lock(FShared->Mutex);
+    FShared->Answers[Verb.toUpper()] = Raw;
+}
+
+void TestImapServer::SetTrickle(const QByteArray& Verb, const QByteArray& Raw)
+{
+    std::lock_guard<std::mutex> lock(FShared->Mutex);
+    FShared->Trickles[Verb.toUpper()] = Raw;
 }
 
 QList<ImapMessage> TestImapServer::Messages(const QString& Folder) const

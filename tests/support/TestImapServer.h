@@ -44,6 +44,11 @@ public:
     void AddFolder(const QString& Name);
     // The hierarchy separator the peer shows in LIST and expects in names ("/" by default).
     void SetSeparator(char Separator);
+    // In place of its own untagged answer to Verb ("LIST"), the peer sends Raw as it stands
+    // (CRLF lines), then the tagged OK; an empty Raw gives the peer's own answer back.
+    void SetAnswer(const QByteArray& Verb, const QByteArray& Raw);
+    // The answer to Verb is Raw over and over, a byte at a time, 20 a second, without end.
+    void SetTrickle(const QByteArray& Verb, const QByteArray& Raw);
     void AddMessage(const QString& Folder, const QByteArray& Raw, const QDateTime& Received);
     // Every ".eml" file of Dir (in name order) into Folder, received a minute apart from Start.
     void AddFolderFromEml(const QString& Folder, const QString& Dir, const QDateTime& Start);

@@ -332,7 +332,7 @@ TEST_P(YolMailSendTest, StartTlsIsUsedWhenOfferedAndRequiredWhenTheAreaSaysSo)
 TEST_P(YolMailSendTest, AServerThatNeverFinishesEndsAtTheDeadline)
 {
     THttpTransportSettings t = HttpTransportSettings();
-    t.DeadlineSec = 2;
+    t.DeadlineSec = 3;
     SetHttpTransportSettings(t);
     FSink.SetMode(SmtpMode::Trickle);
     const QString doel = Target(QStringLiteral("traag.txt"));
@@ -342,7 +342,7 @@ TEST_P(YolMailSendTest, AServerThatNeverFinishesEndsAtTheDeadline)
         Send(QStringLiteral("email: a@x.nl\nonderwerp: x\nTekst"), doel);
         ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("langer dan 2 seconden")))
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("langer dan 3 seconden")))
             << e.Message().toStdString();
     }
     // The deadline, not the time without a byte (10 s), ended it.

@@ -3,9 +3,11 @@
 #include "common/Win1252.h"
 #include "desk/couplings/clients/platform/uCurlHttp.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <curl/curl.h>
+#include <limits>
 #include <mutex>
 #include <poll.h>
 
@@ -24,6 +26,71 @@ struct TAntwoord {
     QList<QByteArray> Literals;
 };
 
+// Lists deeper than this are no answer the session asks for.
+constexpr int MaxDiepte = 64;
+
+[[noreturn]] void Onleesbaar(const char* Waarom)
+{
+    throw EImapError(QStringLiteral("Het antwoord van de mailserver is niet te lezen (%1).")
+                         .arg(QString::fromUtf8(Waarom)));
+}
+
+// What one command may read: no more than the transport's largest answer.
+struct TMeter {
+    int MaxMB = 0;
+    qint64 Ruimte = 0;
+    explicit TMeter(int MaxAnswerMB)
+        : MaxMB(MaxAnswerMB),
+          Ruimte(MaxAnswerMB > 0 ? qint64(MaxAnswerMB) * 1024 * 1024 : std::numeric_limits<qint64>::max())
+    {}
+    [[noreturn]] void TeGroot() const
+    {
+        throw EImapError(
+            QStringLiteral("Het antwoord van de mailserver is groter dan %1 MB en wordt niet gelezen.")
+                .arg(MaxMB));
+    }
+    void Tel(qint64 N)
+    {
+        if (N > Ruimte)
+            TeGroot();
+        Ruimte -= N;
+    }
+};
+
+// The n of a line that ends in "{n}"; -1 when it does not end so; a number past qint64 is
+// the largest qint64, so that the cap refuses it.
+qint64 AangekondigdeLengte(const QByteArray& Regel)
+{
+    if (!Regel.endsWith('}'))
+        return -1;
+    const qsizetype open = Regel.lastIndexOf('{');
+    if (open < 0 || open + 2 >= Regel.size())
+        return -1;
+    const QByteArray cijfers = Regel.mid(open + 1, Regel.size() - open - 2);
+    for (char c : cijfers)
+        if (c < '0' || c > '9')
+            return -1;
+    bool ok = false;
+    const qint64 n = cijfers.toLongLong(&ok);
+    return ok ? n : std::numeric_limits<qint64>::max();
+}
+
+// One answer from Bron (Regel(Meter) for a line without its CRLF, Bytes(N, Meter) for N bytes):
+// a line, and after every line that ends in "{n}" n bytes and the next line. The literal's
+// length is counted before a byte of it is read.
+template <typename TBron> TAntwoord LeesAntwoord(TBron& Bron, TMeter& Meter)
+{
+    TAntwoord a;
+    QByteArray regel = Bron.Regel(Meter);
+    a.Regel = regel;
+    for (qint64 n = AangekondigdeLengte(regel); n >= 0; n = AangekondigdeLengte(regel)) {
+        a.Literals << Bron.Bytes(n, Meter);
+        regel = Bron.Regel(Meter);
+        a.Regel += regel;
+    }
+    return a;
+}
+
 class TLezer {
 public:
     explicit TLezer(const TAntwoord& A) : FA(A) {}
@@ -32,7 +99,7 @@ public:
         Spaties();
         return FPos >= FA.Regel.size();
     }
-    TWaarde Lees()
+    TWaarde Lees(int Diepte = 0)
     {
         Spaties();
         TWaarde w;
@@ -40,11 +107,17 @@ public:
             return w;
         const char c = FA.Regel[FPos];
         if (c == '(') {
+            if (Diepte >= MaxDiepte)
+                Onleesbaar("lijsten dieper dan 64");
             ++FPos;
             w.Soort = TWaarde::Lijst;
             while (!Eind() && FA.Regel[FPos] != ')')
-                w.Items << Lees();
+                w.Items << Lees(Diepte + 1);
+            if (FPos >= FA.Regel.size())
+                Onleesbaar("een lijst zonder einde");
             ++FPos;
+        } else if (c == ')') {
+            Onleesbaar("een haakje sluiten zonder lijst");
         } else if (c == '"') {
             w.Soort = TWaarde::Tekst;
             for (++FPos; FPos < FA.Regel.size() && FA.Regel[FPos] != '"'; ++FPos) {
@@ -52,12 +125,19 @@ public:
                     ++FPos;
                 w.Inhoud += FA.Regel[FPos];
             }
+            if (FPos >= FA.Regel.size())
+                Onleesbaar("een tekst zonder einde");
             ++FPos;
         } else if (c == '{') {
+            // Only where a literal was read: the line ended in "{n}" and n bytes followed.
             w.Soort = TWaarde::Tekst;
-            FPos = FA.Regel.indexOf('}', FPos) + 1;
-            if (FLiteral < FA.Literals.size())
-                w.Inhoud = FA.Literals[FLiteral++];
+            const qsizetype eind = FA.Regel.indexOf('}', FPos);
+            bool ok = false;
+            const qint64 lengte = eind < 0 ? -1 : FA.Regel.mid(FPos + 1, eind - FPos - 1).toLongLong(&ok);
+            if (!ok || FLiteral >= FA.Literals.size() || FA.Literals[FLiteral].size() != lengte)
+                Onleesbaar("een letterlijke tekst zonder lengte of inhoud");
+            FPos = eind + 1;
+            w.Inhoud = FA.Literals[FLiteral++];
         } else {
             // An atom; a section in brackets ("BODY[HEADER.FIELDS (FROM)]") belongs to it.
             int diepte = 0;
@@ -87,6 +167,39 @@ private:
     const TAntwoord& FA;
     qsizetype FPos = 0;
     qsizetype FLiteral = 0;
+};
+
+// Answers held in memory, as the wire carries them.
+class TGeheugenBron {
+public:
+    explicit TGeheugenBron(const QByteArray& Data) : FData(Data) {}
+    bool Leeg() const { return FPos >= FData.size(); }
+    QByteArray Regel(TMeter& Meter)
+    {
+        const qsizetype eind = FData.indexOf("\r\n", FPos);
+        if (eind < 0) {
+            if (FData.size() - FPos > Meter.Ruimte)
+                Meter.TeGroot();
+            Onleesbaar("een regel zonder einde");
+        }
+        Meter.Tel(eind - FPos + 2);
+        const QByteArray r = FData.mid(FPos, eind - FPos);
+        FPos = eind + 2;
+        return r;
+    }
+    QByteArray Bytes(qint64 N, TMeter& Meter)
+    {
+        Meter.Tel(N);
+        if (N > FData.size() - FPos)
+            Onleesbaar("een letterlijke tekst zonder einde");
+        const QByteArray b = FData.mid(FPos, qsizetype(N));
+        FPos += qsizetype(N);
+        return b;
+    }
+
+private:
+    const QByteArray& FData;
+    qsizetype FPos = 0;
 };
 
 struct TEasyFree {
@@ -129,12 +242,24 @@ struct TImapSessie::TData {
     QByteArray Buffer;
     int Volgnummer = 0;
     int Wachttijd = 60;
+    int MaxMB = 0;
+    int MaxDuur = 0;
+    QDeadlineTimer Einde{QDeadlineTimer::Forever};
     bool Open = false;
 
+    void Bijtijds() const
+    {
+        if (Einde.hasExpired())
+            throw EImapError(
+                QStringLiteral(
+                    "Het gesprek met de mailserver duurde langer dan %1 seconden en is afgebroken.")
+                    .arg(MaxDuur));
+    }
     void Schrijf(const QByteArray& Regel)
     {
         qsizetype klaar = 0;
         while (klaar < Regel.size()) {
+            Bijtijds();
             size_t n = 0;
             const CURLcode rc =
                 curl_easy_send(Curl.get(), Regel.constData() + klaar, size_t(Regel.size() - klaar), &n);
@@ -154,15 +279,22 @@ struct TImapSessie::TData {
         curl_easy_getinfo(Curl.get(), CURLINFO_ACTIVESOCKET, &s);
         if (s == CURL_SOCKET_BAD)
             throw EImapError(QStringLiteral("De verbinding met de mailserver is verbroken."));
+        Bijtijds();
+        qint64 ms = qint64(Wachttijd) * 1000;
+        if (!Einde.isForever())
+            ms = std::min(ms, Einde.remainingTime());
         pollfd p{int(s), Wat, 0};
-        if (poll(&p, 1, Wachttijd * 1000) <= 0)
+        if (poll(&p, 1, int(ms)) <= 0) {
+            Bijtijds();
             throw EImapError(QStringLiteral("De mailserver antwoordt niet."));
+        }
     }
     // More bytes into the buffer.
     void Ontvang()
     {
         char blok[16384];
         for (;;) {
+            Bijtijds();
             size_t n = 0;
             const CURLcode rc = curl_easy_recv(Curl.get(), blok, sizeof blok, &n);
             if (rc == CURLE_AGAIN) {
@@ -175,56 +307,61 @@ struct TImapSessie::TData {
             return;
         }
     }
-    QByteArray Regel()
+    // A line without its CRLF; one longer than the meter allows is refused before it is whole.
+    QByteArray Regel(TMeter& Meter)
     {
+        qsizetype gezocht = 0;
         for (;;) {
-            const qsizetype eind = Buffer.indexOf("\r\n");
+            const qsizetype eind = Buffer.indexOf("\r\n", gezocht);
             if (eind >= 0) {
+                Meter.Tel(eind + 2);
                 QByteArray r = Buffer.left(eind);
                 Buffer.remove(0, eind + 2);
                 return r;
             }
+            if (Buffer.size() > Meter.Ruimte)
+                Meter.TeGroot();
+            gezocht = std::max<qsizetype>(0, Buffer.size() - 1);
             Ontvang();
         }
     }
-    QByteArray Bytes(qsizetype N)
+    QByteArray Bytes(qint64 N, TMeter& Meter)
     {
+        Meter.Tel(N);
         while (Buffer.size() < N)
             Ontvang();
-        QByteArray b = Buffer.left(N);
-        Buffer.remove(0, N);
+        QByteArray b = Buffer.left(qsizetype(N));
+        Buffer.remove(0, qsizetype(N));
         return b;
     }
     // Sends one command and answers its untagged answers; a NO or BAD raises with the
-    // server's text.
+    // server's text. A failure while reading leaves the connection unusable: no LOGOUT then.
     QList<TAntwoord> Opdracht(const QByteArray& Opdracht)
     {
         const QByteArray tag = "J" + QByteArray::number(++Volgnummer).rightJustified(3, '0');
-        Schrijf(tag + ' ' + Opdracht + "\r\n");
         QList<TAntwoord> antwoorden;
-        static const QRegularExpression literal(QStringLiteral("\\{(\\d+)\\}$"));
-        for (;;) {
-            TAntwoord a;
-            a.Regel = Regel();
-            // A line that ends in "{n}" continues after n bytes.
+        QByteArray slot;
+        try {
+            Schrijf(tag + ' ' + Opdracht + "\r\n");
+            TMeter meter(MaxMB);
             for (;;) {
-                const QRegularExpressionMatch m = literal.match(QString::fromLatin1(a.Regel));
-                if (!m.hasMatch())
+                TAntwoord a = LeesAntwoord(*this, meter);
+                if (a.Regel.startsWith(tag + ' ')) {
+                    slot = a.Regel.mid(tag.size() + 1);
                     break;
-                a.Literals << Bytes(m.captured(1).toLongLong());
-                a.Regel += Regel();
+                }
+                if (a.Regel.startsWith("* "))
+                    antwoorden << a;
             }
-            if (a.Regel.startsWith(tag + ' ')) {
-                const QByteArray rest = a.Regel.mid(tag.size() + 1);
-                if (!rest.toUpper().startsWith("OK"))
-                    throw EImapError(QStringLiteral("De mailserver weigert %1: %2")
-                                         .arg(QString::fromLatin1(Opdracht.left(Opdracht.indexOf(' '))),
-                                              QString::fromUtf8(rest)));
-                return antwoorden;
-            }
-            if (a.Regel.startsWith("* "))
-                antwoorden << a;
+        } catch (const EImapError&) {
+            Open = false;
+            throw;
         }
+        if (!slot.toUpper().startsWith("OK"))
+            throw EImapError(
+                QStringLiteral("De mailserver weigert %1: %2")
+                    .arg(QString::fromLatin1(Opdracht.left(Opdracht.indexOf(' '))), QString::fromUtf8(slot)));
+        return antwoorden;
     }
 };
 
@@ -234,6 +371,11 @@ TImapSessie::TImapSessie(const TImapInstellingen& Instellingen) : F(std::make_un
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const THttpTransportSettings settings = HttpTransportSettings();
     F->Wachttijd = settings.LowSpeedTimeSec;
+    F->MaxMB = settings.MaxAnswerMB;
+    F->MaxDuur = settings.DeadlineSec;
+    // The deadline holds for the whole session, the connection and login included.
+    if (settings.DeadlineSec > 0)
+        F->Einde.setRemainingTime(qint64(settings.DeadlineSec) * 1000);
     F->Curl.reset(curl_easy_init());
     if (!F->Curl)
         throw EImapError(QStringLiteral("libcurl could not start a connection."));
@@ -257,7 +399,10 @@ TImapSessie::TImapSessie(const TImapInstellingen& Instellingen) : F(std::make_un
     curl_easy_setopt(c, CURLOPT_PASSWORD, wachtwoord.constData());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, fout);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(settings.ConnectTimeoutSec));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(settings.ConnectTimeoutSec + settings.LowSpeedTimeSec));
+    long verbinden = long(settings.ConnectTimeoutSec + settings.LowSpeedTimeSec);
+    if (settings.DeadlineSec > 0)
+        verbinden = std::min(verbinden, long(settings.DeadlineSec));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, verbinden);
     // The mailbox is never read in clear: STARTTLS must succeed.
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     VerifyTlsPeer(c, settings);
@@ -451,6 +596,22 @@ QDateTime TImapSessie::LeesInternalDate(const QByteArray& Tekst)
     if (maand < 1 || !datum.isValid() || !tijd.isValid())
         return {};
     return QDateTime(datum, tijd, Qt::OffsetFromUTC, verschil);
+}
+
+int LeesImapAntwoorden(const QByteArray& Antwoorden, int MaxAnswerMB)
+{
+    TGeheugenBron bron(Antwoorden);
+    TMeter meter(MaxAnswerMB);
+    int waarden = 0;
+    while (!bron.Leeg()) {
+        const TAntwoord a = LeesAntwoord(bron, meter);
+        TLezer lezer(a);
+        while (!lezer.Eind()) {
+            lezer.Lees();
+            ++waarden;
+        }
+    }
+    return waarden;
 }
 
 QByteArray KopVeld(const QByteArray& Kop, const QByteArray& Naam)

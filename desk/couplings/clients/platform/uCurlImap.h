@@ -22,7 +22,8 @@ struct TImapInstellingen {
     QString Wachtwoord; // never logged, never part of an error text
 };
 
-// No connection, no TLS, a refused login, or an answer the session cannot use.
+// No connection, no TLS, a refused login, an answer the session cannot use or one over the
+// transport's largest answer, or a session past the transport's deadline.
 QOR_DECLARE_EXCEPTION(EImapError, Exception)
 
 // A mail folder of the LIST answer: its full name (decoded) and the server's hierarchy
@@ -69,6 +70,12 @@ public:
 private:
     std::unique_ptr<TData> F;
 };
+
+// Answers of the server as the wire carries them (CRLF lines, each literal after its "{n}"),
+// read as the session reads them: the number of values. Raises EImapError on an answer the
+// session cannot use (a bad literal, lists deeper than 64, no end) or one over MaxAnswerMB
+// (0: no cap). The fuzzing of the reader calls it.
+int LeesImapAntwoorden(const QByteArray& Antwoorden, int MaxAnswerMB);
 
 // A header value with its encoded words (RFC 2047, B and Q; charsets Qt knows, else
 // Windows-1252 for Latin-1) decoded, folded lines joined.
