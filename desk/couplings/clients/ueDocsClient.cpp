@@ -187,7 +187,7 @@ QString TeDocsClient::RegistratieBericht(const QString& EDocsZaaknummer, const Q
         {QStringLiteral("      <document>"),
          Leaf(8, QStringLiteral("documentTypeIdentificatie"), DocumentTypeText(Documenttype)),
          Leaf(8, QStringLiteral("documentOmschrijving"), Beschrijving),
-         Leaf(8, QStringLiteral("documentAuteur"), FData.GetCurrentDBGebruikerNaam()),
+         Leaf(8, QStringLiteral("documentAuteur"), FData.GetCurrentGebruikerNaam().left(50)),
          Leaf(8, QStringLiteral("documentVertrouwelijkheid"), VertrouwelijkheidText(Vertrouwelijkheid)),
          Leaf(8, QStringLiteral("zaakIdentificatie"), EDocsZaaknummer), QStringLiteral("      </document>"),
          QStringLiteral("      <documentInhoud d4p1:contentType=\"%1\" bestandnaam=\"%2\" xmlns:d4p1=\"%3\">")
@@ -367,7 +367,7 @@ QByteArray TeDocsClient::CutAttachment(const QByteArray& Raw, const QString& Att
 }
 
 bool TeDocsClient::GetDocumentVersie(const QString& ExternID, int Versie, const QString& FilePath,
-                                     TExternDocument& Doc)
+                                     TExternDocument& Doc, QString* Opgeslagen)
 {
     Log().AddLog(ltDebug, QStringLiteral("GetDocumentVersie"));
     const QByteArray raw = SendEDocsRequestStream(
@@ -441,6 +441,8 @@ bool TeDocsClient::GetDocumentVersie(const QString& ExternID, int Versie, const 
     }
     if (pad.isEmpty())
         return true;
+    if (Opgeslagen)
+        *Opgeslagen = pad;
     const QString map = QFileInfo(pad).absolutePath();
     Log().AddLog(ltDebug, QStringLiteral("save filename: %1").arg(pad));
     Log().AddLog(ltDebug, QStringLiteral("save filedir: %1").arg(map));
@@ -460,12 +462,13 @@ bool TeDocsClient::GetDocument(int DocID, const QString& ExternID, const QString
 {
     int versie = 0;
     const std::unique_ptr<TExternDocument> info = GetDocumentInfo(ExternID, versie, false);
-    const bool gelukt = GetDocumentVersie(ExternID, versie, FilePath, *info);
+    QString opgeslagen;
+    const bool gelukt = GetDocumentVersie(ExternID, versie, FilePath, *info, &opgeslagen);
     if (gelukt && DocID >= 0) {
         const QString tabel = IsGesDoc ? QStringLiteral("GES_DOCUMENT") : QStringLiteral("DOCUMENT");
         FData.Db().ExecuteSQLStatement(
             QStringLiteral("UPDATE %1 SET MD5CHECKSUM = :md5 WHERE %1ID = :id").arg(tabel),
-            {{QStringLiteral("md5"), FData.GetMD5(FilePath)}, {QStringLiteral("id"), DocID}});
+            {{QStringLiteral("md5"), FData.GetMD5(opgeslagen)}, {QStringLiteral("id"), DocID}});
         if (DoCommit)
             FData.Db().CommitRetaining();
     }

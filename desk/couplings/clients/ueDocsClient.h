@@ -67,8 +67,9 @@ private:
                              const QString& MIMEBoundary = {}, const QString& FullFilename = {},
                              bool CreatesSomething = false);
     QByteArray SendEDocsRequestStream(const QString& Operatie, const QString& SoapMessage);
-    bool GetDocumentVersie(const QString& ExternID, int Versie, const QString& FilePath,
-                           TExternDocument& Doc);
+    // Opgeslagen: where the content went (a mail asked as ".txt" lands as ".qormail").
+    bool GetDocumentVersie(const QString& ExternID, int Versie, const QString& FilePath, TExternDocument& Doc,
+                           QString* Opgeslagen = nullptr);
     void ReadDocument(xmlDocPtr Doc, TExternDocument& Record);
 
     TmodDataParent& FData;

@@ -1,6 +1,7 @@
 // The eDocs client against the local stand-in: content back byte for byte inline and as an
 // MTOM attachment, MD5 on DOCUMENT, the empty-content retries, an existing case, answers of
-// the wrong form, outside file names, the content-type table and the password kept out of the log.
+// the wrong form, outside file names, the content-type table, the password kept out of the log,
+// the author as the user is named and the checksum of a mail stored as ".qormail".
 #include "common/Exception.h"
 #include "desk/couplings/clients/ueDocsClient.h"
 #include "domain/dmDataParent.h"
@@ -11,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -225,6 +227,19 @@ TEST_P(EDocsClientTest, FetchedContentsMd5GoesOntoDocumentOrGesDocument)
                   md5)
             << c.Tabel;
     }
+    // A mail asked as ".txt" is stored as ".qormail": its checksum is that of the stored file.
+    FFix->Db().ExecuteSQLStatement(QStringLiteral("INSERT INTO DOCUMENT (DOCUMENTID, STAPNR, PROCESNR, "
+                                                  "SUBJECTNR, ZAAKNR, NAAM, PAD) VALUES (72, 1, 1, 1, 1, "
+                                                  "'m', 'm.txt')"));
+    FFix->Db().CommitRetaining();
+    FServer.Script({{200, Info("M")}, {200, Inline("m.qormail", ".qormail", "email=a@b.nl\r\nHallo\r\n")}});
+    ASSERT_TRUE(
+        client.GetDocument(72, QStringLiteral("M"), dir.filePath(QStringLiteral("m.txt")), false, true));
+    const QString mail = dir.filePath(QStringLiteral("m.qormail"));
+    ASSERT_TRUE(QFileInfo::exists(mail));
+    EXPECT_FALSE(FMod->GetMD5(mail).isEmpty());
+    EXPECT_EQ(FFix->Db().GetText(QStringLiteral("SELECT MD5CHECKSUM FROM DOCUMENT WHERE DOCUMENTID = 72")),
+              FMod->GetMD5(mail));
     // The history fetch left the DOCUMENT row (same key space) alone.
     EXPECT_EQ(FFix->Db().GetText(QStringLiteral("SELECT MD5CHECKSUM FROM DOCUMENT WHERE DOCUMENTID = 70")),
               QString::fromLatin1(
@@ -264,6 +279,28 @@ TEST_P(EDocsClientTest, AgainstTheStandInACaseListsTenAndAnUnchangedFileSendsNoV
     EXPECT_EQ(edocs.Documenten()[ids.front()].Inhoud, QByteArray("%PDF gewijzigd"));
     client.UpdateDocument(bestand, ids.front());
     EXPECT_EQ(edocs.Aantal(QStringLiteral("documentVersieToevoegen")), 1);
+}
+
+TEST_P(EDocsClientTest, TheAuthorGoesOutAsTheUserIsNamed)
+{
+    EDocsStandIn edocs(FServer);
+    const QString naam = QStringLiteral("Mr. O'Brien & Zn");
+    FFix->Db().ExecuteSQLStatement(
+        QStringLiteral("UPDATE GEBRUIKER SET NAAM = :n WHERE GEBRUIKERID = %1").arg(fixture::Medewerker),
+        {{QStringLiteral("n"), naam}});
+    FFix->Db().CommitRetaining();
+    FMod->SetGebruikernummer(fixture::Medewerker);
+    TeDocsClient client(*FMod, 1, QStringLiteral("YOL"));
+    QTemporaryDir dir;
+    const QString bestand = dir.filePath(QStringLiteral("brief.pdf"));
+    WriteFileBytes(bestand, "%PDF brief");
+    QString id;
+    ASSERT_TRUE(client.AddDocument(id, QStringLiteral("DHW.2021.1"), bestand, dtBijlage, QStringLiteral("d"),
+                                   rvVertrouwelijk));
+    const HttpRequest registratie = FServer.Requests().first();
+    ASSERT_TRUE(registratie.Header("SOAPAction").contains("documentRegistreren"));
+    EXPECT_TRUE(registratie.Body.contains("<documentAuteur>Mr. O&apos;Brien &amp; Zn</documentAuteur>"))
+        << registratie.Body.toStdString();
 }
 
 TEST_P(EDocsClientTest, ATruncatedMtomAnswerWritesNothing)
