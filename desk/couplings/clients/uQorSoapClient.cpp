@@ -201,7 +201,7 @@ QString TQorSoapClient::Send(const QString& Request, bool ReturnStream,
         ErrorMessage = DecodeAnswer(answer);
         error(Format(QStringLiteral("HTTP error %d: %s%s%s"), ErrorCode,
                      QString::fromLatin1(answer.StatusLine), QStringLiteral("\n"), ErrorMessage));
-        if (IsFinalStatus(answer.Status) || attempt == tries)
+        if ((IsFinalStatus(answer.Status) && !FOptions.RetryEveryStatus) || attempt == tries)
             break;
         QThread::msleep(SoapPauseMs);
     }

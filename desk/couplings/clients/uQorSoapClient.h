@@ -22,6 +22,9 @@ struct TSoapSendOptions {
     bool EmptySoapAction = false;
     // Posts tried before a transport failure is raised.
     int Tries = 3;
+    // An HTTP error status counts as a failed try, 400, 404 and 500 too (a peer whose own
+    // client asks again on any error).
+    bool RetryEveryStatus = false;
     // Redirects followed, the POST kept (0: a redirect is an answer like any other).
     int MaxRedirects = 0;
 };

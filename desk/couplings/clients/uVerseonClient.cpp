@@ -21,7 +21,8 @@ namespace {
 const QString SoapNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString NsPath = QStringLiteral("/verseon/via/webservice/2009");
 
-// Verseon asks twice; redirects are followed for Verseon only.
+// Verseon asks twice on any error, an HTTP error status too; redirects are followed for
+// Verseon only.
 constexpr int VerseonTries = 2;
 constexpr int VerseonRedirects = 5;
 
@@ -150,6 +151,7 @@ QString TVerseonClient::SendSoapRequest(const QString& Envelope, const QString& 
     Log().AddLog(ltDebug, QStringLiteral("Sending soaprequest to ") + url);
     TSoapSendOptions options;
     options.Tries = VerseonTries;
+    options.RetryEveryStatus = true;
     options.MaxRedirects = VerseonRedirects;
     // A store call that went out whole may have been carried out: never twice.
     options.CreatesSomething = CreatesSomething;

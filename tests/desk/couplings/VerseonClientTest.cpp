@@ -188,6 +188,32 @@ TEST_P(VerseonClientTest, ADroppedReadIsTriedAgainButAStoreCallThatWentOutIsNot)
     EXPECT_EQ(peer.Documenten().size(), 1);
 }
 
+TEST_P(VerseonClientTest, EveryHttpErrorIsTriedOnceMore)
+{
+    VerseonStandIn peer(FServer);
+    peer.AddDocument(QStringLiteral("VZ-9"), QStringLiteral("VD-1"), QStringLiteral("brief.pdf"), "%PDF");
+    SetZaakSleutel(fixture::ZaakLopend, QStringLiteral("VZ-9"));
+    const QByteArray fout =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
+        "<faultstring>even niet</faultstring></s:Fault></s:Body></s:Envelope>";
+    int verzoeken = 0;
+    for (int status : {400, 404, 500, 503}) {
+        SCOPED_TRACE(status);
+        // A first error, then the answer: a normal result after the second post.
+        FServer.Script({{status, fout}});
+        QStringList ids, names;
+        FClient->GetFileList(fixture::ZaakLopend, ids, names);
+        verzoeken += 2;
+        EXPECT_EQ(FServer.RequestCount(), verzoeken);
+        EXPECT_EQ(ids, (QStringList{QStringLiteral("VD-1")}));
+        // Two errors: the second is raised, with no third post.
+        FServer.Script({{status, fout}, {status, fout}});
+        EXPECT_THROW(FClient->GetFileList(fixture::ZaakLopend, ids, names), Exception);
+        verzoeken += 2;
+        EXPECT_EQ(FServer.RequestCount(), verzoeken);
+    }
+}
+
 TEST_P(VerseonClientTest, ARefusedPortIsTriedTwiceThenTheErrorComes)
 {
     QTcpServer gesloten;
