@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSettings>
 #include <curl/curl.h>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -224,10 +225,13 @@ THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const
     THttpAnswer answer;
     TAnswerSink sink;
     sink.Answer = &answer;
-    const int capMB = std::max(1, settings.MaxAnswerMB);
-    sink.Limit = qint64(capMB) * 1024 * 1024;
-    const int deadlineSec = std::max(1, settings.DeadlineSec);
-    std::pair<QDeadlineTimer, bool> deadline{QDeadlineTimer(qint64(deadlineSec) * 1000), false};
+    // 0 or less: no limit, as for the mail transports.
+    const int capMB = settings.MaxAnswerMB;
+    sink.Limit = capMB > 0 ? qint64(capMB) * 1024 * 1024 : std::numeric_limits<qint64>::max();
+    const int deadlineSec = settings.DeadlineSec;
+    std::pair<QDeadlineTimer, bool> deadline{deadlineSec > 0 ? QDeadlineTimer(qint64(deadlineSec) * 1000)
+                                                             : QDeadlineTimer(QDeadlineTimer::Forever),
+                                             false};
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
@@ -264,7 +268,8 @@ THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const
                 false, true);
         curl_easy_setopt(c, CURLOPT_URL, current.constData());
         // A backstop only: the progress callback ends the exchange at the deadline.
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(deadline.first.remainingTime() + 500));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS,
+                         deadline.first.isForever() ? 0L : long(deadline.first.remainingTime() + 500));
         error[0] = 0;
         const CURLcode rc = curl_easy_perform(c);
         const QString address = QString::fromUtf8(current);

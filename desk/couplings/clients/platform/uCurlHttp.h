@@ -14,8 +14,8 @@ struct THttpTransportSettings {
     int ConnectTimeoutSec = 30; // soap/connecttimeout
     int LowSpeedTimeSec = 60;   // soap/lowspeedtime: this long under 1 byte/s ends the exchange
     // Every HTTP, SMTP and IMAP exchange: no answer larger, no exchange longer.
-    int MaxAnswerMB = 64;  // soap/maxantwoordmb
-    int DeadlineSec = 120; // soap/maxduur
+    int MaxAnswerMB = 64;  // soap/maxantwoordmb; 0 or less: no limit
+    int DeadlineSec = 120; // soap/maxduur; 0 or less: no limit
 };
 // Read from the program settings on first use, unless set.
 THttpTransportSettings HttpTransportSettings();
