@@ -150,8 +150,7 @@ int TExternAanvraagRequest::PersoonXmlToDb(const QString& BSN, const QString& Em
         straat = MakeStraat(straatnaam, huisnummer, huisletter, false);
         plaats = FData.VertaalPlaats(waarde("woonplaatsnaam")).left(50);
         sleutelGBA = waarde("sleutelVerzendend");
-        // A subperson keeps what its column holds (40); a person up to 80.
-        email = (IsZsDmsAanvraag ? waarde("email") : Email).left(IsSubpersoon ? 40 : 80);
+        email = (IsZsDmsAanvraag ? waarde("email") : Email).left(80);
         telefoon = (IsZsDmsAanvraag ? waarde("telefoonNummer") : Telefoonnummer).left(15);
     }
 

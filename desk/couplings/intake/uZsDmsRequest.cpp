@@ -410,11 +410,11 @@ void TZsDmsRequest::CreateSubject(bool IsSubPersoon)
 void TZsDmsRequest::UpdateSubject(bool IsSubPersoon)
 {
     Standaard(QStringLiteral("TZsDmsRequest.UpdateSubject"));
-    // Texts are cut to what their columns hold (the contact and application names hold 50).
+    // Texts are cut to what their columns hold (the contact and application names hold 80).
     if (IsSubPersoon) {
         Db().ExecuteSQLStatement(
             QStringLiteral("UPDATE SUBPERSOON SET AANVRAAGNAAM = :a WHERE SUBPERSOONID = :id"),
-            {{QStringLiteral("a"), FBriefhoofd.left(50)}, {QStringLiteral("id"), FSubpersoonID}});
+            {{QStringLiteral("a"), FBriefhoofd.left(80)}, {QStringLiteral("id"), FSubpersoonID}});
     } else {
         if (FSubjectNaam.isEmpty())
             FSubjectNaam = FStatutaireNaam.trimmed();
@@ -440,7 +440,7 @@ void TZsDmsRequest::UpdateSubject(bool IsSubPersoon)
              {QStringLiteral("email"), FEmailAdres.left(80)},
              {QStringLiteral("naam"), FSubjectNaam.left(80)},
              {QStringLiteral("handelsnaam"), FStatutaireNaam.left(80)},
-             {QStringLiteral("aanvraagnaam"), FBriefhoofd.left(50)},
+             {QStringLiteral("aanvraagnaam"), FBriefhoofd.left(80)},
              {QStringLiteral("kvk"), FKvk.left(12)},
              {QStringLiteral("rechtsvorm"), FRechtsvormNr},
              {QStringLiteral("vorm"), FOndernemingsvormnr},
@@ -476,9 +476,9 @@ void TZsDmsRequest::UpdateSubject(bool IsSubPersoon)
          {QStringLiteral("naam"), FSubjectNaam.left(80)},
          {QStringLiteral("straat"), FStraat.left(60)},
          {QStringLiteral("plaats"), FPlaatsnaam.left(50)},
-         {QStringLiteral("eigenaar"), Data().GetCurrentDBGebruikerNaam().left(50)},
+         {QStringLiteral("eigenaar"), Data().GetCurrentGebruikerNaam().left(50)},
          {QStringLiteral("telefoon"), FTelefoonnummer.left(15)},
-         {QStringLiteral("contact"), FBriefhoofd.left(50)},
+         {QStringLiteral("contact"), FBriefhoofd.left(80)},
          {QStringLiteral("type"), Data().GetSubjecttype(FSubjecttypenr)},
          {QStringLiteral("typenr"), FSubjecttypenr},
          {QStringLiteral("soortnr"), FSubjectSoortnr},

@@ -224,7 +224,7 @@ void TZsDmsRequest::StartProces(bool IsSubPersoon)
         Db().ExecuteSQLStatement(
             QStringLiteral("UPDATE PROCES SET CONTACTPERSOON = :a, AANVRAAGNAAM = :a, ZAAKNR = :zaak, "
                            "REDENAANVRAAG = :reden WHERE PROCESID = :proces"),
-            {{QStringLiteral("a"), FBriefaanhef.left(50)},
+            {{QStringLiteral("a"), FBriefaanhef.left(80)},
              {QStringLiteral("zaak"), zaak},
              {QStringLiteral("reden"), reden.left(255)},
              {QStringLiteral("proces"), proces}});

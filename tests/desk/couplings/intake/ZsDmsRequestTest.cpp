@@ -633,6 +633,55 @@ TEST_P(ZsDmsRequestTest, NamesAndTextsAreStoredExactly)
               QStringLiteral("aanvraag..#x.xml"));
 }
 
+TEST_P(ZsDmsRequestTest, TextsOfEightyCharactersAreKeptWhole)
+{
+    Persoon p;
+    p.Bsn = QStringLiteral("999888777");
+    p.Voorvoegsel = QString();
+    p.Geslachtsnaam = QString(71, u'n') + u'\'';
+    const QString briefhoofd = QStringLiteral("de heer ") + p.Geslachtsnaam; // 80
+    const QString aanhef = QStringLiteral("heer ") + p.Geslachtsnaam;
+    const QString email = QString(74, u'e') + QStringLiteral("@ab.nl"); // 80
+    ASSERT_EQ(briefhoofd.size(), 80);
+    ASSERT_EQ(email.size(), 80);
+    const QStringList initiator{Extra(QStringLiteral("emailadres"), email)};
+    ASSERT_TRUE(RunZs(ZakLk01(QStringLiteral("LT-1"), QStringLiteral("EXP"),
+                              {Extra(QStringLiteral("aangevraagdeZaaktypes"), QStringLiteral("|EXP|"))},
+                              BetrekkingOp(Adres(QStringLiteral("Straat"), QStringLiteral("310"),
+                                                 QStringLiteral("2222 CC"), QStringLiteral("Jovik")),
+                                           {}) +
+                                  Initiator(NatuurlijkPersoon(p), initiator))))
+        << FRedenen.join(u'\n').toStdString();
+    const TSqlParams s{{QStringLiteral("s"), NieuwsteSubject()}};
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT CONTACTPERSOON FROM SUBJECT WHERE SUBJECTID = :s"), s),
+              briefhoofd);
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT ORG_CONTACTPERSOON FROM SUBJECT WHERE SUBJECTID = :s"), s),
+              briefhoofd);
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT AANVRAAGNAAM FROM BEDRIJF WHERE SUBJECTNR = :s"), s), briefhoofd);
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT EMAILADRES FROM BEDRIJF WHERE SUBJECTNR = :s"), s), email);
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT CONTACTPERSOON FROM PROCES WHERE SUBJECTNR = :s"), s), aanhef);
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT AANVRAAGNAAM FROM PROCES WHERE SUBJECTNR = :s"), s), aanhef);
+
+    // A person applying for an event: the subperson's application name.
+    p.Bsn = QStringLiteral("777888999");
+    ASSERT_TRUE(RunZs(
+        ZakLk01(QStringLiteral("LT-2"), QStringLiteral("EVN"),
+                {Extra(QStringLiteral("aangevraagdeZaaktypes"), QStringLiteral("|EVN|"))},
+                BetrekkingOp(Adres(QStringLiteral("Plein"), QStringLiteral("1"), QStringLiteral("1000 AA"),
+                                   QStringLiteral("Jovik")),
+                             {Extra(QStringLiteral("ev.categorie"), QStringLiteral("1")),
+                              Extra(QStringLiteral("ev.naam"), QString(80, u'v')),
+                              Extra(QStringLiteral("ev.periode.1.datum"), QStringLiteral("20240601"))}) +
+                    Initiator(NatuurlijkPersoon(p), initiator))))
+        << FRedenen.join(u'\n').toStdString();
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT AANVRAAGNAAM FROM SUBPERSOON WHERE BSNUMMER = '777888999'")),
+              briefhoofd);
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT EMAILADRES FROM SUBPERSOON WHERE BSNUMMER = '777888999'")), email);
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT NAAM FROM HOOFDEVENT WHERE SUBJECTNR = :s"),
+                    {{QStringLiteral("s"), NieuwsteSubject()}}),
+              QString(80, u'v'));
+}
+
 TEST_P(ZsDmsRequestTest, MessageThatCannotBeStored)
 {
     struct Geval {
