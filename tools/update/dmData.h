@@ -63,6 +63,9 @@ public:
     void VoerYol48DingenDoorPost();
     void VoerYol48DingenDoorPre();
     void VoerYol49DingenDoorPre();
+    // The columns that hold contact and application names and e-mail addresses widened to
+    // 80 characters; a wider column stays as it is. Run with every update package.
+    void VerbreedNaamKolommen();
 
     const TNotifyTextEventExt& OnLog() const { return FOnLog; }
     void SetOnLog(TNotifyTextEventExt Value) { FOnLog = std::move(Value); }

@@ -473,4 +473,33 @@ void TmodData::VoerYol49DingenDoorPre()
                                      QStringLiteral("date"));
 }
 
+void TmodData::VerbreedNaamKolommen()
+{
+    const struct {
+        const char* Table;
+        const char* Column;
+    } columns[] = {
+        {"SUBJECT", "CONTACTPERSOON"},   {"SUBJECT", "ORG_CONTACTPERSOON"}, {"BEDRIJF", "AANVRAAGNAAM"},
+        {"GES_BEDRIJF", "AANVRAAGNAAM"}, {"SUBPERSOON", "EMAILADRES"},      {"SUBPERSOON", "AANVRAAGNAAM"},
+        {"PROCES", "AANVRAAGNAAM"},      {"PROCES", "CONTACTPERSOON"},
+    };
+    constexpr int breedte = 80;
+    // SQLite holds any length in any column: nothing to widen.
+    if (FDatabase.Backend() == dbSQLite)
+        return;
+    for (const auto& c : columns) {
+        const QString table = QString::fromLatin1(c.Table);
+        const QString column = QString::fromLatin1(c.Column);
+        // 0: no such column, or one without a length.
+        const int huidig = FDatabase.GetInteger(
+            QStringLiteral("select data_length from all_tab_columns where table_name = :tabel and "
+                           "column_name = :kolom"),
+            {{QStringLiteral("tabel"), table}, {QStringLiteral("kolom"), column}});
+        if (huidig <= 0 || huidig >= breedte)
+            continue;
+        Log(QStringLiteral("%1.%2 van %3 naar %4 tekens").arg(table, column).arg(huidig).arg(breedte));
+        FDatabase.AlterFieldType(table, column, QStringLiteral("VARCHAR2(%1 CHAR)").arg(breedte));
+    }
+}
+
 } // namespace jovupdate

@@ -416,6 +416,8 @@ void TmodUpdates::RunPreSteps()
 {
     Log(QStringLiteral("Start Special Forces PRE"), 0);
     try {
+        // Whatever release the database came from, the names fit after every update.
+        FData.VerbreedNaamKolommen();
         const QString version = FDatabase.IniNewVersion();
         if (version == QLatin1String("4.4")) {
             FData.VoerYol44DingenDoorPre();

@@ -156,6 +156,62 @@ TEST_P(UpdateData, EveryMigrationTwiceTheSecondChangesNothing)
         1);
 }
 
+TEST_P(UpdateData, EveryUpdateWidensTheNameColumnsOfAnOlderDatabase)
+{
+    JOVIK_REQUIRE_FIXTURE(FFixture);
+    const bool postgres = GetParam() == dbPostgreSQL;
+    const struct {
+        const char* Table;
+        const char* Column;
+        int Oud;
+        int Na;
+    } kolommen[] = {
+        {"SUBJECT", "CONTACTPERSOON", 50, 80},
+        {"SUBJECT", "ORG_CONTACTPERSOON", 50, 80},
+        {"BEDRIJF", "AANVRAAGNAAM", 50, 80},
+        {"GES_BEDRIJF", "AANVRAAGNAAM", 50, 80},
+        {"SUBPERSOON", "EMAILADRES", 40, 80},
+        {"SUBPERSOON", "AANVRAAGNAAM", 50, 80},
+        {"PROCES", "AANVRAAGNAAM", 50, 80},
+        {"PROCES", "CONTACTPERSOON", 120, 120}, // wider already: never narrowed
+    };
+    // The widths a database of an earlier release has.
+    if (postgres) {
+        for (const auto& k : kolommen)
+            Exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR(%3)")
+                     .arg(QLatin1String(k.Table), QLatin1String(k.Column))
+                     .arg(k.Oud));
+    }
+    const QString script = FProgram + QStringLiteral("update.sql");
+    WriteFileBytes(script, "UPDATE GEBIED SET BESCHRIJVING = BESCHRIJVING;\n");
+    Open();
+    const auto breedte = [&](const auto& k) {
+        return Int(QStringLiteral("SELECT DATA_LENGTH FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = '%1' AND "
+                                  "COLUMN_NAME = '%2'")
+                       .arg(QLatin1String(k.Table), QLatin1String(k.Column)));
+    };
+    for (int keer = 1; keer <= 2; ++keer) {
+        SCOPED_TRACE(keer);
+        FModules->Updates.UpdateDatabase(script);
+        if (postgres) {
+            for (const auto& k : kolommen)
+                EXPECT_EQ(breedte(k), k.Na) << k.Table << '.' << k.Column;
+        }
+    }
+    // Eighty characters now fit on both backends.
+    const QString tachtig(80, u'x');
+    Db().ExecuteSQLStatement(QStringLiteral("UPDATE SUBPERSOON SET EMAILADRES = :t, AANVRAAGNAAM = :t"),
+                             {{QStringLiteral("t"), tachtig}});
+    Db().ExecuteSQLStatement(
+        QStringLiteral("UPDATE SUBJECT SET CONTACTPERSOON = :t, ORG_CONTACTPERSOON = :t"),
+        {{QStringLiteral("t"), tachtig}});
+    Db().ExecuteSQLStatement(QStringLiteral("UPDATE PROCES SET AANVRAAGNAAM = :t, CONTACTPERSOON = :t"),
+                             {{QStringLiteral("t"), tachtig}});
+    Db().CommitRetaining();
+    EXPECT_EQ(Text(QStringLiteral("SELECT MAX(CONTACTPERSOON) FROM SUBJECT")), tachtig);
+    EXPECT_EQ(Text(QStringLiteral("SELECT MAX(EMAILADRES) FROM SUBPERSOON")), tachtig);
+}
+
 TEST_P(UpdateData, TypeMapOf47ComparesTheTextsExactly)
 {
     JOVIK_REQUIRE_FIXTURE(FFixture);
