@@ -411,6 +411,28 @@ TEST_P(FoSoortenTest, HospitalityEdgeCases)
     }
 }
 
+TEST_P(FoSoortenTest, PresenceWithoutSupplierNamesNoOperator)
+{
+    // No supplier in the message: the machines are registered without operator, and the
+    // shared operator list gets no nameless row.
+    const int operators = Count(QStringLiteral("EXPLOITANT"));
+    QString redenen;
+    ASSERT_TRUE(
+        Loop(Data(),
+             Horeca(QStringLiteral("HOR.L.1"),
+                    QStringLiteral("<aanwezigheid><alcoholMaaltijd>true</alcoholMaaltijd>"
+                                   "<aantalkansspelautomaten>2</aantalkansspelautomaten></aanwezigheid>"),
+                    QStringLiteral("Lindelaan")),
+             0, redenen))
+        << redenen.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("EXPLOITANT")), operators);
+    const int bedrijf = Db().GetInteger(QStringLiteral("SELECT BEDRIJFID FROM BEDRIJF WHERE SUBJECTNR = %1")
+                                            .arg(SubjectVan(QStringLiteral("HOR.L.1"))),
+                                        -1);
+    EXPECT_EQ(Count(QStringLiteral("SPEELAUTO WHERE BEDRIJFNR = %1 AND EXPLOITANTNR = -1").arg(bedrijf)), 2);
+    EXPECT_EQ(Count(QStringLiteral("SPEELAUTO WHERE BEDRIJFNR = %1").arg(bedrijf)), 2);
+}
+
 TEST_P(FoSoortenTest, HospitalityOnAnExistingCompany)
 {
     // VRIJ removes the company's opening times; (101) stays as it was without alcohol.
