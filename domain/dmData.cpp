@@ -29,6 +29,10 @@ TmodData::TmodData(QObject* AOwner, TOraBaseDatabase* ADatabase) : TmodDataParen
 TmodData::~TmodData()
 {
     DataModuleDestroy();
+    // The history module unhooks itself from this one when it goes: it goes while this one is
+    // still whole, not later among the children the base object frees.
+    delete FProcesControl;
+    delete FHistory;
 }
 
 void TmodData::DataModuleCreate()
