@@ -280,12 +280,16 @@ void DeleteRange(TFlat& F, int S, int E)
             cells.insert(p->parent);
         Unlink(p);
     }
+    // The outermost first chosen, then removed: removing one frees the containers inside it.
+    QList<xmlNodePtr> outermost;
     for (xmlNodePtr c : containers)
-        if (!inContainer(c)) {
-            if (IsW(c->parent, "tc"))
-                cells.insert(c->parent);
-            Unlink(c);
-        }
+        if (!inContainer(c))
+            outermost << c;
+    for (xmlNodePtr c : outermost) {
+        if (IsW(c->parent, "tc"))
+            cells.insert(c->parent);
+        Unlink(c);
+    }
     for (xmlNodePtr tc : cells)
         if (!FirstW(tc, "p"))
             xmlNewChild(tc, tc->ns, BAD_CAST "p", nullptr);
