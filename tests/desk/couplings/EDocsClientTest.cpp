@@ -108,7 +108,8 @@ TEST_P(EDocsClientTest, FetchesInlineAndAttachedContentByteForByte)
     LogCapture log;
     TeDocsClient client(*FMod, 1, QStringLiteral("YOL"));
     QTemporaryDir dir;
-    QByteArray bytes("%PDF\r\n--x\0\xff binair", 20);
+    static const char raw[] = "%PDF\r\n--x\0\xff binair";
+    const QByteArray bytes(raw, sizeof raw - 1);
     FServer.Script({{200, Info("D1")}, {200, Inline("brief.pdf", "application/pdf", bytes)}});
     const QString pad = dir.filePath(QStringLiteral("sub/d1.pdf"));
     EXPECT_TRUE(client.GetDocument(-1, QStringLiteral("D1"), pad, false, false));

@@ -165,7 +165,8 @@ TEST_P(SquitXOClientTest, AnswersComeBackAndFaultsRaise)
 TEST_P(SquitXOClientTest, BothDocumentForms)
 {
     QTemporaryDir dir;
-    const QByteArray bytes("%PDF-1.4\n\x00\xff binary", 20);
+    static const char raw[] = "%PDF-1.4\n\x00\xff binary";
+    const QByteArray bytes(raw, sizeof raw - 1);
     const QString doc = WriteFile(dir, QStringLiteral("brief & <co>.pdf"), bytes);
     const QString pad = XMLEscape(doc);
     const QString rest = QStringLiteral("<kenmerk>") + VreemdEscaped +
