@@ -458,7 +458,7 @@ TEST_P(DocumentSyncTest, CorsaAndVerseonErrorsEndTheRefreshWithTheirText)
     const QByteArray fout =
         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
         "<faultstring>Zaak onbekend</faultstring></s:Fault></s:Body></s:Envelope>";
-    FServer.Script({{500, fout}}); // a fault is not tried again
+    FServer.Script({{500, fout}, {500, fout}}); // a fault is tried once more, then shown
     Ui().ClearMessages();
     Open();
     ASSERT_EQ(Ui().Messages().size(), 1) << Shown().toStdString();
