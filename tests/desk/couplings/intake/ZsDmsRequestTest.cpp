@@ -645,6 +645,11 @@ TEST_P(ZsDmsRequestTest, TextsOfEightyCharactersAreKeptWhole)
     ASSERT_EQ(briefhoofd.size(), 80);
     ASSERT_EQ(email.size(), 80);
     const QStringList initiator{Extra(QStringLiteral("emailadres"), email)};
+    // The owner is the user's name as it is, its apostrophe not doubled.
+    Db().ExecuteSQLStatement(
+        QStringLiteral("UPDATE GEBRUIKER SET NAAM = :n WHERE GEBRUIKERID = %1").arg(fixture::Frontoffice),
+        {{QStringLiteral("n"), QStringLiteral("Ostrel D'Hondt")}});
+    Db().CommitRetaining();
     ASSERT_TRUE(RunZs(ZakLk01(QStringLiteral("LT-1"), QStringLiteral("EXP"),
                               {Extra(QStringLiteral("aangevraagdeZaaktypes"), QStringLiteral("|EXP|"))},
                               BetrekkingOp(Adres(QStringLiteral("Straat"), QStringLiteral("310"),
@@ -661,6 +666,8 @@ TEST_P(ZsDmsRequestTest, TextsOfEightyCharactersAreKeptWhole)
     EXPECT_EQ(Tekst(QStringLiteral("SELECT EMAILADRES FROM BEDRIJF WHERE SUBJECTNR = :s"), s), email);
     EXPECT_EQ(Tekst(QStringLiteral("SELECT CONTACTPERSOON FROM PROCES WHERE SUBJECTNR = :s"), s), aanhef);
     EXPECT_EQ(Tekst(QStringLiteral("SELECT AANVRAAGNAAM FROM PROCES WHERE SUBJECTNR = :s"), s), aanhef);
+    EXPECT_EQ(Tekst(QStringLiteral("SELECT EIGENAAR FROM SUBJECT WHERE SUBJECTID = :s"), s),
+              QStringLiteral("Ostrel D'Hondt"));
 
     // A person applying for an event: the subperson's application name.
     p.Bsn = QStringLiteral("777888999");
