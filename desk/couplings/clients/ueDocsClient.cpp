@@ -26,7 +26,6 @@
 namespace {
 
 const char* const VertrouwelijkheidTeksten[] = {"GEHEIM", "VERTROUWELIJK", "INTERN", "OPENBAAR"};
-const QString XmimeNamespace = QStringLiteral("http://www.w3.org/2005/05/xmlmime");
 
 QString Leaf(int Inspringing, const QString& Tag, const QString& Value)
 {
@@ -191,8 +190,7 @@ QString TeDocsClient::RegistratieBericht(const QString& EDocsZaaknummer, const Q
          Leaf(8, QStringLiteral("documentVertrouwelijkheid"), VertrouwelijkheidText(Vertrouwelijkheid)),
          Leaf(8, QStringLiteral("zaakIdentificatie"), EDocsZaaknummer), QStringLiteral("      </document>"),
          QStringLiteral("      <documentInhoud d4p1:contentType=\"%1\" bestandnaam=\"%2\" xmlns:d4p1=\"%3\">")
-             .arg(XMLEscape(Ext(FullFileName)), XMLEscape(QFileInfo(FullFileName).fileName()),
-                  XmimeNamespace),
+             .arg(XMLEscape(Ext(FullFileName)), XMLEscape(QFileInfo(FullFileName).fileName()), XmimeNs),
          QStringLiteral(
              "        <xop:Include href=\"cid:%1\" xmlns:xop=\"http://www.w3.org/2004/08/xop/include\" />")
              .arg(XMLEscape(attachment)),
@@ -393,8 +391,8 @@ bool TeDocsClient::GetDocumentVersie(const QString& ExternID, int Versie, const 
         Log().AddLog(ltDebug, QStringLiteral("Received bestandnaam: %1").arg(Doc.FBestandnaam));
     }
     QString type;
-    GetNodeAttribute(doc.get(), QStringLiteral("documentInhoud"), QStringLiteral("contentType"),
-                     XmimeNamespace, type);
+    GetNodeAttribute(doc.get(), QStringLiteral("documentInhoud"), QStringLiteral("contentType"), XmimeNs,
+                     type);
     Doc.FContentType = ContentTypeExtension(type);
     Log().AddLog(ltDebug, QStringLiteral("Received contenttype: %1").arg(Doc.FContentType));
     QString pad = FilePath;
@@ -539,7 +537,7 @@ void TeDocsClient::UpdateDocument(const QString& FileName, const QString& Extern
                 {Leaf(6, QStringLiteral("documentIdentificatie"), ExternID),
                  QStringLiteral("      <documentInhoud d4p1:contentType=\"%1\" bestandnaam=\"%2\" "
                                 "xmlns:d4p1=\"%3\">%4</documentInhoud>")
-                     .arg(XMLEscape(Ext(FileName)), XMLEscape(QFileInfo(FileName).fileName()), XmimeNamespace,
+                     .arg(XMLEscape(Ext(FileName)), XMLEscape(QFileInfo(FileName).fileName()), XmimeNs,
                           FileToBase64(FileName))}),
         {}, {}, true);
 }
