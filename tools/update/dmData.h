@@ -66,6 +66,8 @@ public:
     // The columns that hold contact and application names and e-mail addresses widened to
     // 80 characters; a wider column stays as it is. Run with every update package.
     void VerbreedNaamKolommen();
+    // Columns later releases read that an older database may lack. Run with every update package.
+    void VoegLatereKolommenToe();
 
     const TNotifyTextEventExt& OnLog() const { return FOnLog; }
     void SetOnLog(TNotifyTextEventExt Value) { FOnLog = std::move(Value); }

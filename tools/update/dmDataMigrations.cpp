@@ -502,4 +502,12 @@ void TmodData::VerbreedNaamKolommen()
     }
 }
 
+void TmodData::VoegLatereKolommenToe()
+{
+    // The register's withdrawn date of death is told by this twin of the notice.
+    if (FDatabase.TableExists(QStringLiteral("stufbgkennisgeving")))
+        FDatabase.AddFieldIfDoesNotExist(QStringLiteral("STUFBGKENNISGEVING"),
+                                         QStringLiteral("DATUMOVERLIJDEN_ORG"), QStringLiteral("DATE"));
+}
+
 } // namespace jovupdate

@@ -418,6 +418,7 @@ void TmodUpdates::RunPreSteps()
     try {
         // Whatever release the database came from, the names fit after every update.
         FData.VerbreedNaamKolommen();
+        FData.VoegLatereKolommenToe();
         const QString version = FDatabase.IniNewVersion();
         if (version == QLatin1String("4.4")) {
             FData.VoerYol44DingenDoorPre();

@@ -212,6 +212,20 @@ TEST_P(UpdateData, EveryUpdateWidensTheNameColumnsOfAnOlderDatabase)
     EXPECT_EQ(Text(QStringLiteral("SELECT MAX(EMAILADRES) FROM SUBPERSOON")), tachtig);
 }
 
+TEST_P(UpdateData, EveryUpdateAddsTheNoticesWithdrawnDateOfDeath)
+{
+    JOVIK_REQUIRE_FIXTURE(FFixture);
+    Exec(QStringLiteral("ALTER TABLE STUFBGKENNISGEVING DROP COLUMN DATUMOVERLIJDEN_ORG"));
+    const QString script = FProgram + QStringLiteral("update.sql");
+    WriteFileBytes(script, "UPDATE GEBIED SET BESCHRIJVING = BESCHRIJVING;\n");
+    Open();
+    for (int keer = 1; keer <= 2; ++keer) {
+        SCOPED_TRACE(keer);
+        FModules->Updates.UpdateDatabase(script);
+        EXPECT_EQ(Int(QStringLiteral("SELECT COUNT(DATUMOVERLIJDEN_ORG) FROM STUFBGKENNISGEVING")), 0);
+    }
+}
+
 TEST_P(UpdateData, TypeMapOf47ComparesTheTextsExactly)
 {
     JOVIK_REQUIRE_FIXTURE(FFixture);
