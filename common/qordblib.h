@@ -9,7 +9,9 @@
 #include <QSqlRecord>
 #include <QString>
 
-enum TDatabaseType { dtInterbase = 0, dtOracle = 1, dtMySql = 2 };
+// With its own underlying type: a number read from outside that names no dialect is a value
+// of the type, which the functions below answer with an empty text.
+enum TDatabaseType : int { dtInterbase = 0, dtOracle = 1, dtMySql = 2 };
 
 // --- Texts ---------------------------------------------------------------------
 
