@@ -144,6 +144,7 @@ void VerifyTlsPeer(void* Curl, const THttpTransportSettings& Settings)
 {
     curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(Curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     // libcurl keeps its own copy of the path.
     const QByteArray ca = Settings.CaFile.toLocal8Bit();
     if (!ca.isEmpty())
@@ -255,7 +256,6 @@ THttpAnswer HttpPost(const QString& Url, const QList<QByteArray>& Headers, const
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(settings.LowSpeedTimeSec));
     // The peer is always verified; nothing older than TLS 1.2 is spoken.
     VerifyTlsPeer(c, settings);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
 
     // Redirects are followed here rather than by libcurl, so that each step is checked: the
     // body never goes on in the clear once it went over TLS.

@@ -23,7 +23,7 @@ void SetHttpTransportSettings(const THttpTransportSettings& Settings);
 // Back to the program settings.
 void ResetHttpTransportSettings();
 // On a curl handle (CURL*): the peer's certificate and name verified, against the settings' CA
-// bundle when one is named.
+// bundle when one is named; TLS 1.2 at the least.
 void VerifyTlsPeer(void* Curl, const THttpTransportSettings& Settings);
 
 // The body: Head, then the bytes of File (streamed in blocks, never read whole), then Tail.
