@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Builds the engine and base library suites with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs them against a fresh PostgreSQL server on loopback; any finding fails the run.
-# Usage: tests/run-sanitized.sh [BUILD_DIR]   (default: build-sanitize)
+# Builds test suites with clang, AddressSanitizer and UndefinedBehaviorSanitizer (the build the
+# fuzz targets share, fuzz/sanitized-build.sh) and runs them against a fresh PostgreSQL server
+# on loopback; any finding fails the run. By default the suites of the engine, the base library
+# and the readers of outside data that CI has room for: couplings, front-office intake and
+# documents.
+# Usage: tests/run-sanitized.sh [BUILD_DIR [SUITE...]]   (default: build-sanitize, those suites)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-sanitize}
 jobs=$(nproc)
-suites=(test_common test_QorEngine)
+# The longest first, so that the short ones fill the cores at the end. The suites of the print
+# engine, the update tools and the case registration (test_printengine test_tools_docupdate
+# test_tools_update test_desk_subjects_intake) show no findings either; they are left to a run
+# by hand, as CI on two cores has no room for their build and the fuzz targets cover the print
+# job, template, update file and RTF edit readers.
+suites=(test_desk_couplings test_QorEngine test_desk_couplings_intake test_desk_documents test_common)
+if [ $# -gt 1 ]; then
+    suites=("${@:2}")
+fi
 
-# Warnings are the normal build's check; the sanitisers make the optimiser warn differently.
-# -O1 -g1, as the sanitizers' authors advise: reports keep their file and line, and the build
-# takes about 40% less than -O2 with full debug information.
-cmake -S "$top" -B "$build" -G Ninja -DJOVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
+. "$top/fuzz/sanitized-build.sh"
+cmake -S "$top" -B "$build" "${sanitized_build[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" --target "${suites[@]}" qormodelc
 
 state=$(mktemp /tmp/jovik-pgstate.XXXXXX)
@@ -31,18 +39,25 @@ set +a
 # about 11 KB): the deep-nesting tests get the stack their depth limits assume.
 ulimit -s 131072
 cd "$build/tests"
-# The suites side by side, one per core; each output kept whole.
-pids=()
-for suite in "${suites[@]}"; do
-    "./$suite" >"$build/$suite.log" 2>&1 &
-    pids+=($!)
-done
-status=0
-for i in "${!pids[@]}"; do
-    if ! wait "${pids[$i]}"; then
-        status=1
-        echo "== ${suites[$i]} failed under the sanitizers:"
-        tail -n 200 "$build/${suites[$i]}.log"
+# The suites side by side, as many at a time as there are cores (a suite's time-outs assume a
+# core of its own); each output kept whole.
+declare -A running=()
+failed=()
+reap() {
+    local pid=
+    if ! wait -n -p pid; then
+        failed+=("${running[$pid]}")
     fi
+    unset "running[$pid]"
+}
+for suite in "${suites[@]}"; do
+    while [ ${#running[@]} -ge "$jobs" ]; do reap; done
+    "./$suite" >"$build/$suite.log" 2>&1 &
+    running[$!]=$suite
 done
-exit $status
+while [ ${#running[@]} -gt 0 ]; do reap; done
+for suite in "${failed[@]}"; do
+    echo "== $suite failed under the sanitizers:"
+    tail -n 200 "$build/$suite.log"
+done
+[ ${#failed[@]} -eq 0 ]
