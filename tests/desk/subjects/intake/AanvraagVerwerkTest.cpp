@@ -318,7 +318,7 @@ TEST_P(AanvraagVerwerkTest, TextsArriveExactlyAndAreCut)
     Nieuw();
     const QString naam = QStringLiteral("'t Café & <Bar> \"Zoë\" ") + QString(70, u'x');
     VulBedrijf(naam, QStringLiteral("Dam'laan"), QStringLiteral("4"));
-    Aanvrager(QStringLiteral("Renée"), QStringLiteral("O'Brien-") + QString(50, u'y'));
+    Aanvrager(QStringLiteral("Renée"), QStringLiteral("O'Brien-") + QString(60, u'y'));
     A().txtTelefoon.Text = QStringLiteral("0101234567890'9"); // a quote at the 14th character
     A().txtEmail.Text = QString(90, u'e');
     A().txtPostbus.Text = QStringLiteral("<12>");
@@ -337,14 +337,14 @@ TEST_P(AanvraagVerwerkTest, TextsArriveExactlyAndAreCut)
     EXPECT_EQ(Tekst(QStringLiteral("SELECT VOORNAAM FROM PERSOON WHERE PERSOONID = %1").arg(persoon)),
               QStringLiteral("Renée"));
     EXPECT_EQ(Tekst(QStringLiteral("SELECT ACHTERNAAM FROM PERSOON WHERE PERSOONID = %1").arg(persoon)),
-              (QStringLiteral("O'Brien-") + QString(50, u'y')).left(50));
+              (QStringLiteral("O'Brien-") + QString(60, u'y')).left(50));
     EXPECT_EQ(Tekst(QStringLiteral("SELECT TELEFOONNUMMER FROM PERSOON WHERE PERSOONID = %1").arg(persoon)),
               QStringLiteral("0101234567890'"));
     EXPECT_EQ(Tekst(QStringLiteral("SELECT EMAILADRES FROM PERSOON WHERE PERSOONID = %1").arg(persoon)),
               QString(80, u'e'));
     EXPECT_EQ(
         Tekst(QStringLiteral("SELECT AANVRAAGNAAM FROM BEDRIJF WHERE BEDRIJFID = %1").arg(id)),
-        (QStringLiteral("de heer/mevrouw O'Brien-") + QString(50, u'y')).left(50)); // the column's width
+        (QStringLiteral("de heer/mevrouw O'Brien-") + QString(60, u'y')).left(80)); // the column's width
 }
 
 TEST_P(AanvraagVerwerkTest, FrontOfficeModeCommitsNothing)
