@@ -180,6 +180,12 @@ void ResetHttpTransportSettings()
     gSettings.reset();
 }
 
+QString MailDeadlineText(int DeadlineSec)
+{
+    return QStringLiteral("Het gesprek met de mailserver duurde langer dan %1 seconden en is afgebroken.")
+        .arg(DeadlineSec);
+}
+
 QString TlsLibraryVersion()
 {
     GlobalInit();

@@ -22,6 +22,8 @@ THttpTransportSettings HttpTransportSettings();
 void SetHttpTransportSettings(const THttpTransportSettings& Settings);
 // Back to the program settings.
 void ResetHttpTransportSettings();
+// The error of a mail exchange (SMTP or IMAP) that the settings' DeadlineSec ended.
+QString MailDeadlineText(int DeadlineSec);
 // On a curl handle (CURL*): the peer's certificate and name verified, against the settings' CA
 // bundle when one is named; TLS 1.2 at the least.
 void VerifyTlsPeer(void* Curl, const THttpTransportSettings& Settings);

@@ -250,10 +250,7 @@ struct TImapSessie::TData {
     void Bijtijds() const
     {
         if (Einde.hasExpired())
-            throw EImapError(
-                QStringLiteral(
-                    "Het gesprek met de mailserver duurde langer dan %1 seconden en is afgebroken.")
-                    .arg(MaxDuur));
+            throw EImapError(MailDeadlineText(MaxDuur));
     }
     void Schrijf(const QByteArray& Regel)
     {

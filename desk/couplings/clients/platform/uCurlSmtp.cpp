@@ -106,8 +106,7 @@ void SmtpSend(const TSmtpEnvelope& Envelope, const QByteArray& Message)
     curl_easy_getinfo(c, CURLINFO_TOTAL_TIME_T, &total);
     if (rc == CURLE_OPERATION_TIMEDOUT && settings.DeadlineSec > 0 &&
         total >= curl_off_t(settings.DeadlineSec) * 1000000 - 100000)
-        text = QStringLiteral("Het gesprek met de mailserver duurde langer dan %1 seconden en is afgebroken.")
-                   .arg(settings.DeadlineSec);
+        text = MailDeadlineText(settings.DeadlineSec);
     if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
         (rc == CURLE_OPERATION_TIMEDOUT && connected == 0))
         throw ESmtpConnectError(text);
