@@ -85,6 +85,9 @@ void TEDocsStappenKoppelingen::EDocsRegistreerZaak(TmodDataParent& Data, int Geb
 
 void InstallEDocsStapKoppeling()
 {
+    // A second start-up in one process finds it installed.
+    if (dynamic_cast<TEDocsStappenKoppelingen*>(GetStappenKoppelingen().get()))
+        return;
     SetStappenKoppelingen(std::make_shared<TEDocsStappenKoppelingen>(GetStappenKoppelingen()));
 }
 

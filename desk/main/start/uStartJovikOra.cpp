@@ -18,8 +18,11 @@
 
 void PrepareJovikOra(TStartOptions& Options)
 {
-    // The steps' documents go through the text production form and the print engine beside the program.
-    SetStapTekstProductieMaker(StapTekstProduktieMaker(Options.ProgramDir));
+    // The steps' documents go through the text production form and the print engine beside the
+    // program; "rtf2pdf:" through the PDF form; the EDOCS assignment registers the case.
+    InstallStapTekstProduktie(Options.Services, Options.ProgramDir);
+    InstallStapPdfConversie();
+    InstallEDocsStapKoppeling();
     // The documents list's status mails: the advice-request mailbox and the status-mail form.
     SetAdviesPostbusZoeker(AdviesPostbusZoeker());
     SetStatusMailScherm(StatusMailScherm());

@@ -9,10 +9,12 @@
 #include "common/uLog.h"
 #include "common/uOraBaseDatabase.h"
 #include "desk/documents/screens/fmDocumentenLijst.h"
+#include "desk/documents/screens/uStapTekstProduktie.h"
 #include "desk/documents/uYolDocument.h"
 #include "desk/main/fmBedrijfStappen.h"
 #include "desk/main/fmMain.h"
 #include "desk/main/start/uStartJovikOra.h"
+#include "desk/main/uBedrijfStappenFinish.h"
 #include "desk/main/uStapDocumenten.h"
 #include "desk/subjects/uBedrijf.h"
 #include "domain/dmData.h"
@@ -439,6 +441,18 @@ TEST_F(DemoMainRoadTest, TheViewOnlyUserOpensACompanyButIsRefusedAStep)
     window->close();
     QApplication::processEvents();
     ExpectNoBox("view only");
+}
+
+// The step's letter forms (with DoSave), "rtf2pdf:" and the EDOCS assignment come from the
+// one start-up, not from a test; a second start-up in one process stacks nothing.
+TEST_F(DemoMainRoadTest, TheStartUpInstallsTheStepsDocumentsAndCouplings)
+{
+    const TStartOptions eerste = Options();
+    EXPECT_TRUE(dynamic_cast<TTekstProduktieSchermen*>(eerste.Services.Schermen.get()));
+    auto* edocs = dynamic_cast<TEDocsStappenKoppelingen*>(GetStappenKoppelingen().get());
+    ASSERT_TRUE(edocs);
+    Options();
+    EXPECT_EQ(GetStappenKoppelingen().get(), edocs);
 }
 
 TEST_F(DemoMainRoadTest, EveryPrintedLoginStartsTheMainWindow)
